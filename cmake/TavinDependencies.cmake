@@ -1,0 +1,18 @@
+# Third-party packages, all from Debian 12 (tools/packages.txt).
+
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+find_package(Protobuf REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS log log_setup thread filesystem program_options system date_time)
+find_package(fmt REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(cppzmq REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
+if(TAVIN_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(TAVIN_BUILD_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()
+find_package(Python3 COMPONENTS Interpreter)

@@ -1,0 +1,23 @@
+# Build options: sanitizers, ccache, warnings.
+
+option(TAVIN_BUILD_TESTS "Build the test suites" ON)
+option(TAVIN_BUILD_BENCHMARKS "Build the benchmark executables" ON)
+set(TAVIN_SANITIZE "" CACHE STRING
+    "Sanitizers to build with: empty, 'address,undefined' or 'thread'")
+
+# ccache keyed on paths relative to the source root, so that a fresh clone
+# in another folder reuses the cache of an earlier build.
+find_program(TAVIN_CCACHE ccache)
+if(TAVIN_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_C_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${TAVIN_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(TAVIN_SANITIZE)
+  add_compile_options(-fsanitize=${TAVIN_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${TAVIN_SANITIZE})
+endif()

@@ -1,0 +1,38 @@
+# Test suites: every folder below a test root that holds "*_test.cpp" files
+# becomes one GoogleTest executable, named after its path
+# (sdk/tests/tavin/util/bus -> tavin_util_bus_tests), whose tests CTest
+# discovers before running them. A folder with a "main.cpp" brings its own
+# main; the others use gmock's.
+include(GoogleTest)
+
+function(tavin_add_test_tree root prefix)
+  file(GLOB_RECURSE test_files CONFIGURE_DEPENDS ${root}/*_test.cpp)
+  set(dirs)
+  foreach(f IN LISTS test_files)
+    get_filename_component(d ${f} DIRECTORY)
+    list(APPEND dirs ${d})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  foreach(d IN LISTS dirs)
+    file(RELATIVE_PATH rel ${root} ${d})
+    string(REPLACE "/" "_" name "${rel}")
+    if(name STREQUAL "")
+      set(target ${prefix}_tests)
+    else()
+      set(target ${prefix}_${name}_tests)
+    endif()
+    file(GLOB srcs CONFIGURE_DEPENDS ${d}/*_test.cpp ${d}/*_fixture.cpp)
+    if(EXISTS ${d}/main.cpp)
+      list(APPEND srcs ${d}/main.cpp)
+      set(main_lib GTest::gmock)
+    else()
+      set(main_lib GTest::gmock_main)
+    endif()
+    add_executable(${target} ${srcs})
+    target_link_libraries(${target} PRIVATE tavin_sdk tavin_test_support ${main_lib} GTest::gtest)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "TAVIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVIN_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  endforeach()
+endfunction()

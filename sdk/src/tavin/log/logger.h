@@ -1,0 +1,49 @@
+#pragma once
+// tavin::log::Logger: the process logger. Every record carries the
+// attributes "Severity" and "Multiplicity"; the logging core adds "LineID",
+// "TimeStamp" (local time), "ProcessID" and "ThreadID" (the kernel thread
+// id), and sinks decide what is printed. Until a sink is registered, the
+// logging library's default output prints every record.
+//
+// Call sites log through log::Entry, not through this class directly. The
+// logging library stays inside logger.cpp.
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+
+#include "tavin/core/text.h"
+#include "tavin/log/severity.h"
+
+namespace tavin::log {
+
+class Logger {
+public:
+    Logger();
+    ~Logger();
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    // Writes one record; serialised through the logger's mutex, since the
+    // severity and multiplicity live in the logger's shared attributes.
+    void log(Severity severity, std::uint32_t multiplicity, const Text& text);
+
+    // The process logger: the living one, or a new one when nobody holds it.
+    static std::shared_ptr<Logger> instance();
+    // The living process logger, or empty; never creates one.
+    static std::shared_ptr<Logger> peek();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Installs the standard-output sink writing to the stream the records at or
+// above the minimum severity, one line each:
+// "[line] [time] [0xthread] [severity] [multiplicityx] text".
+// At most one exists: while it lives, a second call returns it unchanged
+// (with its first minimum severity). The logging core keeps it alive, so the
+// stream must outlive the process's logging.
+std::shared_ptr<void> add_stdout_sink(std::ostream& out, Severity minimum);
+
+} // namespace tavin::log

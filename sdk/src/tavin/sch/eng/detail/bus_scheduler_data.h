@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tavin/cntr/map_insertion_failure.h"
+#include "tavin/cntr/exception.h"
 #include "tavin/sch/eng/detail/bus_scheduler_data_iterator_dfs.h"
 #include "tavin/sch/scheduler_data.h"
 #include "tavin/util/fnv1a_hash.h"

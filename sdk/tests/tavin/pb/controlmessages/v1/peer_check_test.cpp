@@ -69,53 +69,31 @@ std::string text_of(const google::protobuf::Message& message) {
 
 class PeerCheck : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        proto_root_ = new fs::path(fs::path(TAVIN_SOURCE_DIR) / "proto");
-        schema_files_ = new std::string;
-        for (const auto& entry : fs::directory_iterator(*proto_root_ / "tavin/pb/controlmessages/v1"))
-            if (entry.path().extension() == ".proto")
-                *schema_files_ += " " + quoted(fs::relative(entry.path(), *proto_root_).string());
-    }
-    static void TearDownTestSuite() {
-        delete proto_root_;
-        delete schema_files_;
-    }
-
     std::string protoc_command(const std::string& mode) const {
-        return std::string(protoc) + " -I " + quoted(proto_root_->string()) + " " + mode +
+        return std::string(protoc) + " -I " + quoted(proto_root_.string()) + " " + mode +
                "=tavin.pb.controlmessages.v1.MessageBase tavin/pb/controlmessages/v1/ControlMessages.proto";
     }
 
     Run_result protoc_decode(const std::string& bytes) const {
         write_file(dir_ / "in.bin", bytes);
-        return run("cd " + quoted(proto_root_->string()) + " && " + protoc_command("--decode") + " < " +
+        return run("cd " + quoted(proto_root_.string()) + " && " + protoc_command("--decode") + " < " +
                    quoted((dir_ / "in.bin").string()) + " 2>&1");
-    }
-
-    // Generates the Python modules into the test's directory once per test.
-    void generate_python() {
-        const auto generated = run("cd " + quoted(proto_root_->string()) + " && " + protoc + " -I . --python_out=" +
-                                   quoted((dir_ / "py").string()) + *schema_files_ + " 2>&1");
-        ASSERT_EQ(generated.status, 0) << generated.output;
     }
 
     Run_result python_peer(const std::string& command, const fs::path& file) const {
         const auto script = fs::path(TAVIN_SOURCE_DIR) / "sdk/tests/tavin/pb/controlmessages/v1/python_peer.py";
         return run("PROTOCOL_BUFFERS_PYTHON_IMPLEMENTATION=python " + std::string(python) + " " +
-                   quoted(script.string()) + " " + quoted((dir_ / "py").string()) + " " + command + " " +
+                   quoted(script.string()) + " " + quoted(python_modules()) + " " + command + " " +
                    quoted(file.string()) + " 2>&1");
     }
 
-    void SetUp() override { fs::create_directories(dir_ / "py"); }
+    // The Python modules generated from the schema files into the build tree.
+    static std::string python_modules() { return (fs::path(TAVIN_BINARY_DIR) / "gen/python").string(); }
 
     tavin::test::Temp_dir temp_;
     fs::path dir_ = temp_.path();
-    static fs::path* proto_root_;
-    static std::string* schema_files_;
+    const fs::path proto_root_ = fs::path(TAVIN_SOURCE_DIR) / "proto";
 };
-
-fs::path* PeerCheck::proto_root_ = nullptr;
-std::string* PeerCheck::schema_files_ = nullptr;
 
 // A reply that touches many parts of the schema: payloads on both sides, an
 // error, events, misspelled enumerator names and an odd extension name.
@@ -196,7 +174,7 @@ TEST_F(PeerCheck, ProtocDecodesTheCppBytes) {
 TEST_F(PeerCheck, CppParsesWhatProtocEncodes) {
     const auto reply = rich_reply();
     write_file(dir_ / "reply.txt", text_of(reply));
-    const auto encoded = run("cd " + quoted(proto_root_->string()) + " && " + protoc_command("--encode") + " < " +
+    const auto encoded = run("cd " + quoted(proto_root_.string()) + " && " + protoc_command("--encode") + " < " +
                              quoted((dir_ / "reply.txt").string()) + " > " + quoted((dir_ / "reply.bin").string()));
     ASSERT_EQ(encoded.status, 0);
     const auto bytes = read_file(dir_ / "reply.bin");
@@ -208,7 +186,6 @@ TEST_F(PeerCheck, CppParsesWhatProtocEncodes) {
 }
 
 TEST_F(PeerCheck, PythonReadsTheCppBytes) {
-    generate_python();
     const auto reply = rich_reply();
     write_file(dir_ / "reply.bin", reply.SerializeAsString());
     const auto decoded = python_peer("decode", dir_ / "reply.bin");
@@ -245,7 +222,6 @@ TEST_F(PeerCheck, PythonReadsTheCppBytes) {
 }
 
 TEST_F(PeerCheck, CppReadsThePythonBytes) {
-    generate_python();
     const auto encoded = python_peer("encode", dir_ / "python.bin");
     ASSERT_EQ(encoded.status, 0) << encoded.output;
 

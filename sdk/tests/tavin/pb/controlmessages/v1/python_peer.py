@@ -1,7 +1,7 @@
 """A peer of the control protocol built with Python's protobuf module from
 the same schema files, for checks of the C++ wire bytes.
 
-Usage: python_peer.py <generated modules dir> <command> <file>
+Usage: python_peer.py <directory of the generated modules> <command> <file>
   decode <file>   parse the MessageBase in <file> with the checking parse and
                   print it in text format; exit 3 when the parse fails
   encode <file>   write a reply built here to <file>

@@ -1,0 +1,23 @@
+#include "tavin/cmp/message.h"
+
+namespace tavin::cmp {
+
+Message_synchronization_timestamp::Message_synchronization_timestamp()
+    : time_(std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())) {}
+
+Message::Message() : timestamp_(std::make_shared<const Message_synchronization_timestamp>()) {}
+
+Message::~Message() = default;
+
+const std::string& Message::any_type_id() {
+    static const std::string id = "any";
+    return id;
+}
+
+void Message::renew_synchronization_timestamp() {
+    timestamp_ = std::make_shared<const Message_synchronization_timestamp>();
+}
+
+void Message::copy_synchronization_timestamp(const Message& other) noexcept { timestamp_ = other.timestamp_; }
+
+} // namespace tavin::cmp

@@ -1,15 +1,13 @@
 #include "tavin/cmp/error_message.h"
 
 #include "tavin/core/exception.h"
+#include "tavin/log/entry.h"
 
 namespace tavin::cmp {
 
 namespace {
 
-void log_debug(const Text& text) {
-    // LOGGING: filled in once the logging facade is available.
-    (void)text;
-}
+void log_debug(const Text& text) { log::Entry(log::Severity::Debug).write(text); }
 
 } // namespace
 

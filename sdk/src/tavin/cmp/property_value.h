@@ -34,7 +34,7 @@ using Property_value = std::variant<bool,                  // 0
                                     auth::Secret>;         // 10
 
 // Value type indices, named.
-enum class Property_value_type : int {
+enum class Property_value_type : std::int32_t {
     Bool = 0,
     Int = 1,
     Unsigned_int = 2,

@@ -4,7 +4,11 @@
 #include "tavin/cmp/exception.h"
 #include "tavin/cntr/exception.h"
 
+#include <sstream>
+
 #include <gtest/gtest.h>
+
+#include "tavin/log/logger.h"
 
 namespace tavin::cmp {
 namespace {
@@ -102,6 +106,22 @@ TEST(ErrorMessage, AutonomousErrorHasItsOwnTimestamp) {
     EXPECT_GE(*error.synchronization_timestamp(), *before->synchronization_timestamp());
     EXPECT_EQ(error.source_instance_id(), "timer_1");
     EXPECT_EQ(error.error_text().text, "Unable to read the clock.");
+}
+
+TEST(ErrorMessage, BothKindsLogAtDebug) {
+    // The sink must outlive the process's logging.
+    static std::ostringstream out;
+    const auto sink = log::add_stdout_sink(out, log::Severity::Debug);
+    const Autonomous_error_message autonomous("timer_1", Text("no clock"));
+    const Process_error_message process("in", std::make_shared<Empty_message>(), "gate_1", Text("bad input"));
+    const auto text = out.str();
+    EXPECT_NE(text.find("[Debug] [1x] Component \"timer_1\": Error producing output message:\nno clock"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[Debug] [1x] Component \"gate_1\": Error processing input message from pipe "
+                        "\"in\":\nbad input"),
+              std::string::npos)
+        << text;
 }
 
 } // namespace

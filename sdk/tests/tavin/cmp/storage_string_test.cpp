@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tavin/cmp/exception.h"
+#include "tavin/cmp/property_value_type.h"
 
 namespace tavin::cmp {
 namespace {
@@ -18,6 +19,34 @@ std::string printable(const Property_value& value) {
     } catch (...) {
         return "<unwritable>";
     }
+}
+
+TEST(PropertyValueType, TableOfKeysAndDisplayNames) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"Bool", "Boolean"},
+        {"Int", "Integer Number"},
+        {"Unsigned_int", "Unsigned Integer Number"},
+        {"Double", "Double Precision Floating Point Number"},
+        {"String", "Character String"},
+        {"File_path", "File Path"},
+        {"Directory_path", "Directory Path"},
+        {"Sensor_configuration", "Sensor Configuration"},
+        {"Key_value", "Key Value"},
+        {"File_size", "File Size"},
+        {"Secret", "Secret String"},
+    };
+    const auto& table = Enum_info<T>::instance();
+    ASSERT_EQ(table.values().size(), std::size(rows));
+    int index = 0;
+    for (const T type : table.values()) {
+        EXPECT_EQ(static_cast<int>(type), index);
+        EXPECT_EQ(table.to_storage_string(type), rows[index].first);
+        EXPECT_EQ(table.display_name(type).text, rows[index].second);
+        EXPECT_EQ(table.description(type).text, "");
+        EXPECT_EQ(table.from_storage_string(rows[index].first), type);
+        ++index;
+    }
+    EXPECT_THROW(property_value_type_display_name(11), std::out_of_range);
 }
 
 // Written forms, and each reads back as the same value.

@@ -1,0 +1,51 @@
+#pragma once
+// Component messages that carry base-type data: the plain form, which
+// plug-ins may send, and the guarded form, by which data travels between
+// the built-in components and the scheduler's pipes. The guarded data is
+// read under the holder's shared lock.
+
+#include <memory>
+
+#include "tavin/cmp/message.h"
+#include "tavin/core/reader_writer_safe.h"
+
+namespace tavin::pb::container::v1 {
+class BaseType;
+}
+
+namespace tavin::cmp::msg {
+
+using Base_type = pb::container::v1::BaseType;
+using Base_type_safe = Reader_writer_safe<Base_type>;
+
+class Base_type_message : public Message {
+public:
+    // A null pointer throws Invalid_pointer.
+    explicit Base_type_message(std::shared_ptr<Base_type> base_type);
+
+    static const std::string& type_id();
+    const std::string& get_type_id() const override { return type_id(); }
+
+    // Never null.
+    const std::shared_ptr<Base_type>& base_type() const noexcept { return base_type_; }
+
+private:
+    std::shared_ptr<Base_type> base_type_;
+};
+
+class Base_type_safe_message : public Message {
+public:
+    // A null holder throws Invalid_pointer.
+    explicit Base_type_safe_message(std::shared_ptr<Base_type_safe> holder);
+
+    static const std::string& type_id();
+    const std::string& get_type_id() const override { return type_id(); }
+
+    // Never null.
+    const std::shared_ptr<Base_type_safe>& base_type_safe() const noexcept { return holder_; }
+
+private:
+    std::shared_ptr<Base_type_safe> holder_;
+};
+
+} // namespace tavin::cmp::msg

@@ -1,0 +1,62 @@
+#pragma once
+// tavin::contracts::In_pipe_flow_model (direction 2): the receiving end. It
+// keeps the owner's receive function and calls it with every message that
+// arrives from the pipes it is connected to. It gives nothing out.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "tavin/contracts/pipe_flow_model.h"
+
+namespace tavin::contracts {
+
+template <typename Implementation>
+class In_pipe_flow_model final : public Pipe_flow_model<Implementation> {
+public:
+    using Base = Pipe_flow_model<Implementation>;
+    using typename Base::Message;
+    using typename Base::Slot;
+    using Receive_function = typename Slot::Function;
+
+    Connection connect_receiver(Slot) override { return {}; }
+
+    Connection connect_from(Implementation& source) override {
+        if (!Base::is_source(source)) return {};
+        Slot slot([this](const Message& message) { forward(message); });
+        slot.track(this->weak_from_this());
+        return source.flow_model()->connect_receiver(std::move(slot));
+    }
+
+    // Calls the receive function in the caller's thread; without one it
+    // throws std::bad_function_call.
+    void forward(const Message& message) override {
+        std::shared_ptr<const Receive_function> receive;
+        {
+            std::lock_guard lock(receive_mutex_);
+            receive = receive_;
+        }
+        if (!receive) throw std::bad_function_call();
+        (*receive)(message);
+    }
+
+    void send(const Message&) override {}
+
+    // Replaces the receive function (tracked objects of the slot are not
+    // kept). May be called while messages arrive: a delivery uses either the
+    // old or the new function.
+    bool set_receiver(Slot slot) override {
+        auto receive = std::make_shared<const Receive_function>(std::move(slot.function()));
+        std::lock_guard lock(receive_mutex_);
+        receive_ = std::move(receive);
+        return true;
+    }
+
+    std::int32_t direction() const override { return in_direction; }
+
+private:
+    std::mutex receive_mutex_;  // guards receive_ (the pointer, not the call)
+    std::shared_ptr<const Receive_function> receive_;
+};
+
+} // namespace tavin::contracts

@@ -3,11 +3,14 @@
 #include <memory>
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/stubs/logging.h>
 #include <google/protobuf/message.h>
 
 namespace tavin::pb {
 
 namespace {
+
+namespace gp = google::protobuf;
 
 constexpr Schema_file files[] = {
     {"tavin/pb/controlmessages/v1/Pipeline.proto", "tavin.pb.controlmessages.v1"},
@@ -200,6 +203,27 @@ bool decoded_by_parsing(const google::protobuf::FieldDescriptor& extension) {
     return message->GetReflection()->HasField(*message, &extension);
 }
 
+// The units name both "g" (standard gravity) and "G" (gauss); the library
+// warns about names that differ only in case when it builds that file. The
+// names are part of the components' vocabulary, so the warning is expected
+// and dropped; every other library message goes on to the previous handler.
+gp::LogHandler* previous_log_handler = nullptr;
+
+void drop_expected_unit_name_warning(gp::LogLevel level, const char* file, int line, const std::string& message) {
+    if (level == gp::LOGLEVEL_WARNING &&
+        message.find("tavin.pb.container.v1.units.Unit.G: Enum name G has the same name as g") != std::string::npos)
+        return;
+    if (previous_log_handler) previous_log_handler(level, file, line, message);
+}
+
+class Log_filter {
+public:
+    Log_filter() { previous_log_handler = gp::SetLogHandler(&drop_expected_unit_name_warning); }
+    ~Log_filter() { gp::SetLogHandler(previous_log_handler); }
+    Log_filter(const Log_filter&) = delete;
+    Log_filter& operator=(const Log_filter&) = delete;
+};
+
 } // namespace
 
 std::span<const Schema_file> schema_files() noexcept { return files; }
@@ -231,7 +255,13 @@ std::vector<std::string> missing_schema_registrations() {
 }
 
 void check_schema_registration() {
-    auto missing = missing_schema_registrations();
+    std::vector<std::string> missing;
+    {
+        // Looking every file up builds all descriptors now, once, so the
+        // expected warning is dropped here and never printed later.
+        Log_filter filter;
+        missing = missing_schema_registrations();
+    }
     if (missing.empty()) return;
     std::string list;
     for (const auto& line : missing) list += (list.empty() ? "" : ", ") + line;

@@ -50,7 +50,9 @@ public:
 };
 
 // Throws Schema_registration_exception naming what is missing when the
-// registration is incomplete. Called once at start-up. Thread-safe.
+// registration is incomplete. Called once at start-up, before other
+// threads run: it swaps the protobuf library's log handler for its
+// duration.
 void check_schema_registration();
 
 } // namespace tavin::pb

@@ -4,6 +4,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
@@ -440,6 +442,29 @@ TEST(Json, EveryMessageKindRoundTrips) {
         for (int i = 0; i < f->message_type_count(); ++i) check(check, f->message_type(i));
     }
     EXPECT_GT(kinds, 200);
+}
+
+TEST(Json, ConvertsDistinctMessagesOnManyThreadsAtOnce) {
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int i = 0; i < 200; ++i) {
+                v1::BaseType message;
+                message.set_sourceid("thread " + std::to_string(t));
+                auto* c = message.add_coordinates();
+                c->set_mytype(v1::coordinates::Coordinate::Geographic);
+                c->MutableExtension(v1::coordinates::Geographic::coordinate)->set_x(i);
+                message.add_data()->set_buffer(std::string(static_cast<std::size_t>(i), 'x'));
+                v1::BaseType copy;
+                if (!from_json(to_json_string(message), copy) ||
+                    !gp::util::MessageDifferencer::Equals(message, copy))
+                    ++failures[t];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 TEST(Json, SupportsBothDirections) {

@@ -1,5 +1,6 @@
 #include "tavin/pb/json.h"
 
+#include <array>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -40,61 +41,60 @@ using Json_ptr = std::unique_ptr<json_t, Json_decref>;
 constexpr char base64_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string encode_base64(const std::string& bytes) {
-    std::string text;
-    text.reserve(bytes.size() / 3 * 4 + 4);
+    std::string text((bytes.size() + 2) / 3 * 4, '=');
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    char* out = text.data();
     std::size_t full = bytes.size() / 3 * 3;
-    for (std::size_t i = 0; i < full; i += 3) {
+    for (std::size_t i = 0; i < full; i += 3, out += 4) {
         std::uint32_t group = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
-        text.push_back(base64_alphabet[(group >> 18) & 63]);
-        text.push_back(base64_alphabet[(group >> 12) & 63]);
-        text.push_back(base64_alphabet[(group >> 6) & 63]);
-        text.push_back(base64_alphabet[group & 63]);
+        out[0] = base64_alphabet[(group >> 18) & 63];
+        out[1] = base64_alphabet[(group >> 12) & 63];
+        out[2] = base64_alphabet[(group >> 6) & 63];
+        out[3] = base64_alphabet[group & 63];
     }
     std::size_t rest = bytes.size() - full;
     if (rest > 0) {
         std::uint32_t group = in[full] << 16;
         if (rest == 2) group |= in[full + 1] << 8;
-        text.push_back(base64_alphabet[(group >> 18) & 63]);
-        text.push_back(base64_alphabet[(group >> 12) & 63]);
-        text.push_back(rest == 2 ? base64_alphabet[(group >> 6) & 63] : '=');
-        text.push_back('=');
+        out[0] = base64_alphabet[(group >> 18) & 63];
+        out[1] = base64_alphabet[(group >> 12) & 63];
+        if (rest == 2) out[2] = base64_alphabet[(group >> 6) & 63];
     }
     return text;
 }
 
-// Value of a base64 character, -1 for padding, -2 for anything else.
-int base64_value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    if (c == '=') return -1;
-    return -2;
-}
+// Value of each base64 character; -1 for padding, -2 for anything else.
+constexpr auto base64_values = [] {
+    std::array<signed char, 256> values{};
+    values.fill(-2);
+    for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(base64_alphabet[i])] = static_cast<signed char>(i);
+    values['='] = -1;
+    return values;
+}();
+
+int base64_value(char c) { return base64_values[static_cast<unsigned char>(c)]; }
 
 // Strict decoding: padding is accepted only as the end of the last group
-// ("xx==" or "xxx="), so no two texts decode to the same bytes by hiding
-// characters behind a pad.
+// ("xx==" or "xxx="), so no character after a pad is silently dropped.
 std::string decode_base64(const char* text, std::size_t size) {
     std::string bytes;
     if (size == 0) return bytes;
     if (size % 4 != 0) throw std::runtime_error("Invalid base64 data size");
-    bytes.reserve(size / 4 * 3 + 3);
+    bytes.resize(size / 4 * 3);
+    char* out = bytes.data();
     for (std::size_t i = 0; i < size; i += 4) {
         const char* group = text + i;
-        int v[4];
-        for (int k = 0; k < 4; ++k) v[k] = base64_value(group[k]);
-        bool last = i + 4 == size;
-        bool valid = v[0] >= 0 && v[1] >= 0 && v[2] != -2 && v[3] != -2 &&
-                     (last ? !(v[2] == -1 && v[3] != -1) : (v[2] >= 0 && v[3] >= 0));
+        int v0 = base64_value(group[0]), v1 = base64_value(group[1]);
+        int v2 = base64_value(group[2]), v3 = base64_value(group[3]);
+        bool valid = v0 >= 0 && v1 >= 0 &&
+                     (i + 4 == size ? (v2 >= 0 && v3 != -2) || (v2 == -1 && v3 == -1) : (v2 >= 0 && v3 >= 0));
         if (!valid) throw std::runtime_error("Invalid hex data: " + std::string(group, 4));
-        std::uint32_t bits = (v[0] << 18) | (v[1] << 12) | ((v[2] < 0 ? 0 : v[2]) << 6) | (v[3] < 0 ? 0 : v[3]);
-        bytes.push_back(static_cast<char>((bits >> 16) & 0xff));
-        if (v[2] >= 0) bytes.push_back(static_cast<char>((bits >> 8) & 0xff));
-        if (v[3] >= 0) bytes.push_back(static_cast<char>(bits & 0xff));
+        std::uint32_t bits = (v0 << 18) | (v1 << 12) | ((v2 < 0 ? 0 : v2) << 6) | (v3 < 0 ? 0 : v3);
+        *out++ = static_cast<char>((bits >> 16) & 0xff);
+        if (v2 >= 0) *out++ = static_cast<char>((bits >> 8) & 0xff);
+        if (v3 >= 0) *out++ = static_cast<char>(bits & 0xff);
     }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return bytes;
 }
 

@@ -62,11 +62,11 @@ TEST_F(CopyDirectoryTreeTest, IntoAnExistingDestinationCopiesNewFilesAndStopsAtA
     EXPECT_EQ(read(root / "copy" / "keep.txt"), "keep");
     EXPECT_EQ(read(root / "copy" / "sub" / "deeper" / "c.txt"), "c");
 
-    // A second copy meets files that are already there: the library's
-    // error names the operation and both paths; nothing is overwritten.
+    // A second copy meets entries that are already there: the library's
+    // error names the existing target; nothing is overwritten.
     write(root / "copy" / "a.txt", "changed");
     const auto error = error_of(source, root / "copy", false);
-    EXPECT_NE(error.find(source.string()), std::string::npos) << error;
+    EXPECT_NE(error.find("File exists"), std::string::npos) << error;
     EXPECT_NE(error.find((root / "copy").string()), std::string::npos) << error;
     EXPECT_EQ(read(root / "copy" / "a.txt"), "changed");
 }

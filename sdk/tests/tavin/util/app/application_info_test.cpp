@@ -1,7 +1,5 @@
 #include "tavin/util/app/application_info.h"
 
-#include <cstdlib>
-#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -9,29 +7,14 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "tavin/util/app/application_info_singleton.h"
 
 namespace tavin::util::app {
 namespace {
 
-// Sets (or unsets) an environment variable for one scope.
-class Scoped_env {
-public:
-    Scoped_env(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~Scoped_env() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::Scoped_env;
 
 class ApplicationInfoTest : public testing::Test {
 protected:

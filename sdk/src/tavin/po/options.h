@@ -16,11 +16,17 @@
 //
 // po::parse fills variables() once at start-up (main thread); afterwards
 // subsystems only read it. Neither is locked.
+//
+// Options of type boost::filesystem::path take their whole token as the
+// path (see path_value.h, included here so that every translation unit
+// that declares such an option sees the same conversion).
 
 #include <string>
 
 #include <boost/program_options/options_description.hpp>
 #include <boost/program_options/variables_map.hpp>
+
+#include "tavin/po/path_value.h"
 
 namespace tavin::po {
 

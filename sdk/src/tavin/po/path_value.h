@@ -2,8 +2,10 @@
 // Path-valued program options take their whole token as the path. The
 // path's own input operator reads a quoted word, so without this a path
 // with a blank in it ("--config '/home/a b/x.ini'") would be refused.
-// Include before declaring options of type boost::filesystem::path or a
-// vector of them.
+// Every translation unit that declares options of type
+// boost::filesystem::path (or a vector of them) must see this overload, or
+// the conversions of the option template would differ between translation
+// units; "tavin/po/options.h" includes it for that reason.
 
 #include <string>
 #include <vector>

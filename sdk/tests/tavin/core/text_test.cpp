@@ -45,5 +45,18 @@ TEST(Format, PrefixMessage) {
     EXPECT_EQ(prefix_message(Text("Gate 'g1'"), Text("Unable to start.")).text, "Gate 'g1': Unable to start.");
 }
 
+TEST(FormatDeathTest, MismatchedTemplateIsCaughtInDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the template check is a debug assertion";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // More conversions than arguments, and conversions other than %s, would
+    // read past the arguments.
+    EXPECT_DEATH(format(Text::format("%s %s %s"), "a", "b"), "");
+    EXPECT_DEATH(format(Text::format("%d"), "1"), "");
+    EXPECT_EQ(format(Text::format("%s"), "a", "extra").text, "a");
+#endif
+}
+
 } // namespace
 } // namespace tavin

@@ -1,0 +1,293 @@
+#include "tavin/ext/bst/asio/io_service_context.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
+#include "tavin/core/exception.h"
+#include "tavin/core/text.h"
+#include "tavin/log/entry.h"
+#include "tavin/run/runnable.h"
+#include "tavin/run/runnable_runner.h"
+
+namespace tavin::ext::bst::asio {
+
+// The pool's state. Threads hold only the io_context and handlers only the
+// blocked counter, so nothing queued in the io_context keeps the state (and
+// with it the io_context) alive: queued handlers are destroyed with it.
+struct Io_service_context::State {
+    std::atomic<std::uint32_t> minimum;
+    std::shared_ptr<boost::asio::io_context> context = std::make_shared<boost::asio::io_context>();
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work =
+        boost::asio::make_work_guard(*context);
+    mutable std::shared_mutex threads_mutex;
+    std::vector<std::thread> threads;
+    std::shared_ptr<std::atomic<std::uint32_t>> blocked = std::make_shared<std::atomic<std::uint32_t>>(0);
+
+    explicit State(std::uint32_t minimum_) : minimum(minimum_) {}
+};
+
+namespace {
+
+void log_text(log::Severity severity, const Text& text) noexcept {
+    try {
+        log::Entry(severity).write(text);
+    } catch (...) {
+    }
+}
+
+void log_handler_failure(const char* what) noexcept {
+    try {
+        log_text(log::Severity::Warning,
+                 format(Text::format("Io_service_context: exception escaped a handler: %s"), what));
+    } catch (...) {
+    }
+}
+
+// Runs the io_context until it is stopped; an exception escaping a handler
+// is logged and the loop goes on with the next handler.
+void run_thread(std::shared_ptr<boost::asio::io_context> context) {
+    for (;;) {
+        try {
+            context->run();
+            return;
+        } catch (const std::exception& e) {
+            log_handler_failure(e.what());
+        } catch (...) {
+            log_handler_failure("unknown exception");
+        }
+    }
+}
+
+std::uint32_t count_threads(const Io_service_context::State& state) {
+    std::shared_lock lock(state.threads_mutex);
+    return cast_to<std::uint32_t>(state.threads.size());
+}
+
+void add_thread(Io_service_context::State& state) {
+    std::unique_lock lock(state.threads_mutex);
+    state.threads.emplace_back(run_thread, state.context);
+}
+
+// Grows until threads - blocked > minimum (blocking) or >= minimum.
+void grow(Io_service_context::State& state, bool for_blocking_job) {
+    for (;;) {
+        const std::uint32_t blocked = state.blocked->load();
+        const std::uint32_t threads = count_threads(state);
+        const std::uint32_t minimum = state.minimum.load();
+        const std::int64_t free = static_cast<std::int64_t>(threads) - blocked;
+        if (for_blocking_job ? free > minimum : free >= minimum) return;
+        add_thread(state);
+    }
+}
+
+// Counts the job as blocked while it runs, also when it throws.
+class Blocked_scope {
+public:
+    explicit Blocked_scope(std::atomic<std::uint32_t>& blocked) : blocked_(blocked) { ++blocked_; }
+    ~Blocked_scope() { --blocked_; }
+    Blocked_scope(const Blocked_scope&) = delete;
+    Blocked_scope& operator=(const Blocked_scope&) = delete;
+
+private:
+    std::atomic<std::uint32_t>& blocked_;
+};
+
+} // namespace
+
+namespace pimpl {
+
+// Runs one runnable for its lifetime. The posted start and the destructor
+// share a small record, so that a runner destroyed before its runnable has
+// begun keeps it from ever starting.
+class Io_service_runnable_runner : public run::Runnable_runner {
+public:
+    Io_service_runnable_runner(std::shared_ptr<run::Runnable> runnable,
+                               const std::shared_ptr<Io_service_context::State>& state, int mode)
+        : runnable_(check_pointer(std::move(runnable))), start_(std::make_shared<Start>()) {
+        const int type = runnable_->type();
+        if (type == run::Runnable::blocking) {
+            grow(*state, true);
+            boost::asio::post(*state->context, [runnable = runnable_, start = start_, blocked = state->blocked] {
+                if (!start->begin()) return;
+                {
+                    Blocked_scope scope(*blocked);
+                    run_guarded(*runnable);
+                }
+                start->finish();
+            });
+        } else if (mode == 0) {
+            start_->begin();
+            run_guarded(*runnable_);
+            start_->finish();
+        } else {
+            boost::asio::post(*state->context, [runnable = runnable_, start = start_] {
+                if (!start->begin()) return;
+                run_guarded(*runnable);
+                start->finish();
+            });
+        }
+    }
+
+    ~Io_service_runnable_runner() override {
+        if (!start_->cancel()) {
+            stop_guarded();
+            return;
+        }
+        // The runnable has begun. A stop asked before its run() has entered
+        // its loop would be lost, so ask again until run() has returned.
+        do {
+            stop_guarded();
+        } while (!start_->wait_finished(std::chrono::milliseconds(10)));
+    }
+
+private:
+    struct Start {
+        std::mutex mutex;
+        std::condition_variable finished_condition;
+        bool cancelled = false;
+        bool begun = false;
+        bool finished = false;
+
+        // False when the runner is already gone.
+        bool begin() {
+            std::lock_guard lock(mutex);
+            if (cancelled) return false;
+            begun = true;
+            return true;
+        }
+        void finish() {
+            std::lock_guard lock(mutex);
+            finished = true;
+            finished_condition.notify_all();
+        }
+        // Keeps the runnable from beginning; true when it had begun and
+        // has not finished yet.
+        bool cancel() {
+            std::lock_guard lock(mutex);
+            cancelled = true;
+            return begun && !finished;
+        }
+        bool wait_finished(std::chrono::milliseconds timeout) {
+            std::unique_lock lock(mutex);
+            return finished_condition.wait_for(lock, timeout, [this] { return finished; });
+        }
+    };
+
+    static void run_guarded(run::Runnable& runnable) noexcept {
+        try {
+            runnable.run();
+        } catch (const std::exception& e) {
+            log_handler_failure(e.what());
+        } catch (...) {
+            log_handler_failure("unknown exception");
+        }
+    }
+
+    void stop_guarded() noexcept {
+        try {
+            runnable_->stop();
+        } catch (const std::exception& e) {
+            log_handler_failure(e.what());
+        } catch (...) {
+            log_handler_failure("unknown exception");
+        }
+    }
+
+    std::shared_ptr<run::Runnable> runnable_;
+    std::shared_ptr<Start> start_;
+};
+
+} // namespace pimpl
+
+Io_service_context::Io_service_context(std::uint32_t minimum) : state_(std::make_shared<State>(minimum)) {
+    try {
+        grow(*state_, false);
+    } catch (...) {
+        state_->context->stop();
+        for (auto& thread : state_->threads) thread.join();
+        throw;
+    }
+    if (minimum > 1)
+        log_text(log::Severity::Debug,
+                 format(Text::format("Thread pool with %s threads created."), std::to_string(minimum)));
+}
+
+Io_service_context::~Io_service_context() {
+    const std::uint32_t n = thread_count();
+    if (n > 1)
+        log_text(log::Severity::Debug, format(Text::format("Stopping thread pool with %s threads (%s still blocked)..."),
+                                              std::to_string(n), std::to_string(state_->blocked->load())));
+    state_->context->stop();
+    std::vector<std::thread> threads;
+    {
+        std::unique_lock lock(state_->threads_mutex);
+        threads.swap(state_->threads);
+    }
+    for (auto& thread : threads) {
+        // The last owner may let go of the pool inside one of its own
+        // handlers; that thread cannot join itself and ends by itself once
+        // the handler returns, since the io_context is stopped.
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach();
+        else
+            thread.join();
+    }
+    if (n > 1) log_text(log::Severity::Debug, format(Text::format("Thread pool with %s threads stopped."), std::to_string(n)));
+    state_->work.reset();
+}
+
+void Io_service_context::set_minimum_threads(std::uint32_t n) {
+    state_->minimum = n;
+    grow(*state_, false);
+}
+
+void Io_service_context::post_blocking(std::function<void()> job) {
+    grow(*state_, true);
+    boost::asio::post(*state_->context, [job = std::move(job), blocked = state_->blocked] {
+        Blocked_scope scope(*blocked);
+        job();
+    });
+}
+
+std::unique_ptr<run::Runnable_runner> Io_service_context::make_runner(std::shared_ptr<run::Runnable> runnable,
+                                                                      int mode) {
+    return std::make_unique<pimpl::Io_service_runnable_runner>(std::move(runnable), state_, mode);
+}
+
+void Io_service_context::status() const {
+    log_text(log::Severity::Debug, format(Text::format("Io_service_context: number of threads: %s (%s blocked)."),
+                                          std::to_string(thread_count()), std::to_string(blocked_count())));
+}
+
+boost::asio::io_context& Io_service_context::io_context() noexcept { return *state_->context; }
+
+std::uint32_t Io_service_context::thread_count() const { return count_threads(*state_); }
+
+std::uint32_t Io_service_context::blocked_count() const noexcept { return state_->blocked->load(); }
+
+std::uint32_t Io_service_context::minimum_threads() const noexcept { return state_->minimum.load(); }
+
+std::shared_ptr<Io_service_context> Io_service_context::instance() {
+    static std::mutex mutex;
+    static std::weak_ptr<Io_service_context> reference;
+    std::lock_guard lock(mutex);
+    std::shared_ptr<Io_service_context> pool = reference.lock();
+    if (!pool) {
+        pool = std::make_shared<Io_service_context>(10);
+        reference = pool;
+    }
+    return pool;
+}
+
+} // namespace tavin::ext::bst::asio

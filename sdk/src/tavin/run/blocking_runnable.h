@@ -1,0 +1,158 @@
+#pragma once
+// tavin::run::Blocking_runnable: repeats a step with a fixed pause between
+// steps until stopped. The pause is cut into ticks (0.1 s with the usual
+// tick length), and the stop request is checked before every tick, so a
+// stop takes effect within one tick after the current step returns.
+//
+// The time between two steps is one period plus the duration of the step.
+// A failing set-up, or an exception from set_up, step or tear_down, ends
+// run() with a Warning line; the process goes on and the runnable can be
+// run again. stop() must not be called from set_up, step or tear_down.
+
+#include <cmath>
+#include <exception>
+#include <thread>
+
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/locks.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include "tavin/core/exception.h"
+#include "tavin/core/text.h"
+#include "tavin/log/entry.h"
+#include "tavin/run/runnable.h"
+
+namespace tavin::run {
+
+namespace detail {
+
+// Logs at Warning; a failure to log must not keep a runnable from ending.
+inline void log_warning(const Text& text) noexcept {
+    try {
+        log::Entry(log::Severity::Warning).write(text);
+    } catch (...) {
+    }
+}
+
+inline void log_run_failure(const char* what) noexcept {
+    try {
+        log_warning(format(Text::format("Error while running the blocking runnable: %s"), what));
+    } catch (...) {
+    }
+}
+
+} // namespace detail
+
+template <typename Base = Runnable, typename Mutex = boost::mutex, typename Lock = boost::unique_lock<boost::mutex>,
+          typename Condition = boost::condition_variable>
+class Blocking_runnable : public Base {
+public:
+    // First step at once (0) or after one period (1).
+    static constexpr int start_at_once = 0;
+    static constexpr int start_after_period = 1;
+
+    // Throws Bad_cast_to when ceil(period / tick_length) is negative, not a
+    // number or beyond 32 bits.
+    Blocking_runnable(double period, double tick_length, int start_mode) : start_mode_(start_mode) {
+        const double n = std::ceil(period / tick_length);
+        if (!(n >= 0.0 && n <= 4294967295.0) || n != std::floor(n)) throw Bad_cast_to();
+        ticks_ = static_cast<std::uint32_t>(n);
+        tick_length_ = ticks_ == 0 ? 0.0 : period / n;
+    }
+
+    int type() const override { return Runnable::blocking; }
+
+    void run() override {
+        {
+            Lock lock(mutex_);
+            if (running_) return;
+            keep_running_ = true;
+            running_ = true;
+            has_started_ = true;
+            started_.notify_all();
+        }
+        try {
+            if (!set_up()) {
+                detail::log_warning(Text::format("Setting up the blocking runnable failed."));
+            } else {
+                if (start_mode_ == start_after_period) wait_one_period();
+                while (keep_running()) {
+                    step();
+                    wait_one_period();
+                }
+            }
+            tear_down();
+        } catch (const std::exception& e) {
+            detail::log_run_failure(e.what());
+        } catch (...) {
+            detail::log_run_failure("unknown exception");
+        }
+        Lock lock(mutex_);
+        running_ = false;
+        stopped_.notify_all();
+    }
+
+    // Returns at once when not running; otherwise after the step (or set-up)
+    // in progress has returned, tear_down has run and run() has ended.
+    void stop() override {
+        Lock lock(mutex_);
+        keep_running_ = false;
+        while (running_) stopped_.wait(lock);
+    }
+
+    // Waits until run() has begun at least once. Unlike waiting for
+    // is_running(), this returns also when the loop has already ended.
+    void wait_until_started() {
+        Lock lock(mutex_);
+        while (!has_started_) started_.wait(lock);
+    }
+
+    bool is_running() const {
+        Lock lock(mutex_);
+        return running_;
+    }
+
+    std::uint32_t ticks() const noexcept { return ticks_; }
+    double tick_length() const noexcept { return tick_length_; }
+
+protected:
+    virtual bool set_up() { return true; }
+    virtual void step() = 0;
+    virtual void tear_down() {}
+
+    // Whether run() should go on; false once stop() was asked.
+    bool keep_running() const {
+        Lock lock(mutex_);
+        return keep_running_;
+    }
+
+    // Makes the loop end after the current step.
+    void end_loop() {
+        Lock lock(mutex_);
+        keep_running_ = false;
+    }
+
+private:
+    void wait_one_period() {
+        if (ticks_ == 0) {
+            std::this_thread::yield();
+            return;
+        }
+        for (std::uint32_t i = 0; i < ticks_; ++i) {
+            if (!keep_running()) return;
+            if (tick_length_ > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(tick_length_));
+        }
+    }
+
+    std::uint32_t ticks_ = 0;
+    double tick_length_ = 0.0;
+    int start_mode_ = start_at_once;
+    mutable Mutex mutex_;
+    bool keep_running_ = false;
+    bool running_ = false;
+    bool has_started_ = false;
+    Condition started_;
+    Condition stopped_;
+};
+
+} // namespace tavin::run

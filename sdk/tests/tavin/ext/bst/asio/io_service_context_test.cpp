@@ -1,0 +1,217 @@
+#include "tavin/ext/bst/asio/io_service_context.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <latch>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <gtest/gtest.h>
+
+#include "support/log_capture.h"
+#include "tavin/run/runnable_runner.h"
+#include "tavin/run/simple_blocking_runnable.h"
+
+namespace tavin::ext::bst::asio {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Whether the capture holds a record of that severity and text.
+bool logged(const test::Log_capture& capture, log::Severity severity, const std::string& text) {
+    for (const auto& record : capture.records())
+        if (record.severity == severity && record.text == text) return true;
+    return false;
+}
+
+template <typename Condition>
+bool eventually(Condition condition) {
+    const auto deadline = Clock::now() + 5s;
+    while (!condition()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Waits until every handler posted before has run (one pool thread only).
+void drain(Io_service_context& pool) {
+    std::promise<void> done;
+    boost::asio::post(pool.io_context(), [&] { done.set_value(); });
+    ASSERT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
+}
+
+class Flag_runnable : public run::Runnable {
+public:
+    int type() const override { return run::Runnable::non_blocking; }
+    void run() override {
+        thread = std::this_thread::get_id();
+        ran = true;
+    }
+    void stop() override { ++stops; }
+    std::atomic<bool> ran{false};
+    std::atomic<int> stops{0};
+    std::thread::id thread;
+};
+
+TEST(IoServiceContext, GrowsToKeepFreeThreadsBesideBlockedOnes) {
+    Io_service_context pool(10);
+    EXPECT_EQ(pool.thread_count(), 10u);
+    std::vector<std::shared_ptr<run::Simple_blocking_runnable<>>> runnables;
+    std::vector<std::unique_ptr<run::Runnable_runner>> runners;
+    for (int i = 0; i < 3; ++i) {
+        auto runnable = run::make_simple_blocking_runnable([] {}, 0.05);
+        runners.push_back(pool.make_runner(runnable, 1));
+        ASSERT_TRUE(eventually([&] { return runnable->is_running(); }));
+        runnables.push_back(runnable);
+        EXPECT_EQ(pool.thread_count(), 11u + i);
+    }
+    EXPECT_EQ(pool.blocked_count(), 3u);
+
+    // Destroying a runner returns once the loop has ended and the job no
+    // longer counts as blocked.
+    runners.pop_back();
+    EXPECT_FALSE(runnables.back()->is_running());
+    EXPECT_TRUE(eventually([&] { return pool.blocked_count() == 2u; }));
+
+    pool.set_minimum_threads(4);
+    EXPECT_EQ(pool.thread_count(), 13u);
+    pool.set_minimum_threads(16);
+    EXPECT_EQ(pool.thread_count(), 18u);  // 16 free beside the two blocked
+    runners.clear();
+    EXPECT_EQ(pool.blocked_count(), 0u);
+}
+
+TEST(IoServiceContext, PostBlockingGrowsFirst) {
+    Io_service_context pool(2);
+    std::latch release(1);
+    std::atomic<int> entered{0};
+    pool.post_blocking([&] {
+        ++entered;
+        release.wait();
+    });
+    EXPECT_EQ(pool.thread_count(), 3u);
+    ASSERT_TRUE(eventually([&] { return pool.blocked_count() == 1u; }));
+    pool.post_blocking([&] {
+        ++entered;
+        release.wait();
+    });
+    EXPECT_EQ(pool.thread_count(), 4u);
+    ASSERT_TRUE(eventually([&] { return entered == 2; }));
+    release.count_down();
+    EXPECT_TRUE(eventually([&] { return pool.blocked_count() == 0u; }));
+}
+
+TEST(IoServiceContext, NonBlockingRunnableModes) {
+    Io_service_context pool(1);
+    auto now = std::make_shared<Flag_runnable>();
+    auto runner = pool.make_runner(now, 0);
+    EXPECT_TRUE(now->ran);
+    EXPECT_EQ(now->thread, std::this_thread::get_id());
+    runner.reset();
+    EXPECT_EQ(now->stops, 1);
+
+    auto later = std::make_shared<Flag_runnable>();
+    std::latch release(1);
+    boost::asio::post(pool.io_context(), [&] { release.wait(); });
+    auto posted = pool.make_runner(later, 1);
+    EXPECT_FALSE(later->ran);
+    release.count_down();
+    ASSERT_TRUE(eventually([&] { return later->ran.load(); }));
+    posted.reset();
+    EXPECT_NE(later->thread, std::this_thread::get_id());
+    EXPECT_THROW(pool.make_runner(nullptr, 1), Invalid_pointer);
+}
+
+TEST(IoServiceContext, RunnerDestroyedBeforeItsRunnableBeganKeepsItFromStarting) {
+    // Minimum 0: the pool starts without threads, so the first posted
+    // handler occupies the one thread the blocking runnable makes it grow.
+    Io_service_context pool(0);
+    EXPECT_EQ(pool.thread_count(), 0u);
+    std::latch release(1);
+    boost::asio::post(pool.io_context(), [&] { release.wait(); });
+
+    std::atomic<int> steps{0};
+    auto blocking = run::make_simple_blocking_runnable([&] { ++steps; }, 0.05);
+    auto runner = pool.make_runner(blocking, 1);
+    EXPECT_EQ(pool.thread_count(), 1u);
+    auto non_blocking = std::make_shared<Flag_runnable>();
+    auto other = pool.make_runner(non_blocking, 1);
+    runner.reset();
+    other.reset();
+    release.count_down();
+    drain(pool);
+    EXPECT_EQ(steps, 0);
+    EXPECT_FALSE(blocking->is_running());
+    EXPECT_FALSE(non_blocking->ran);
+    EXPECT_EQ(pool.blocked_count(), 0u);
+}
+
+TEST(IoServiceContext, EscapingExceptionsAreLoggedAndTheThreadGoesOn) {
+    test::Log_capture capture;
+    Io_service_context pool(1);
+    boost::asio::post(pool.io_context(), [] { throw std::runtime_error("handler broke"); });
+    boost::asio::post(pool.io_context(), [] { throw 7; });
+    pool.post_blocking([] { throw std::logic_error("job broke"); });
+    // The pool has grown to two threads, so the lines may come in any order.
+    for (const char* line : {"Io_service_context: exception escaped a handler: handler broke",
+                             "Io_service_context: exception escaped a handler: unknown exception",
+                             "Io_service_context: exception escaped a handler: job broke"}) {
+        EXPECT_TRUE(eventually([&] { return logged(capture, log::Severity::Warning, line); })) << line;
+    }
+    // The threads went on.
+    drain(pool);
+    EXPECT_TRUE(eventually([&] { return pool.blocked_count() == 0u; }));
+}
+
+TEST(IoServiceContext, DestructionRunsNoQueuedHandlerAndLogsBySize) {
+    test::Log_capture capture;
+    auto pool = std::make_unique<Io_service_context>(1);
+    boost::asio::io_context& context = pool->io_context();
+    std::atomic<int> queued_runs{0};
+    std::atomic<bool> first_running{false};
+    boost::asio::post(context, [&] {
+        first_running = true;
+        // Hold the only thread until the pool is being destroyed.
+        eventually([&] { return context.stopped(); });
+    });
+    for (int i = 0; i < 5; ++i) boost::asio::post(context, [&] { ++queued_runs; });
+    ASSERT_TRUE(eventually([&] { return first_running.load(); }));
+    pool.reset();
+    EXPECT_EQ(queued_runs, 0);
+    // One thread: neither a creation nor a stop line.
+    EXPECT_TRUE(capture.records().empty()) << capture.texts().front();
+
+    Io_service_context(3).status();
+    using Record = test::Log_capture::Record;
+    EXPECT_EQ(capture.records(),
+              (std::vector<Record>{
+                  {log::Severity::Debug, "Thread pool with 3 threads created."},
+                  {log::Severity::Debug, "Io_service_context: number of threads: 3 (0 blocked)."},
+                  {log::Severity::Debug, "Stopping thread pool with 3 threads (0 still blocked)..."},
+                  {log::Severity::Debug, "Thread pool with 3 threads stopped."},
+              }));
+}
+
+TEST(IoServiceContext, LastOwnerMayLetGoInsideAHandler) {
+    auto pool = std::make_shared<Io_service_context>(2);
+    std::promise<void> done;
+    std::latch posted(1);
+    boost::asio::io_context& context = pool->io_context();
+    boost::asio::post(context, [&done, &posted, owner = std::move(pool)]() mutable {
+        posted.wait();  // the poster is out of post() and no longer uses the pool
+        owner.reset();  // destroys the pool on one of its own threads
+        done.set_value();
+    });
+    posted.count_down();
+    EXPECT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
+}
+
+} // namespace
+} // namespace tavin::ext::bst::asio

@@ -1,0 +1,238 @@
+#include "tavin/run/blocking_runnable.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/log_capture.h"
+#include "tavin/run/blocking_runnable_wrapper.h"
+#include "tavin/run/simple_blocking_runnable.h"
+#include "tavin/run/single_shot_runnable.h"
+
+namespace tavin::run {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Polls a condition for at most five seconds.
+// Whether the capture holds a record of that severity and text.
+bool logged(const test::Log_capture& capture, log::Severity severity, const std::string& text) {
+    for (const auto& record : capture.records())
+        if (record.severity == severity && record.text == text) return true;
+    return false;
+}
+
+template <typename Condition>
+bool eventually(Condition condition) {
+    const auto deadline = Clock::now() + 5s;
+    while (!condition()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Counts the calls of each hook.
+struct Probe {
+    std::atomic<int> set_ups{0};
+    std::atomic<int> steps{0};
+    std::atomic<int> tear_downs{0};
+
+    std::shared_ptr<Simple_blocking_runnable<>> make(double period, int start_mode, bool set_up_result = true,
+                                                     std::function<void()> extra_step = {}) {
+        return std::make_shared<Simple_blocking_runnable<>>(
+            period, 0.1, start_mode,
+            [this, extra_step] {
+                ++steps;
+                if (extra_step) extra_step();
+            },
+            [this, set_up_result] {
+                ++set_ups;
+                return set_up_result;
+            },
+            [this] { ++tear_downs; });
+    }
+};
+
+TEST(BlockingRunnable, TickCountsFromThePeriod) {
+    struct {
+        double period;
+        std::uint32_t ticks;
+        double tick_length;
+    } cases[] = {
+        {0.25, 3, 0.25 / 3}, {0.05, 1, 0.05}, {0.0, 0, 0.0}, {5.0, 50, 0.1}, {-0.05, 0, 0.0},
+        {429496729.5, 4294967295u, 0.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.period);
+        Probe probe;
+        auto runnable = probe.make(c.period, 0);
+        EXPECT_EQ(runnable->ticks(), c.ticks);
+        EXPECT_NEAR(runnable->tick_length(), c.tick_length, 1e-9);
+        EXPECT_EQ(runnable->type(), Runnable::blocking);
+    }
+    for (double period : {-0.1, -1.0, std::nan(""), 429496729.6, std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(period);
+        Probe probe;
+        EXPECT_THROW(probe.make(period, 0), Bad_cast_to);
+    }
+}
+
+TEST(BlockingRunnable, StopsWithinOneTick) {
+    Probe probe;
+    auto runnable = probe.make(10.0, Blocking_runnable<>::start_at_once);  // 100 ticks of 0.1 s
+    std::thread thread([&] { runnable->run(); });
+    ASSERT_TRUE(eventually([&] { return probe.steps == 1; }));
+    const auto begin = Clock::now();
+    runnable->stop();
+    const auto took = Clock::now() - begin;
+    thread.join();
+    EXPECT_LT(took, 600ms);  // one tick is 0.1 s; generous for a loaded machine
+    EXPECT_FALSE(runnable->is_running());
+    EXPECT_EQ(probe.set_ups, 1);
+    EXPECT_EQ(probe.steps, 1);
+    EXPECT_EQ(probe.tear_downs, 1);
+}
+
+TEST(BlockingRunnable, PeriodZeroStepsWithoutPause) {
+    Probe probe;
+    auto runnable = probe.make(0.0, Blocking_runnable<>::start_at_once);
+    std::thread thread([&] { runnable->run(); });
+    // A pause of even one tick would need ten seconds for this.
+    EXPECT_TRUE(eventually([&] { return probe.steps > 100; }));
+    runnable->stop();
+    thread.join();
+}
+
+TEST(BlockingRunnable, SecondRunWhileRunningReturnsAtOnce) {
+    Probe probe;
+    auto runnable = probe.make(0.05, Blocking_runnable<>::start_at_once);
+    std::thread thread([&] { runnable->run(); });
+    ASSERT_TRUE(eventually([&] { return probe.set_ups == 1; }));
+    runnable->run();  // returns at once, no second loop
+    EXPECT_EQ(probe.set_ups, 1);
+    runnable->stop();
+    thread.join();
+    EXPECT_EQ(probe.tear_downs, 1);
+}
+
+TEST(BlockingRunnable, StopBeforeRunReturnsAndRunStillRuns) {
+    Probe probe;
+    auto runnable = probe.make(0.05, Blocking_runnable<>::start_at_once);
+    runnable->stop();
+    std::thread thread([&] { runnable->run(); });
+    EXPECT_TRUE(eventually([&] { return probe.steps >= 2; }));
+    runnable->stop();
+    thread.join();
+}
+
+TEST(BlockingRunnable, StopDuringTheFirstPeriodOfDelayedStart) {
+    Probe probe;
+    auto runnable = probe.make(10.0, Blocking_runnable<>::start_after_period);
+    std::thread thread([&] { runnable->run(); });
+    ASSERT_TRUE(eventually([&] { return probe.set_ups == 1; }));
+    runnable->stop();
+    thread.join();
+    EXPECT_EQ(probe.steps, 0);
+    EXPECT_EQ(probe.tear_downs, 1);
+}
+
+TEST(BlockingRunnable, FailedSetUpIsLoggedAndTornDown) {
+    test::Log_capture capture;
+    Probe probe;
+    auto runnable = probe.make(0.0, 0, false);
+    runnable->run();  // ends by itself
+    EXPECT_EQ(probe.steps, 0);
+    EXPECT_EQ(probe.tear_downs, 1);
+    EXPECT_TRUE(logged(capture, log::Severity::Warning, "Setting up the blocking runnable failed."));
+}
+
+TEST(BlockingRunnable, ThrowingStepEndsTheRunWithAWarning) {
+    struct {
+        std::function<void()> thrower;
+        const char* line;
+    } cases[] = {
+        {[] { throw std::runtime_error("boom"); }, "Error while running the blocking runnable: boom"},
+        {[] { throw 42; }, "Error while running the blocking runnable: unknown exception"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        test::Log_capture capture;
+        Probe probe;
+        auto runnable = probe.make(0.0, 0, true, c.thrower);
+        runnable->run();
+        EXPECT_FALSE(runnable->is_running());
+        EXPECT_EQ(probe.steps, 1);
+        EXPECT_EQ(probe.tear_downs, 0);
+        EXPECT_TRUE(logged(capture, log::Severity::Warning, c.line));
+        // It can run again.
+        runnable->run();
+        EXPECT_EQ(probe.steps, 2);
+    }
+}
+
+TEST(SingleShotRunnable, ShootsOnceAndEnds) {
+    int shots = 0;
+    auto runnable = make_simple_single_shot_runnable([&](const std::function<bool()>& go_on) {
+        EXPECT_TRUE(go_on());
+        ++shots;
+    });
+    runnable->run();
+    EXPECT_EQ(shots, 1);
+    EXPECT_FALSE(runnable->is_running());
+}
+
+TEST(SingleShotRunnable, PredicateTurnsFalseOnStop) {
+    std::atomic<bool> shooting{false};
+    std::atomic<int> polls{0};
+    auto runnable = make_simple_single_shot_runnable([&](const std::function<bool()>& go_on) {
+        shooting = true;
+        while (go_on()) {
+            ++polls;
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    std::thread thread([&] { runnable->run(); });
+    ASSERT_TRUE(eventually([&] { return shooting.load(); }));
+    runnable->stop();
+    thread.join();
+    EXPECT_FALSE(runnable->is_running());
+}
+
+struct Server {
+    std::atomic<bool> flag{true};
+    std::atomic<bool> fail{false};
+    std::atomic<bool> looping{false};
+    std::atomic<bool>& keep_going() { return flag; }
+    void run() {
+        looping = true;
+        if (fail) throw std::runtime_error("socket gone");
+        while (flag) std::this_thread::sleep_for(1ms);
+    }
+};
+
+TEST(BlockingRunnableWrapper, StopsTheServerLoopAndLogsItsFailure) {
+    auto server = std::make_shared<Server>();
+    Blocking_runnable_wrapper<Server> wrapper(server);
+    EXPECT_EQ(wrapper.type(), Runnable::blocking);
+    std::thread thread([&] { wrapper.run(); });
+    ASSERT_TRUE(eventually([&] { return server->looping.load(); }));
+    wrapper.stop();
+    thread.join();
+    EXPECT_FALSE(server->flag);
+
+    test::Log_capture capture;
+    server->fail = true;
+    wrapper.run();
+    EXPECT_TRUE(logged(capture, log::Severity::Warning, "Error while running the blocking runnable: socket gone"));
+    wrapper.stop();
+}
+
+} // namespace
+} // namespace tavin::run

@@ -1,6 +1,7 @@
 #include "tavin/cmp/network_endpoint.h"
 
 #include "tavin/cmp/shared_properties.h"
+#include "tavin/util/uri_parser.h"
 
 namespace tavin::cmp {
 
@@ -15,7 +16,7 @@ void Network_endpoint::read_properties(const Property_access& access) {
 }
 
 std::string Network_endpoint::to_uri() const {
-    return protocol_key(protocol) + "://" + host + ":" + std::to_string(port);
+    return util::make_uri(protocol_key(protocol), host, port);
 }
 
 } // namespace tavin::cmp

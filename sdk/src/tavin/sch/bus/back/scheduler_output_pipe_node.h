@@ -1,0 +1,66 @@
+#pragma once
+// tavin::sch::bus::back::Scheduler_output_pipe_node: a scheduler output
+// pipe. Its receiver node on the engine's back bus (kind 0) wraps each
+// message into a new Simple_scheduler_output holding (pipe name, message)
+// and calls every outside consumer with it, in the delivering thread; a
+// consumer that throws a standard exception does not keep the others from
+// theirs.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tavin/core/exception.h"
+#include "tavin/sch/base/simple_scheduler_output.h"
+#include "tavin/sch/bus/back/message.h"
+#include "tavin/sch/scheduler_pipe.h"
+#include "tavin/util/bus/receiver_node_handle.h"
+
+namespace tavin::sch::bus::back {
+
+template <typename Output_cache>
+class Scheduler_output_pipe_node final : public Scheduler_pipe {
+public:
+    // Registers the node's receiver node on the back bus. A null output
+    // cache throws Invalid_pointer.
+    template <typename Back_bus>
+    Scheduler_output_pipe_node(std::string name, std::shared_ptr<Output_cache> output_cache, Back_bus& back_bus)
+        : state_(std::make_shared<State>(std::move(name))), output_cache_(check_pointer(std::move(output_cache))) {
+        auto state = state_;
+        receiver_node_ = back_bus.add_receiver_node(
+            [state](const Message& message) {
+                state->signal(std::make_shared<const base::Simple_scheduler_output>(state->name, message.message));
+            },
+            0);
+    }
+
+    // Leaves the back bus, then drops every consumer.
+    ~Scheduler_output_pipe_node() override {
+        receiver_node_ = util::bus::Receiver_node_handle();
+        state_->signal.disconnect_all_slots();
+    }
+
+    const std::string& name() const override { return state_->name; }
+    std::int32_t type() const override { return Output; }
+    Connection connect_receiver(Output_slot slot) override { return state_->signal.connect(std::move(slot)); }
+    bool connect_source(Source_signal&) override { return false; }
+    void publish(const std::shared_ptr<const Scheduler_output>& value) override { state_->signal(value); }
+
+    // The id of the node's receiver node on the back bus.
+    std::uint32_t receiver_id() const noexcept { return receiver_node_.node_id(); }
+
+private:
+    // Shared with the receiver slot, so a delivery already under way when
+    // the node goes never reaches freed memory.
+    struct State {
+        explicit State(std::string pipe_name) : name(std::move(pipe_name)) {}
+        const std::string name;
+        Signal<void(const std::shared_ptr<const Scheduler_output>&)> signal;
+    };
+
+    std::shared_ptr<State> state_;
+    std::shared_ptr<Output_cache> output_cache_;
+    util::bus::Receiver_node_handle receiver_node_;
+};
+
+} // namespace tavin::sch::bus::back

@@ -1,5 +1,6 @@
 #include "tavin/cmp/text_icon.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 

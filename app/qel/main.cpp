@@ -1,22 +1,49 @@
 // Entry point of Qelvane: the operator's application and the SDK runtime
 // in one executable.
+//
+// Start-up runs in this order: the holder of the process singletons first
+// (destroyed last, on every return path), the window title, then the
+// program options, which may end the program early (help, version, key
+// generation, parse errors).
 
 #include <exception>
 #include <iostream>
+#include <string>
 
-#include "tavin/pb/schema_registration.h"
+#include "tavin/core/singleton_holder.h"
+#include "tavin/core/system_version.h"
+#include "tavin/core/text.h"
+#include "tavin/po/parse.h"
+#include "tavin/util/app/build_info.h"
+
+namespace {
+
+// "Qelvane (<system model> <yy>.<m>.<d>)", the version being the build date.
+tavin::Text window_title() {
+    const auto& date = tavin::util::app::build_date();
+    const auto& model =
+        tavin::Enum_info<tavin::System_version>::instance().display_name(tavin::System_version::System_v2_silver_newt);
+    return tavin::format(tavin::Text::format("Qelvane (%s %s.%s.%s)"), model.text, std::to_string(date.year),
+                         std::to_string(date.month), std::to_string(date.day));
+}
+
+int run(int argc, char* argv[]) {
+    tavin::Singleton_holder singletons;
+    const tavin::Text organisation = tavin::Text::format("Tavinworks");
+    const tavin::Text title = window_title();
+    const auto options = tavin::po::parse(argc, argv, organisation, title);
+    if (options.stop) return options.exit_code;
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
-    (void)argc;
-    (void)argv;
-    // Every schema file and extension registered itself before main; a
-    // link that dropped generated code shows here, before any message is
-    // built, parsed or converted.
     try {
-        tavin::pb::check_schema_registration();
+        return run(argc, argv);
     } catch (const std::exception& e) {
-        std::cerr << e.what() << std::endl;
+        // The singletons are released by now.
+        std::cerr << "Error: " << e.what() << std::endl;
         return 1;
     }
-    return 0;
 }

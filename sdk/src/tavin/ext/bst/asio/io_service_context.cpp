@@ -1,4 +1,5 @@
 #include "tavin/ext/bst/asio/io_service_context.h"
+#include "tavin/ext/bst/asio/io_service_context_singleton.h"
 
 #include <atomic>
 #include <chrono>
@@ -278,16 +279,6 @@ std::uint32_t Io_service_context::blocked_count() const noexcept { return state_
 
 std::uint32_t Io_service_context::minimum_threads() const noexcept { return state_->minimum.load(); }
 
-std::shared_ptr<Io_service_context> Io_service_context::instance() {
-    static std::mutex mutex;
-    static std::weak_ptr<Io_service_context> reference;
-    std::lock_guard lock(mutex);
-    std::shared_ptr<Io_service_context> pool = reference.lock();
-    if (!pool) {
-        pool = std::make_shared<Io_service_context>(10);
-        reference = pool;
-    }
-    return pool;
-}
+std::shared_ptr<Io_service_context> Io_service_context::instance() { return Io_service_context_singleton::instance(); }
 
 } // namespace tavin::ext::bst::asio

@@ -64,7 +64,7 @@ public:
     std::uint32_t minimum_threads() const noexcept;
 
     // The process pool (minimum 10): the living one, or a new one when
-    // nobody holds it.
+    // nobody holds it; the same as Io_service_context_singleton::instance().
     static std::shared_ptr<Io_service_context> instance();
 
     struct State;

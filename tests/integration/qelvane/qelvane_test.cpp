@@ -1,0 +1,165 @@
+// Runs the built qelvane executable with its data directory in a temporary
+// folder and checks what it prints and how it ends.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exit_code = -1;
+    std::string out;
+};
+
+std::string quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs a shell command line; its standard output and exit code.
+Result shell(const std::string& command) {
+    Result result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+fs::path binary_dir() {
+    const char* dir = std::getenv("TAVIN_BINARY_DIR");
+    return dir != nullptr ? fs::path(dir) : fs::path(TAVIN_BINARY_DIR);
+}
+
+class QelvaneTest : public testing::Test {
+protected:
+    // Runs qelvane in the temporary folder, which is also its APPDATA.
+    Result qelvane(const std::vector<std::string>& arguments) {
+        std::string command = "cd " + quote(dir.path().string()) + " && env APPDATA=" + quote(dir.path().string()) +
+                              " " + quote((binary_dir() / "bin" / "qelvane").string());
+        for (const auto& argument : arguments) command += " " + quote(argument);
+        return shell(command);
+    }
+
+    fs::path settings_file() const { return dir.path() / "Tavinworks" / "qelvane.ini"; }
+
+    void write_settings(const std::string& content) {
+        fs::create_directories(settings_file().parent_path());
+        std::ofstream(settings_file()) << content;
+    }
+
+    static bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+    tavin::test::Temp_dir dir;
+};
+
+TEST_F(QelvaneTest, HelpShowsTitleOrganisationAndOptionGroups) {
+    const auto run = qelvane({"--help"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("Qelvane \\(Silver Newt [0-9]+\\.[0-9]+\\.[0-9]+\\)\n\n"
+                                                      "Published by Tavinworks\\.\n\nGeneral options:\n")))
+        << run.out;
+    for (const char* part : {"--help", "--sdk-version", "--config arg", "--keygen", "--min-thread-pool-size arg (=10)",
+                             "--log-to-stdout arg", "Extension framework:", "--extensions-path", "--print-extensions"})
+        EXPECT_TRUE(contains(run.out, part)) << part << "\n" << run.out;
+    // The default configuration file lies in the data directory.
+    EXPECT_TRUE(contains(run.out, settings_file().string())) << run.out;
+    EXPECT_FALSE(contains(run.out, "use count is not zero")) << run.out;
+}
+
+TEST_F(QelvaneTest, VersionBanner) {
+    const auto run = qelvane({"--sdk-version"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(std::regex_search(
+        run.out, std::regex("(^|\n)This program is based on the Tavin SDK, Silver Newt version [0-9]+\\.[0-9]+\\.[0-9]+\\.\n\n"
+                            "Branch [^ ]+, commit [0-9a-f]{9}, 20[0-9]{2}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.\n")))
+        << run.out;
+}
+
+TEST_F(QelvaneTest, KeygenPrintsA2048BitPairThatOpensslAccepts) {
+    const auto run = qelvane({"--keygen"});
+    EXPECT_EQ(run.exit_code, 0);
+    std::ofstream(dir.path() / "keys.pem") << run.out;
+    const std::string keys = quote((dir.path() / "keys.pem").string());
+    EXPECT_EQ(shell("openssl rsa -in " + keys + " -check -noout 2>&1").out, "RSA key ok\n");
+    const auto private_text = shell("openssl rsa -in " + keys + " -noout -text 2>&1").out;
+    EXPECT_TRUE(contains(private_text, "Private-Key: (2048 bit, 2 primes)")) << private_text;
+    const auto private_modulus = shell("openssl rsa -in " + keys + " -noout -modulus 2>&1").out;
+    const auto public_modulus = shell("openssl rsa -RSAPublicKey_in -in " + keys + " -noout -modulus 2>&1").out;
+    EXPECT_TRUE(contains(private_modulus, "Modulus=")) << private_modulus;
+    EXPECT_EQ(public_modulus, private_modulus);
+    // The private key appears once: printed, never logged.
+    const auto first = run.out.find("-----BEGIN RSA PRIVATE KEY-----");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(run.out.find("-----BEGIN RSA PRIVATE KEY-----", first + 1), std::string::npos);
+}
+
+TEST_F(QelvaneTest, UnknownOptionIsAParseError) {
+    const auto run = qelvane({"--no-such-option"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(contains(run.out, "Error parsing program options: unrecognised option '--no-such-option'\n")) << run.out;
+}
+
+TEST_F(QelvaneTest, PositionalWordAndUnknownConfigurationLineAreReported) {
+    write_settings("foo=bar\n");
+    const auto run = qelvane({"word"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(contains(run.out, "Warning: Urecognized command line options: word\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "Warning: Urecognized configuration file options: foo bar\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "Reading configuration file '" + settings_file().string() + "'.")) << run.out;
+    EXPECT_TRUE(fs::is_directory(dir.path() / "Tavinworks" / "qelvane" / "user_data"));
+}
+
+// The pool logs its size when it stops at exit: the minimum from the
+// options plus the one thread the period timer had blocked.
+TEST_F(QelvaneTest, ThreadPoolSizeFromTheCommandLineBeatsTheConfigurationFile) {
+    write_settings("min-thread-pool-size=12\n");
+    auto run = qelvane({"--log-to-stdout", "Debug"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(contains(run.out, "[Debug] [1x] Stopping thread pool with 13 threads")) << run.out;
+
+    run = qelvane({"--log-to-stdout", "Debug", "--min-thread-pool-size", "14"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(contains(run.out, "[Debug] [1x] Stopping thread pool with 15 threads")) << run.out;
+}
+
+TEST_F(QelvaneTest, LogToStdoutInstallsTheSinkWithItsMinimumSeverity) {
+    // Without a sink the logging library prints every record in its own form.
+    auto run = qelvane({});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(contains(run.out, "Stopping thread pool")) << run.out;
+
+    // The sink at Warning drops the pool's Debug lines.
+    run = qelvane({"--log-to-stdout", "Warning"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_FALSE(contains(run.out, "Stopping thread pool")) << run.out;
+
+    run = qelvane({"--log-to-stdout", "info"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(contains(run.out, "Error parsing program options: tavin: Unable to convert 'info' to enum value.\n"))
+        << run.out;
+}
+
+TEST_F(QelvaneTest, PrintExtensionsEndsTheProgram) {
+    const auto run = qelvane({"--print-extensions", "--print-extensions-settings"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_FALSE(contains(run.out, "Capabilities for extension")) << run.out;
+}
+
+} // namespace

@@ -1,7 +1,10 @@
 // Entry point of Qelvane: the operator's application and the SDK runtime
 // in one executable.
 //
-// Start-up runs in this order: the holder of the process singletons first
+// Start-up runs in this order: the check that every schema file and
+// extension registered itself before main (a link that dropped generated
+// code shows here, before any message is built, parsed or converted), the
+// holder of the process singletons first
 // (destroyed last, on every return path), the window title, then the
 // program options, which may end the program early (help, version, key
 // generation, parse errors).
@@ -13,6 +16,7 @@
 #include "tavin/core/singleton_holder.h"
 #include "tavin/core/system_version.h"
 #include "tavin/core/text.h"
+#include "tavin/pb/schema_registration.h"
 #include "tavin/po/parse.h"
 #include "tavin/util/app/build_info.h"
 
@@ -28,6 +32,7 @@ tavin::Text window_title() {
 }
 
 int run(int argc, char* argv[]) {
+    tavin::pb::check_schema_registration();
     tavin::Singleton_holder singletons;
     const tavin::Text organisation = tavin::Text::format("Tavinworks");
     const tavin::Text title = window_title();

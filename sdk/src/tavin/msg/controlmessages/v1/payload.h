@@ -10,6 +10,8 @@
 // Includes the generated control-message classes: include it only where
 // payloads are read or written.
 
+#include <type_traits>
+
 #include "tavin/msg/controlmessages/v1/control_message.h"
 #include "tavin/msg/controlmessages/v1/response.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -21,7 +23,7 @@ namespace tavin::msg::controlmessages::v1 {
 // (a bare request). Handlers whose payload has required fields do nothing
 // with a request for which this is null.
 template <typename Identifier>
-auto find_request_payload(const pb::MessageBase& message, const Identifier& id)
+auto find_request_payload(const pb::controlmessages::v1::MessageBase& message, const Identifier& id)
     -> const std::remove_cvref_t<decltype(message.request().GetExtension(id))>* {
     if (request_type(message) != id.number()) return nullptr;
     if (!message.request().HasExtension(id)) return nullptr;
@@ -31,7 +33,7 @@ auto find_request_payload(const pb::MessageBase& message, const Identifier& id)
 // The response's payload of the identifier's type, or null when the message
 // has no response, the response is of another type, or it is bare.
 template <typename Identifier>
-auto find_response_payload(const pb::MessageBase& message, const Identifier& id)
+auto find_response_payload(const pb::controlmessages::v1::MessageBase& message, const Identifier& id)
     -> const std::remove_cvref_t<decltype(message.response().GetExtension(id))>* {
     if (response_type(message) != id.number()) return nullptr;
     if (!message.response().HasExtension(id)) return nullptr;
@@ -43,7 +45,7 @@ auto find_response_payload(const pb::MessageBase& message, const Identifier& id)
 // the identifier belongs to another type than the response, whose payload
 // it therefore cannot be.
 template <typename Identifier>
-auto mutable_response_payload(pb::MessageBase& message, const Identifier& id)
+auto mutable_response_payload(pb::controlmessages::v1::MessageBase& message, const Identifier& id)
     -> decltype(message.mutable_response()->MutableExtension(id)) {
     auto& response = mutable_response_for_request(message);
     if (response.type() != id.number())

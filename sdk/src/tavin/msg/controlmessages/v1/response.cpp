@@ -7,7 +7,7 @@
 
 namespace tavin::msg::controlmessages::v1 {
 
-pb::ResponseBase& mutable_response_for_request(pb::MessageBase& message) {
+pb::controlmessages::v1::ResponseBase& mutable_response_for_request(pb::controlmessages::v1::MessageBase& message) {
     if (message.has_response()) return *message.mutable_response();
     if (!message.has_request())
         throw Control_message_exception(Text::format("Control message holds no request to answer."));
@@ -20,11 +20,12 @@ pb::ResponseBase& mutable_response_for_request(pb::MessageBase& message) {
     return response;
 }
 
-void add_response_error(pb::ResponseBase& response, std::string_view description) {
+void add_response_error(pb::controlmessages::v1::ResponseBase& response, std::string_view description) {
     response.add_errors()->set_description(std::string(description));
 }
 
-pb::ResponseBase& answer_with_error(pb::MessageBase& message, std::string_view description) {
+pb::controlmessages::v1::ResponseBase& answer_with_error(pb::controlmessages::v1::MessageBase& message,
+                                                         std::string_view description) {
     auto& response = mutable_response_for_request(message);
     add_response_error(response, description);
     return response;

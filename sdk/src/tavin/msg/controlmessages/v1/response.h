@@ -16,21 +16,20 @@ class ResponseBase;
 
 namespace tavin::msg::controlmessages::v1 {
 
-namespace pb = tavin::pb::controlmessages::v1;
-
 // The response of the message. For a pending request it is created with
 // ResponseTo = the request's Id and Type = the request's Type; a response
 // the message already holds is returned unchanged. Throws
 // Control_message_exception for a message that holds neither a request nor
 // a response, since there is nothing to answer.
-pb::ResponseBase& mutable_response_for_request(pb::MessageBase& message);
+pb::controlmessages::v1::ResponseBase& mutable_response_for_request(pb::controlmessages::v1::MessageBase& message);
 
 // Appends one ResponseError whose Description is the given text.
-void add_response_error(pb::ResponseBase& response, std::string_view description);
+void add_response_error(pb::controlmessages::v1::ResponseBase& response, std::string_view description);
 
 // Answers the message's request as failed: the response of
 // mutable_response_for_request with one more ResponseError holding the text
 // of the failure. Throws like mutable_response_for_request.
-pb::ResponseBase& answer_with_error(pb::MessageBase& message, std::string_view description);
+pb::controlmessages::v1::ResponseBase& answer_with_error(pb::controlmessages::v1::MessageBase& message,
+                                                         std::string_view description);
 
 } // namespace tavin::msg::controlmessages::v1

@@ -168,8 +168,8 @@ TEST(ControlMessages, AbsentRequestReadsAsDefaults) {
     EXPECT_EQ(message.request().id(), 0);
     EXPECT_FALSE(message.has_request());
     // An absent payload reads as the payload's default instance.
-    const auto& request = bare_request(1, pb::SET_PIPELINE).request();
-    const auto& absent = request.GetExtension(pb::SetPipelineRequestMessage::SetPipelineRequest);
+    const auto set_pipeline = bare_request(1, pb::SET_PIPELINE);
+    const auto& absent = set_pipeline.request().GetExtension(pb::SetPipelineRequestMessage::SetPipelineRequest);
     EXPECT_FALSE(absent.has_pipeline());
     EXPECT_EQ(absent.pipeline().version(), 0);
 }

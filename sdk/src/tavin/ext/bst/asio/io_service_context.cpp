@@ -116,8 +116,8 @@ public:
     Io_service_runnable_runner(std::shared_ptr<run::Runnable> runnable,
                                const std::shared_ptr<Io_service_context::State>& state, int mode)
         : runnable_(check_pointer(std::move(runnable))), start_(std::make_shared<Start>()) {
-        const int type = runnable_->type();
-        if (type == run::Runnable::blocking) {
+        blocking_ = runnable_->type() == run::Runnable::blocking;
+        if (blocking_) {
             grow(*state, true);
             boost::asio::post(*state->context, [runnable = runnable_, start = start_, blocked = state->blocked] {
                 if (!start->begin()) return;
@@ -141,15 +141,13 @@ public:
     }
 
     ~Io_service_runnable_runner() override {
-        if (!start_->cancel()) {
-            stop_guarded();
-            return;
-        }
-        // The runnable has begun. A stop asked before its run() has entered
-        // its loop would be lost, so ask again until run() has returned.
-        do {
-            stop_guarded();
-        } while (!start_->wait_finished(std::chrono::milliseconds(10)));
+        const bool in_progress = start_->cancel();
+        stop_guarded();
+        if (!in_progress || !blocking_) return;
+        // A blocking runnable whose start was taken but whose run() has not
+        // yet entered its loop would lose this stop (run() clears it), so
+        // ask again until run() has returned.
+        while (!start_->wait_finished(std::chrono::milliseconds(10))) stop_guarded();
     }
 
 private:
@@ -207,6 +205,7 @@ private:
 
     std::shared_ptr<run::Runnable> runnable_;
     std::shared_ptr<Start> start_;
+    bool blocking_ = false;
 };
 
 } // namespace pimpl

@@ -78,7 +78,7 @@ TEST(IoServiceContext, GrowsToKeepFreeThreadsBesideBlockedOnes) {
     // longer counts as blocked.
     runners.pop_back();
     EXPECT_FALSE(runnables.back()->is_running());
-    EXPECT_TRUE(eventually([&] { return pool.blocked_count() == 2u; }));
+    EXPECT_EQ(pool.blocked_count(), 2u);
 
     pool.set_minimum_threads(4);
     EXPECT_EQ(pool.thread_count(), 13u);
@@ -151,6 +151,22 @@ TEST(IoServiceContext, RunnerDestroyedBeforeItsRunnableBeganKeepsItFromStarting)
     EXPECT_FALSE(blocking->is_running());
     EXPECT_FALSE(non_blocking->ran);
     EXPECT_EQ(pool.blocked_count(), 0u);
+}
+
+TEST(IoServiceContext, RunnerDestroyedAtAnyMomentOfTheStartStopsItsRunnable) {
+    // Destroyed right away, the runner meets its runnable before, during or
+    // after the start; in every case the runnable ends and nothing stays
+    // blocked.
+    Io_service_context pool(2);
+    for (int i = 0; i < 50; ++i) {
+        auto runnable = run::make_simple_blocking_runnable([] {}, 10.0);
+        auto runner = pool.make_runner(runnable, 1);
+        const auto begin = Clock::now();
+        runner.reset();
+        EXPECT_LT(Clock::now() - begin, 2s);
+        EXPECT_FALSE(runnable->is_running());
+        EXPECT_EQ(pool.blocked_count(), 0u);
+    }
 }
 
 TEST(IoServiceContext, EscapingExceptionsAreLoggedAndTheThreadGoesOn) {

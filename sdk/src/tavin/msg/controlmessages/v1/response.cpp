@@ -11,12 +11,9 @@ pb::controlmessages::v1::ResponseBase& mutable_response_for_request(pb::controlm
     if (message.has_response()) return *message.mutable_response();
     if (!message.has_request())
         throw Control_message_exception(Text::format("Control message holds no request to answer."));
-    // Copy before creating the response: both live in the same message.
-    const auto id = message.request().id();
-    const auto type = message.request().type();
     auto& response = *message.mutable_response();
-    response.set_responseto(id);
-    response.set_type(type);
+    response.set_responseto(message.request().id());
+    response.set_type(message.request().type());
     return response;
 }
 

@@ -3,6 +3,7 @@
 // schema-driven parsing, for the wire tests of the control protocol.
 
 #include <cctype>
+#include <memory>
 #include <stdexcept>
 #include <string>
 

@@ -1,0 +1,7 @@
+#include "tavin/cmp/component_subject.h"
+
+namespace tavin::cmp {
+
+Component_subject::~Component_subject() = default;
+
+} // namespace tavin::cmp

@@ -1,12 +1,14 @@
 #include "tavin/pb/json.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <google/protobuf/descriptor.h>

@@ -13,6 +13,7 @@
 #include "support/log_capture.h"
 #include "tavin/cmp/empty_message.h"
 #include "tavin/cmp/error_message.h"
+#include "tavin/cmp/property_id_to_value_map.h"
 #include "tavin/cmp/synchronization_component.h"
 #include "tavin/run/runnable.h"
 
@@ -421,6 +422,28 @@ TEST(Component, InputCheckTable) {
             }
         }
     }
+}
+
+// A component made from a value map, as plug-ins make discovered ones.
+struct Mapped_component : Other_component {
+    explicit Mapped_component(const Property_id_to_value_map& values) : Other_component(values) {}
+    const Component_info& get_component_info() const override { return Synchronization_component::component_info(); }
+};
+
+TEST(Component, TakesTheCommonValuesFromAValueMap) {
+    Property_id_to_value_map values;
+    values.insert("instance_id", {"cam1"});
+    values.insert("component_start_failure_handling", {"Continue_starting_pipeline"});
+    values.insert("user_data", {"note"});
+    const Mapped_component component(values);
+    EXPECT_EQ(component.get_common_values().instance_id, "cam1");
+    EXPECT_EQ(component.get_common_values().start_failure_handling, Start_failure_handling::Continue_starting_pipeline);
+    EXPECT_EQ(get_instance_id(component.get_property_access()), "cam1");
+    EXPECT_EQ(component.get_property_access().get_property("user_data")->get_string_value(), "note");
+
+    Property_id_to_value_map incomplete;
+    incomplete.insert("instance_id", {"cam1"});
+    EXPECT_THROW(Mapped_component{incomplete}, std::out_of_range);
 }
 
 TEST(Component, ConnectingAnUnknownOutputPipeThrows) {

@@ -128,15 +128,27 @@ TEST_F(QelvaneTest, PositionalWordAndUnknownConfigurationLineAreReported) {
 
 // The pool logs its size when it stops at exit: the minimum from the
 // options plus the one thread the period timer had blocked.
+// The number of threads the pool reported when it stopped, or -1.
+int stopped_pool_size(const std::string& out) {
+    static const std::regex line(R"(\[Debug\] \[1x\] Stopping thread pool with (\d+) threads)");
+    std::smatch match;
+    return std::regex_search(out, match, line) ? std::stoi(match[1].str()) : -1;
+}
+
 TEST_F(QelvaneTest, ThreadPoolSizeFromTheCommandLineBeatsTheConfigurationFile) {
+    // The pool holds at least the configured minimum; the period timer's
+    // blocking run adds one thread once it has started, which may or may
+    // not have happened before the program ends.
     write_settings("min-thread-pool-size=12\n");
     auto run = qelvane({"--log-to-stdout", "Debug"});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(contains(run.out, "[Debug] [1x] Stopping thread pool with 13 threads")) << run.out;
+    EXPECT_GE(stopped_pool_size(run.out), 12) << run.out;
+    EXPECT_LE(stopped_pool_size(run.out), 13) << run.out;
 
     run = qelvane({"--log-to-stdout", "Debug", "--min-thread-pool-size", "14"});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(contains(run.out, "[Debug] [1x] Stopping thread pool with 15 threads")) << run.out;
+    EXPECT_GE(stopped_pool_size(run.out), 14) << run.out;
+    EXPECT_LE(stopped_pool_size(run.out), 15) << run.out;
 }
 
 TEST_F(QelvaneTest, LogToStdoutInstallsTheSinkWithItsMinimumSeverity) {

@@ -1,9 +1,14 @@
 #pragma once
 // tavin::log::Logger: the process logger. Every record carries the
 // attributes "Severity" and "Multiplicity"; the logging core adds "LineID",
-// "TimeStamp" (local time), "ProcessID" and "ThreadID" (the kernel thread
-// id), and sinks decide what is printed. Until a sink is registered, the
-// logging library's default output prints every record.
+// "TimeStamp", "ProcessID" and "ThreadID", and sinks decide what is printed.
+// Until a sink is registered, the logging library's default output prints
+// every record.
+//
+// Value types, for sinks that extract them: "Severity" log::Severity,
+// "Multiplicity" std::uint32_t, "LineID" unsigned int (from 1),
+// "TimeStamp" boost::posix_time::ptime (local time), "ThreadID"
+// std::uint32_t (the kernel thread id), "Message" std::string.
 //
 // Call sites log through log::Entry, not through this class directly. The
 // logging library stays inside logger.cpp.

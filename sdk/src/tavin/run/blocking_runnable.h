@@ -9,7 +9,9 @@
 // run() with a Warning line; the process goes on and the runnable can be
 // run again. stop() must not be called from set_up, step or tear_down.
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <thread>
 

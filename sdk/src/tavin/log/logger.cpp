@@ -127,6 +127,12 @@ void Logger::log(Severity severity, std::uint32_t multiplicity, const Text& text
     impl_->source.push_record(std::move(record));
 }
 
+void Logger::reset_attributes() {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->severity.set(Severity::Info);
+    impl_->multiplicity.set(1u);
+}
+
 std::shared_ptr<Logger> Logger::instance() {
     std::lock_guard<std::mutex> lock(instance_mutex);
     std::shared_ptr<Logger> logger = instance_reference.lock();

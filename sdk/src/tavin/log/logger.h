@@ -33,6 +33,12 @@ public:
     // severity and multiplicity live in the logger's shared attributes.
     void log(Severity severity, std::uint32_t multiplicity, const Text& text);
 
+    // Puts fresh values, made by this code, into the two mutable
+    // attributes (severity Info, multiplicity 1). Called before a plug-in
+    // library is unloaded, so that no attribute value made by the plug-in's
+    // code outlives that code.
+    void reset_attributes();
+
     // The process logger: the living one, or a new one when nobody holds it.
     static std::shared_ptr<Logger> instance();
     // The living process logger, or empty; never creates one.

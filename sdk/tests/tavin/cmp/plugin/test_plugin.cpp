@@ -1,0 +1,105 @@
+// A component plug-in built with the tests: one component class that, for
+// every input message, sends a note of its own kind (made and freed by this
+// library's code) and adds a property when it is created. Built twice: with
+// the current interface version and with an older one.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tavin/cmp/component_info.h"
+#include "tavin/cmp/component_keyword.h"
+#include "tavin/cmp/message.h"
+#include "tavin/cmp/plugin_callback_data.h"
+#include "tavin/cmp/plugin_component_implementation.h"
+#include "tavin/cmp/plugin_exports.h"
+#include "tavin/cmp/plugin_singletons.h"
+#include "tavin/cmp/property.h"
+#include "tavin/cmp/property_makers.h"
+#include "tavin/res/discoverer_factory.h"
+
+#ifndef TEST_PLUGIN_VERSION
+#define TEST_PLUGIN_VERSION 7
+#endif
+
+namespace {
+
+using namespace tavin;
+
+class Plugin_note : public cmp::Message {
+public:
+    static const std::string& type_id() {
+        static const std::string id = "plugin_note";
+        return id;
+    }
+    const std::string& get_type_id() const override { return type_id(); }
+};
+
+const cmp::Component_info& info() {
+    static const cmp::Component_info value(
+        "tavin::test::Plugin_note_component",
+        {{"input", cmp::Pipe_info({cmp::Message::any_type_id()}, Text("Input"), Text("Any message."))}},
+        {{"output", cmp::Pipe_info({cmp::Message::any_type_id()}, Text("Output"), Text("One note per input."))}},
+        cmp::Processing_mode::Concurrent, Text("Plugin Note"), Text("Sends a note for every input."),
+        {cmp::get_rpc_keyword()}, "");
+    return value;
+}
+
+class Implementation : public cmp::Plugin_component_implementation {
+public:
+    explicit Implementation(cmp::Plugin_callback_data callbacks) : callbacks_(callbacks) {
+        callbacks_.add_property(callbacks_.context, "note",
+                                cmp::make_string_property(Text("Note"), Text("The note."), "hello").release());
+    }
+
+    bool do_process(const std::string& input_pipe_id, const cmp::Message_ptr& message, const std::string&) override {
+        callbacks_.send_derived_output_message(callbacks_.context, input_pipe_id, message, new Plugin_note(),
+                                               "output");
+        return true;
+    }
+
+private:
+    cmp::Plugin_callback_data callbacks_;
+};
+
+std::shared_ptr<log::Logger> host_logger;
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) std::uint32_t get_version() { return TEST_PLUGIN_VERSION; }
+
+__attribute__((visibility("default"))) void set_singletons(const tavin::cmp::Plugin_singletons* singletons) {
+    host_logger = singletons->logger;
+}
+
+__attribute__((visibility("default"))) const tavin::cmp::Component_info* get_component_info() { return &info(); }
+
+__attribute__((visibility("default"))) tavin::cmp::Plugin_component_implementation*
+create_plugin_component_implementation(tavin::cmp::Plugin_callback_data callbacks) {
+    return new Implementation(callbacks);
+}
+
+__attribute__((visibility("default"))) tavin::cmp::Plugin_component_implementation*
+create_discovered_plugin_component_implementation(tavin::cmp::Plugin_callback_data callbacks,
+                                                  const tavin::cmp::Property_id_to_value_map*) {
+    return new Implementation(callbacks);
+}
+
+__attribute__((visibility("default"))) tavin::res::Discoverer_factory* create_discoverer_factory();
+
+} // extern "C"
+
+namespace {
+
+class Factory : public tavin::res::Discoverer_factory {
+public:
+    void create_discoverers(std::vector<std::shared_ptr<tavin::res::Discoverer>>&) override {}
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) tavin::res::Discoverer_factory* create_discoverer_factory() {
+    return new Factory();
+}

@@ -86,11 +86,4 @@ void Plugin_manager::load_plugin(const fs::path& path, Component_factory_registr
     }
 }
 
-std::unique_ptr<Component_factory_registry> Component_factory_registry::create_from_paths(
-    const std::vector<fs::path>& paths) {
-    auto registry = std::make_unique<Component_factory_registry>();
-    for (const auto& path : paths) Plugin_manager::load_path(path, *registry);
-    return registry;
-}
-
 } // namespace tavin::cmp

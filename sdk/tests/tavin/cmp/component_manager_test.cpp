@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tavin/cmp/component.h"
 #include "tavin/cmp/property_id_to_value_map.h"
 #include "tavin/cmp/selector_component.h"
@@ -173,10 +175,13 @@ TEST(ComponentManager, TheInstanceLivesWhileHeld) {
     EXPECT_TRUE(second->get_component_infos().empty());
 }
 
-TEST(ComponentManager, DefaultLoaderRefusesPathsItCannotLoad) {
+TEST(ComponentManager, DefaultLoaderLoadsPluginLibrariesFromThePaths) {
     Component_manager manager;
     EXPECT_NO_THROW(manager.load_plugins({}));
-    EXPECT_THROW(manager.load_plugins({"/plugins"}), std::runtime_error);
+    manager.load_plugins({std::filesystem::path(TAVIN_BINARY_DIR) / "test_plugins"});
+    const auto entries = manager.get_component_infos();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].info.class_name(), "tavin::test::Plugin_note_component");
 }
 
 } // namespace

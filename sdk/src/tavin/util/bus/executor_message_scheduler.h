@@ -1,0 +1,56 @@
+#pragma once
+// tavin::util::bus::Executor_message_scheduler: runs each delivery as a task
+// of its own executor (5 workers, Smart policy): keyed by the sending node,
+// the receiving node and the receiving node's kind. A sender may have at
+// most 10 deliveries waiting; a further one is refused and lost, and every
+// such drop is counted and reported (a rate-limited Warning naming the
+// sender). Deliveries of kind 1 to one receiver run one at a time in arrival
+// order; kind-0 deliveries run in parallel on up to five workers.
+//
+// Destroying the scheduler stops its executor: running deliveries finish,
+// waiting ones are dropped.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "tavin/util/bus/delivery.h"
+#include "tavin/util/exec/executor.h"
+
+namespace tavin::util::bus {
+
+class Executor_message_scheduler {
+public:
+    using Executor = exec::Executor<exec::Smart<std::uint32_t, 10, 1>, 5>;
+
+    // Starts the executor; throws Invalid_pointer when there is no thread
+    // pool.
+    Executor_message_scheduler();
+    ~Executor_message_scheduler();
+    Executor_message_scheduler(const Executor_message_scheduler&) = delete;
+    Executor_message_scheduler& operator=(const Executor_message_scheduler&) = delete;
+
+    template <typename Message, typename Signal>
+    bool schedule(const Message& message, const std::shared_ptr<Signal>& signal, const Delivery_keys& keys) {
+        if (executor_->push([message, signal] { (*signal)(message); }, keys.sender, keys.receiver, keys.kind))
+            return true;
+        report_refused(keys.sender);
+        return false;
+    }
+
+    // Deliveries refused because their sender had too many waiting.
+    std::uint64_t dropped_deliveries() const noexcept { return dropped_.load(std::memory_order_relaxed); }
+
+    Executor& executor() noexcept { return *executor_; }
+
+private:
+    void report_refused(std::uint32_t sender);
+
+    struct Drop_reporter;
+
+    std::atomic<std::uint64_t> dropped_{0};
+    std::unique_ptr<Drop_reporter> reporter_;
+    std::unique_ptr<Executor> executor_;  // last: stopped before the reporter goes
+};
+
+} // namespace tavin::util::bus

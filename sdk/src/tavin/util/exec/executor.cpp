@@ -1,0 +1,29 @@
+#include "tavin/util/exec/executor.h"
+
+#include "tavin/log/entry.h"
+#include "tavin/run/simple_blocking_runnable.h"
+
+namespace tavin::util::exec::detail {
+
+void log_workers_started(std::size_t workers) {
+    log::Entry(log::Severity::Debug)
+        .write(format(Text::format("Executor: %s blocking runnables are started."), std::to_string(workers)));
+}
+
+void log_workers_stopping(std::size_t workers) {
+    log::Entry(log::Severity::Debug)
+        .write(format(Text::format("Executor: Stopping %s blocking runnables..."), std::to_string(workers)));
+}
+
+void log_task_failure(const char* what) {
+    log::Entry(log::Severity::Warning).write(format(Text::format("Executor: task failed: %s"), what));
+}
+
+std::unique_ptr<run::Runnable_runner> start_worker(ext::bst::asio::Io_service_context& pool,
+                                                   std::function<void()> step) {
+    // Period 0: the worker steps again as soon as a step returns; the step
+    // itself waits for a task.
+    return pool.make_runner(run::make_simple_blocking_runnable(std::move(step), 0.0), 1);
+}
+
+} // namespace tavin::util::exec::detail

@@ -1,0 +1,93 @@
+#pragma once
+// tavin::util::exec::Executor: a small worker pool: `Workers` blocking
+// runnables on the process thread pool take tasks from one task queue and
+// run them. The queue's policy (Smart or Fifo) bounds how much one producer
+// may have waiting and keeps deliveries to one consumer in order, one at a
+// time.
+//
+// Thread-safe: any thread may push. A task runs on one of the workers; with
+// Smart, kind-1 tasks of one second key run one at a time in push order,
+// kind-0 tasks run as soon as a worker is free. Destroying the executor
+// closes the queue (pushes are refused), waits for running tasks and drops
+// the waiting ones unrun. It must not be destroyed from one of its own tasks.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tavin/core/exception.h"
+#include "tavin/ext/bst/asio/io_service_context.h"
+#include "tavin/ext/bst/asio/io_service_context_singleton.h"
+#include "tavin/run/runnable_runner.h"
+#include "tavin/util/exec/detail/task_queue.h"
+#include "tavin/util/exec/fifo.h"
+#include "tavin/util/exec/smart.h"
+
+namespace tavin::util::exec {
+
+namespace detail {
+void log_workers_started(std::size_t workers);
+void log_workers_stopping(std::size_t workers);
+void log_task_failure(const char* what);
+std::unique_ptr<run::Runnable_runner> start_worker(ext::bst::asio::Io_service_context& pool,
+                                                   std::function<void()> step);
+} // namespace detail
+
+template <typename Policy, std::size_t Workers = 5>
+class Executor {
+public:
+    using Key = typename Policy::Key_type;
+    using Queue = detail::Task_queue<Key, Key, Policy>;
+
+    // Starts the workers on the process thread pool, then opens the queue.
+    // Throws Invalid_pointer when there is no thread pool.
+    Executor() : pool_(check_pointer(ext::bst::asio::Io_service_context_singleton::instance())), queue_(std::make_shared<Queue>()) {
+        runners_.reserve(Workers + 1);
+        for (std::size_t i = 0; i < Workers; ++i)
+            runners_.push_back(detail::start_worker(*pool_, [this] { run_next_task(); }));
+        runners_.push_back(pool_->make_runner(queue_, 0));  // runs the queue now: it opens
+        detail::log_workers_started(Workers);
+    }
+
+    Executor(const Executor&) = delete;
+    Executor& operator=(const Executor&) = delete;
+
+    ~Executor() {
+        detail::log_workers_stopping(Workers);
+        // Last started first: the queue closes and wakes every worker, then
+        // each worker is stopped after the task it may be running.
+        while (!runners_.empty()) runners_.pop_back();
+    }
+
+    // True when the task was queued; false when the queue is closed or the
+    // policy refused it.
+    bool push(std::function<void()> function, Key first_key, Key second_key, std::int32_t kind) {
+        return queue_->push(std::move(function), first_key, second_key, kind);
+    }
+
+    // One step of a worker: takes a task (waiting for one), runs it outside
+    // the queue's lock and ends its running count even when it throws.
+    void run_next_task() {
+        auto task = queue_->pop();
+        if (!task) return;
+        try {
+            task->function();
+        } catch (const std::exception& e) {
+            detail::log_task_failure(e.what());
+        } catch (...) {
+            detail::log_task_failure("unknown exception");
+        }
+        queue_->complete(*task);
+    }
+
+    Queue& queue() noexcept { return *queue_; }
+
+private:
+    std::shared_ptr<ext::bst::asio::Io_service_context> pool_;
+    std::shared_ptr<Queue> queue_;
+    std::vector<std::unique_ptr<run::Runnable_runner>> runners_;  // in start order
+};
+
+} // namespace tavin::util::exec

@@ -1,0 +1,135 @@
+// The three delivery schedulers of the message bus, each on the thread it
+// promises, and the executor scheduler's back-pressure.
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/log_capture.h"
+#include "tavin/util/bus/boost_asio_io_service_message_scheduler.h"
+#include "tavin/util/bus/dummy_statistics_computer.h"
+#include "tavin/util/bus/executor_message_scheduler.h"
+#include "tavin/util/bus/message_bus.h"
+#include "tavin/util/bus/simple_node_id_provider.h"
+#include "tavin/util/bus/synchronous_message_scheduler.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace tavin::util::bus;
+
+using Message = std::shared_ptr<const int>;
+struct Same_type {
+    int operator()(const Message&) const { return 0; }
+};
+
+template <typename Scheduler>
+using Bus = Message_bus<Message, int, Same_type, Simple_node_id_provider, Dummy_statistics_computer, Scheduler>;
+
+// Counts deliveries and remembers the threads they ran on; waits are bounded.
+class Deliveries {
+public:
+    void add() {
+        {
+            std::lock_guard lock(mutex_);
+            threads_.insert(std::this_thread::get_id());
+            ++count_;
+        }
+        condition_.notify_all();
+    }
+    bool wait_for(int count) {
+        std::unique_lock lock(mutex_);
+        return condition_.wait_for(lock, 20s, [&] { return count_ >= count; });
+    }
+    int count() {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+    std::set<std::thread::id> threads() {
+        std::lock_guard lock(mutex_);
+        return threads_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable condition_;
+    int count_ = 0;
+    std::set<std::thread::id> threads_;
+};
+
+template <typename Scheduler>
+class MessageBusScheduler : public testing::Test {};
+
+using Schedulers =
+    testing::Types<Synchronous_message_scheduler, Boost_asio_io_service_message_scheduler, Executor_message_scheduler>;
+TYPED_TEST_SUITE(MessageBusScheduler, Schedulers);
+
+TYPED_TEST(MessageBusScheduler, DeliversToEveryReceiverOnThePromisedThread) {
+    Bus<TypeParam> bus;
+    Deliveries deliveries;
+    std::vector<Receiver_node_handle> handles;
+    for (int i = 0; i < 3; ++i) {
+        handles.push_back(bus.add_receiver_node([&](const Message&) { deliveries.add(); }, i % 2));
+        bus.add_receiver(handles.back().node_id(), {0});
+    }
+    constexpr int sends = 20;
+    for (int i = 0; i < sends; ++i) EXPECT_EQ(bus.send(std::make_shared<const int>(i), Node_id(i)), 3u);  // one sender each: no back-pressure
+    const bool synchronous = std::is_same_v<TypeParam, Synchronous_message_scheduler>;
+    if (synchronous) EXPECT_EQ(deliveries.count(), 3 * sends);  // before send returned
+    ASSERT_TRUE(deliveries.wait_for(3 * sends));
+    const auto threads = deliveries.threads();
+    if (synchronous)
+        EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    else
+        EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+}
+
+TEST(ExecutorMessageScheduler, RefusesTheEleventhWaitingDeliveryOfOneSenderAndReportsIt) {
+    tavin::test::Log_capture log;
+    Bus<Executor_message_scheduler> bus;
+    std::mutex gate_mutex;
+    std::condition_variable gate_condition;
+    bool open = false;
+    Deliveries started;
+    auto blocking = bus.add_receiver_node(
+        [&](const Message&) {
+            started.add();
+            std::unique_lock lock(gate_mutex);
+            gate_condition.wait_for(lock, 20s, [&] { return open; });
+        },
+        0);
+    Deliveries other_deliveries;
+    auto other = bus.add_receiver_node([&](const Message&) { other_deliveries.add(); }, 0);
+
+    constexpr Node_id sender = 100;
+    const auto message = std::make_shared<const int>(1);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(bus.send_keyed(sender, blocking.node_id(), message));
+    ASSERT_TRUE(started.wait_for(5));  // every worker busy; running deliveries do not count
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(bus.send_keyed(sender, blocking.node_id(), message)) << i;
+    EXPECT_FALSE(bus.send_keyed(sender, other.node_id(), message));
+    EXPECT_FALSE(bus.send_to_node(other.node_id(), message, sender));
+    EXPECT_TRUE(bus.send_keyed(sender + 1, other.node_id(), message));
+    EXPECT_EQ(bus.scheduler().dropped_deliveries(), 2u);
+    {
+        std::lock_guard lock(gate_mutex);
+        open = true;
+    }
+    gate_condition.notify_all();
+    ASSERT_TRUE(started.wait_for(15));
+    ASSERT_TRUE(other_deliveries.wait_for(1));
+
+    int warnings = 0;
+    for (const auto& record : log.records())
+        if (record.severity == tavin::log::Severity::Warning &&
+            record.text.find("Executor: delivery from sender 100 dropped") != std::string::npos)
+            ++warnings;
+    EXPECT_EQ(warnings, 1);  // the second drop is folded by the rate limiter
+}
+
+} // namespace

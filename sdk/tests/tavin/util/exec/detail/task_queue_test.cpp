@@ -1,0 +1,101 @@
+#include "tavin/util/exec/detail/task_queue.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tavin/util/exec/fifo.h"
+#include "tavin/util/exec/smart.h"
+
+namespace {
+
+using Smart_queue = tavin::util::exec::detail::Task_queue<std::uint32_t, std::uint32_t,
+                                                          tavin::util::exec::Smart<std::uint32_t, 10, 1>>;
+using Fifo_queue =
+    tavin::util::exec::detail::Task_queue<std::uint32_t, std::uint32_t, tavin::util::exec::Fifo<std::uint32_t>>;
+
+// Tasks are told apart by the text they would log.
+template <typename Queue>
+bool push(Queue& queue, std::vector<std::string>& ran, std::string name, std::uint32_t first, std::uint32_t second,
+          std::int32_t kind) {
+    return queue.push([&ran, name] { ran.push_back(name); }, first, second, kind);
+}
+
+template <typename Queue>
+std::string pop_and_run(Queue& queue, std::vector<std::string>& ran) {
+    auto task = queue.pop();
+    if (!task) return "<none>";
+    task->function();
+    return ran.back();
+}
+
+TEST(TaskQueue, SmartRefusesTheEleventhWaitingTaskOfOneSender) {
+    Smart_queue queue;
+    std::vector<std::string> ran;
+    queue.run();
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(push(queue, ran, "s", 7, std::uint32_t(i), 0)) << i;
+    EXPECT_FALSE(push(queue, ran, "s", 7, 99, 0));  // to another receiver: still refused
+    EXPECT_TRUE(push(queue, ran, "other", 8, 1, 0));
+
+    auto taken = queue.pop();  // running tasks do not count
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(push(queue, ran, "s", 7, 1, 0));
+    EXPECT_FALSE(push(queue, ran, "s", 7, 1, 0));
+    queue.complete(*taken);
+}
+
+TEST(TaskQueue, SmartRunsKindOneTasksOfOneReceiverOneAtATime) {
+    Smart_queue queue;
+    std::vector<std::string> ran;
+    queue.run();
+    push(queue, ran, "serial-1", 1, 5, 1);
+    push(queue, ran, "serial-2", 2, 5, 1);
+    push(queue, ran, "parallel-1", 3, 5, 0);
+    push(queue, ran, "parallel-2", 4, 5, 0);
+
+    auto first = queue.pop();
+    first->function();
+    EXPECT_EQ(ran.back(), "serial-1");
+    // serial-2 waits for its receiver; the kind-0 tasks overtake it and may
+    // run together.
+    auto second = queue.pop();
+    auto third = queue.pop();
+    second->function();
+    third->function();
+    EXPECT_EQ(ran, (std::vector<std::string>{"serial-1", "parallel-1", "parallel-2"}));
+    // Every running task of the receiver counts, whatever its kind.
+    queue.complete(*first);
+    queue.complete(*second);
+    queue.complete(*third);
+    EXPECT_EQ(pop_and_run(queue, ran), "serial-2");
+}
+
+TEST(TaskQueue, FifoTakesTasksInPushOrderWhateverTheirKind) {
+    Fifo_queue queue;
+    std::vector<std::string> ran;
+    queue.run();
+    for (int i = 0; i < 12; ++i) push(queue, ran, std::to_string(i), 1, 5, i % 2);
+    std::vector<Fifo_queue::Task> running;
+    for (int i = 0; i < 12; ++i) {
+        running.push_back(*queue.pop());
+        running.back().function();
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}));
+}
+
+TEST(TaskQueue, ClosedQueueRefusesPushesAndGivesNothing) {
+    Smart_queue queue;
+    std::vector<std::string> ran;
+    EXPECT_FALSE(push(queue, ran, "early", 1, 1, 0));  // not yet running
+    queue.run();
+    EXPECT_TRUE(push(queue, ran, "queued", 1, 1, 0));
+    queue.stop();
+    EXPECT_FALSE(push(queue, ran, "late", 1, 1, 0));
+    EXPECT_FALSE(queue.pop());
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(queue.type(), tavin::run::Runnable::non_blocking);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+#include "tavin/util/exec/executor.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Smart_executor = tavin::util::exec::Executor<tavin::util::exec::Smart<std::uint32_t, 10, 1>, 5>;
+using Fifo_executor = tavin::util::exec::Executor<tavin::util::exec::Fifo<std::uint32_t>, 5>;
+
+// A one-shot gate tasks wait on, and a counter the test waits on; waits are
+// bounded so a fault fails the test instead of hanging it.
+class Gate {
+public:
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        condition_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        condition_.wait_for(lock, 20s, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable condition_;
+    bool open_ = false;
+};
+
+class Counter {
+public:
+    void add() {
+        {
+            std::lock_guard lock(mutex_);
+            ++count_;
+        }
+        condition_.notify_all();
+    }
+    bool wait_for(int count) {
+        std::unique_lock lock(mutex_);
+        return condition_.wait_for(lock, 20s, [&] { return count_ >= count; });
+    }
+    int value() {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable condition_;
+    int count_ = 0;
+};
+
+TEST(Executor, RunsTasksOnItsWorkersAndKindOneTasksSeriallyInPushOrder) {
+    Smart_executor executor;
+    const auto caller = std::this_thread::get_id();
+    std::atomic<int> in_flight{0}, max_in_flight{0};
+    std::atomic<bool> on_caller{false};
+    std::mutex order_mutex;
+    std::vector<int> order;
+    Counter done;
+    constexpr int count = 200;
+    for (int i = 0; i < count; ++i) {
+        const bool pushed = executor.push(
+            [&, i] {
+                if (std::this_thread::get_id() == caller) on_caller = true;
+                const int now = ++in_flight;
+                int seen = max_in_flight.load();
+                while (now > seen && !max_in_flight.compare_exchange_weak(seen, now)) {}
+                {
+                    std::lock_guard lock(order_mutex);
+                    order.push_back(i);
+                }
+                --in_flight;
+                done.add();
+            },
+            std::uint32_t(i % 3), 42, 1);
+        if (!pushed) {  // the sender's 10 waiting tasks: let the workers catch up
+            ASSERT_TRUE(done.wait_for(i - 9));
+            --i;
+        }
+    }
+    ASSERT_TRUE(done.wait_for(count));
+    EXPECT_FALSE(on_caller);
+    EXPECT_EQ(max_in_flight.load(), 1);
+    ASSERT_EQ(order.size(), std::size_t(count));
+    for (int i = 0; i < count; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST(Executor, KindZeroTasksOfOneReceiverRunTogether) {
+    Fifo_executor fifo;
+    Smart_executor executor;
+    // Each of two tasks waits for the other to have started.
+    for (int round = 0; round < 2; ++round) {
+        Counter started;
+        Counter finished;
+        auto task = [&] {
+            started.add();
+            if (started.wait_for(2)) finished.add();
+        };
+        if (round == 0) {
+            ASSERT_TRUE(executor.push(task, 1, 9, 0));
+            ASSERT_TRUE(executor.push(task, 2, 9, 0));
+        } else {  // Fifo ignores the kind
+            ASSERT_TRUE(fifo.push(task, 1, 9, 1));
+            ASSERT_TRUE(fifo.push(task, 1, 9, 1));
+        }
+        ASSERT_TRUE(finished.wait_for(2));
+    }
+}
+
+TEST(Executor, ThrowingTaskDoesNotBlockItsReceiver) {
+    Smart_executor executor;
+    Counter done;
+    ASSERT_TRUE(executor.push([] { throw std::runtime_error("task fails"); }, 1, 3, 1));
+    ASSERT_TRUE(executor.push([] { throw 7; }, 1, 3, 1));
+    ASSERT_TRUE(executor.push([&] { done.add(); }, 1, 3, 1));
+    EXPECT_TRUE(done.wait_for(1));
+}
+
+TEST(Executor, DestructionRefusesPushesAndDropsWaitingTasks) {
+    auto executor = std::make_unique<Smart_executor>();
+    Gate gate;
+    Counter busy;
+    for (std::uint32_t i = 0; i < 5; ++i)
+        ASSERT_TRUE(executor->push([&] { busy.add(); gate.wait(); }, i, i, 0));
+    ASSERT_TRUE(busy.wait_for(5));
+    std::atomic<int> waiting_ran{0};
+    ASSERT_TRUE(executor->push([&] { ++waiting_ran; }, 9, 9, 0));
+
+    auto& queue = executor->queue();
+    std::thread destroyer([&] { executor.reset(); });
+    while (queue.is_running()) std::this_thread::yield();
+    EXPECT_FALSE(queue.push([&] { ++waiting_ran; }, 9, 9, 0));
+    gate.open();
+    destroyer.join();
+    EXPECT_EQ(waiting_ran.load(), 0);
+    EXPECT_EQ(busy.value(), 5);
+}
+
+} // namespace

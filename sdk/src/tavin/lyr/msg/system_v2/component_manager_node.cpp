@@ -1,0 +1,262 @@
+#include "tavin/lyr/msg/system_v2/component_manager_node.h"
+
+#include <condition_variable>
+#include <exception>
+#include <unordered_set>
+
+#include <boost/dll/runtime_symbol_info.hpp>
+
+#include "tavin/cmp/component.h"
+#include "tavin/cmp/component_factory_entry.h"
+#include "tavin/cmp/component_manager.h"
+#include "tavin/cmp/pb/describe_component.h"
+#include "tavin/cmp/selector_component.h"
+#include "tavin/cmp/synchronization_component.h"
+#include "tavin/ext/bst/asio/io_service_context.h"
+#include "tavin/ext/bst/asio/io_service_context_singleton.h"
+#include "tavin/log/entry.h"
+#include "tavin/msg/controlmessages/v1/response.h"
+#include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
+#include "tavin/pb/controlmessages/v1/Events.pb.h"
+#include "tavin/pb/controlmessages/v1/PipelineComponentPlugin.pb.h"
+#include "tavin/run/single_shot_runnable.h"
+
+namespace tavin::lyr::msg::system_v2 {
+
+namespace pbc = tavin::pb::controlmessages::v1;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const prefix = "Component manager node";
+
+void log_text(log::Severity severity, const Text& text) {
+    log::Entry(severity).write(prefix_message(Text(prefix), text));
+}
+
+template <typename T>
+cmp::Component_factory_entry built_in() {
+    return {T::component_info(), [] { return std::make_shared<T>(); }};
+}
+
+// The built-in components, in registration order.
+std::vector<cmp::Component_factory_entry> built_in_components() {
+    return {
+        built_in<cmp::Selector_component>(),
+        built_in<cmp::Synchronization_component>(),
+    };
+}
+
+} // namespace
+
+// One description job: registered in the node before it is posted, so the
+// destructor always sees it. A job the destructor finds not yet started is
+// cancelled and never touches the node; a started one is stopped and
+// waited for.
+struct Component_manager_node::Job {
+    std::mutex mutex;
+    std::condition_variable finished_changed;
+    bool started = false;
+    bool cancelled = false;
+    bool finished = false;
+    std::shared_ptr<run::Simple_single_shot_runnable<>> runnable;
+};
+
+Component_manager_node::Component_manager_node()
+    : search_path_option{"cmp-search-path", {}, Text("Paths of the plugin components.")},
+      manager_(cmp::Component_manager::get_instance()),
+      description_cache_(std::make_shared<std::vector<pbc::PipelineComponentPlugin>>()) {
+    // Empty the plug-in registry first, so that what the manager lists is
+    // its built-ins: a node that replaces another finds them registered
+    // and does not add them twice.
+    manager_->load_plugins({});
+    std::unordered_set<std::string> present;
+    for (const auto& entry : manager_->get_component_infos()) present.insert(entry.info.class_name());
+    for (auto& entry : built_in_components())
+        if (!present.count(entry.info.class_name()))
+            manager_->register_built_in_component(entry.info, std::move(entry.factory));
+}
+
+Component_manager_node::~Component_manager_node() {
+    detach();
+    std::vector<std::shared_ptr<Job>> jobs;
+    {
+        std::lock_guard lock(job_mutex_);
+        jobs.swap(jobs_);
+    }
+    for (const auto& job : jobs) {
+        std::unique_lock lock(job->mutex);
+        if (!job->started) {
+            job->cancelled = true;
+            continue;
+        }
+        lock.unlock();
+        job->runnable->stop();
+        lock.lock();
+        job->finished_changed.wait(lock, [&] { return job->finished; });
+    }
+}
+
+const std::string& Component_manager_node::service_id() {
+    static const std::string id = "COMPONENT_MANAGER_SERVICE";
+    return id;
+}
+
+fs::path Component_manager_node::default_search_path() {
+    return fs::path(boost::dll::program_location().parent_path().native()) / "tavin_plugins";
+}
+
+void Component_manager_node::register_on(std::shared_ptr<sys::System_bus> bus) {
+    attach(service_id(), std::move(bus), {pbc::LOAD_COMPONENTS, pbc::LIST_PIPELINE_COMPONENTS});
+}
+
+Component_manager_node::Paths Component_manager_node::get_search_paths() const {
+    if (search_path_option.is_set && !search_path_option.value.empty()) {
+        Paths paths;
+        for (const auto& path : search_path_option.value) paths.emplace_back(path.native());
+        return paths;
+    }
+    const auto deploy = default_search_path();
+    std::error_code error;
+    if (fs::is_directory(deploy, error)) {
+        log_text(log::Severity::Info, format(Text::format("Using deploy components path '%s'."), deploy.string()));
+        return {deploy};
+    }
+    log_text(log::Severity::Warning, Text("Components search path not specified."));
+    return {};
+}
+
+void Component_manager_node::load_plugins(const Paths& paths) { manager_->load_plugins(paths); }
+
+void Component_manager_node::receive(const sys::Message_ptr& message) {
+    if (!message || !message->message || message->is_response) return;
+    // The type is read from the request itself: the routing fields belong
+    // to the sender, and other nodes may read them at the same time.
+    pbc::MessageType type;
+    {
+        auto reader = message->message->read();
+        if (!reader->has_request() || reader->has_response()) return;
+        type = reader->request().type();
+    }
+    switch (type) {
+    case pbc::LIST_PIPELINE_COMPONENTS:
+        list_components(message);
+        break;
+    case pbc::LOAD_COMPONENTS:
+        load_components(message);
+        break;
+    default:
+        break;
+    }
+}
+
+void Component_manager_node::list_components(const sys::Message_ptr& message) {
+    bool cached = false;
+    {
+        auto writer = message->message->write();
+        if (!writer->has_request()) return;
+        auto& response = tavin::msg::controlmessages::v1::mutable_response_for_request(*writer);
+        std::shared_lock lock(description_lock_);
+        if (!description_cache_->empty()) {
+            cached = true;
+            auto* list = response.MutableExtension(pbc::ListPipelineComponentsResponseMessage::ListPipelineComponentsResponse);
+            for (const auto& description : *description_cache_) *list->add_pipelinecomponentplugins() = description;
+        }
+    }
+    if (!cached) start_description_job();
+    reply(message);
+}
+
+void Component_manager_node::load_components(const sys::Message_ptr& message) {
+    Paths paths;
+    {
+        auto reader = message->message->read();
+        if (!reader->has_request()) return;
+        const auto& request = reader->request();
+        if (request.HasExtension(pbc::LoadComponentsRequestMessage::LoadComponentsRequest))
+            for (const auto& path : request.GetExtension(pbc::LoadComponentsRequestMessage::LoadComponentsRequest).paths())
+                paths.emplace_back(path);
+    }
+    manager_->load_plugins(paths);
+    tavin::msg::controlmessages::v1::mutable_response_for_request(*message->message->write());
+    {
+        std::unique_lock lock(description_lock_);
+        description_cache_->clear();
+    }
+    // The answered request goes by type to every node of LOAD_COMPONENTS
+    // (device discovery reloads its discoverers); this node ignores it.
+    auto announcement = std::make_shared<sys::Message>(message->message);
+    announcement->node_id = node_id();
+    announcement->is_response = true;
+    reply(announcement);
+    reply(message);
+}
+
+void Component_manager_node::start_description_job() {
+    auto job = std::make_shared<Job>();
+    job->runnable = std::make_shared<run::Simple_single_shot_runnable<>>(
+        [this](const std::function<bool()>& keep_running) { send_component_descriptions(keep_running); });
+    {
+        std::lock_guard lock(job_mutex_);
+        jobs_.push_back(job);
+    }
+    const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
+    pool->post_blocking([this, job] {
+        {
+            std::lock_guard lock(job->mutex);
+            if (job->cancelled) return;
+            job->started = true;
+        }
+        job->runnable->run();
+        {
+            std::lock_guard lock(job_mutex_);
+            std::erase(jobs_, job);
+        }
+        std::lock_guard lock(job->mutex);
+        job->finished = true;
+        job->finished_changed.notify_all();
+    });
+}
+
+void Component_manager_node::send_component_descriptions(const std::function<bool()>& keep_running) {
+    if (!keep_running()) return;
+    const auto entries = manager_->get_component_infos();
+    if (entries.empty()) return;
+    std::unique_lock lock(description_lock_);
+    description_cache_->clear();
+    bool done = false;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        if (!keep_running()) break;
+        // Only the last entry is flagged: an entry equal to it (a class
+        // registered twice) is not.
+        done = index + 1 == entries.size();
+        auto event = std::make_shared<pbc::MessageBase>();
+        description_cache_->push_back(make_component_description_event(*event, entries[index], done));
+        event_signal_(std::make_shared<Control_message_holder>(std::move(event)));
+    }
+    log_text(log::Severity::Debug, done ? Text("Done sending component description events.")
+                                        : Text("Sending component description events aborted."));
+}
+
+pbc::PipelineComponentPlugin make_component_description_event(pbc::MessageBase& message,
+                                                              const cmp::Component_factory_entry& entry, bool done) {
+    auto* event = message.add_events();
+    event->set_type(pbc::events::COMPONENT_PROPERTIES_LOADED);
+    auto* loaded = event->mutable_componentpropertiesloadedevent();
+    auto* description = loaded->mutable_component();
+    std::shared_ptr<cmp::Component> instance;
+    try {
+        if (entry.factory) instance = entry.factory();
+    } catch (const std::exception& exception) {
+        log_text(log::Severity::Warning, format(Text::format("Exception while creating component '%s': %s"),
+                                                entry.info.class_name(), exception.what()));
+    }
+    if (instance)
+        cmp::pb::describe_component(*instance, *description);
+    else
+        cmp::pb::describe_component_info(entry.info, *description);
+    if (done) loaded->set_done(true);
+    return *description;
+}
+
+} // namespace tavin::lyr::msg::system_v2

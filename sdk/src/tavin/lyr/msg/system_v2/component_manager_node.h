@@ -1,0 +1,111 @@
+#pragma once
+// tavin::lyr::msg::system_v2::Component_manager_node: the node of the
+// server layer that owns the component factories of the running system.
+// On construction it registers the built-in components with the process
+// component manager and empties its plug-in registry; the layer then loads
+// the plug-in libraries of the node's search paths. On the system bus, as
+// "COMPONENT_MANAGER_SERVICE", it answers LIST_PIPELINE_COMPONENTS (from
+// its description cache, or at once without descriptions while a
+// background job sends one COMPONENT_PROPERTIES_LOADED event per component,
+// the last marked Done) and LOAD_COMPONENTS (replaces the plug-ins).
+//
+// Plug-ins are loaded only from the configured search paths, by default
+// from the directory "tavin_plugins" beside the executable, never from the
+// working directory.
+//
+// Thread-safe: requests and the description job may run at once; the
+// destructor stops a running job and waits for it.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem/path.hpp>
+
+#include "tavin/core/control_message_safe.h"
+#include "tavin/core/signal.h"
+#include "tavin/lyr/msg/sys/node.h"
+#include "tavin/lyr/msg/sys/system_bus.h"
+#include "tavin/po/option.h"
+
+namespace tavin::pb::controlmessages::v1 {
+class MessageBase;
+class PipelineComponentPlugin;
+} // namespace tavin::pb::controlmessages::v1
+
+namespace tavin::cmp {
+class Component_manager;
+struct Component_factory_entry;
+} // namespace tavin::cmp
+
+namespace tavin::lyr::msg::system_v2 {
+
+class Component_manager_node : public sys::Node<Component_manager_node, sys::System_bus> {
+public:
+    using Event_signal = Signal<void(const Control_message_safe&)>;
+    using Paths = std::vector<std::filesystem::path>;
+
+    // Registers the built-ins that the process manager does not hold yet
+    // and empties its plug-in registry.
+    Component_manager_node();
+    // Stops a running description job and waits until it has left the node.
+    ~Component_manager_node();
+
+    // "COMPONENT_MANAGER_SERVICE".
+    static const std::string& service_id();
+    // "tavin_plugins" in the directory of the running executable.
+    static std::filesystem::path default_search_path();
+
+    // Registers the node on the bus for LOAD_COMPONENTS and
+    // LIST_PIPELINE_COMPONENTS.
+    void register_on(std::shared_ptr<sys::System_bus> bus);
+
+    // The "cmp-search-path" value when given and not empty; otherwise the
+    // default path when it is a directory (logged at Info); otherwise
+    // nothing (logged at Warning).
+    Paths get_search_paths() const;
+    // Replaces the plug-in registry by the libraries under the paths.
+    void load_plugins(const Paths& paths);
+
+    // The events the node publishes (component descriptions); the layer
+    // connects its event service.
+    Event_signal& event_signal() noexcept { return event_signal_; }
+
+    // The system bus handler.
+    void receive(const sys::Message_ptr& message);
+
+    // The description job's body: describes every registered component in
+    // an event, refilling the cache; stops early when keep_running turns
+    // false.
+    void send_component_descriptions(const std::function<bool()>& keep_running);
+
+    // Option "cmp-search-path" (list of paths, default empty).
+    po::Option<std::vector<boost::filesystem::path>> search_path_option;
+
+private:
+    struct Job;
+
+    void list_components(const sys::Message_ptr& message);
+    void load_components(const sys::Message_ptr& message);
+    void start_description_job();
+
+    std::shared_ptr<cmp::Component_manager> manager_;
+    mutable std::shared_mutex description_lock_;
+    std::shared_ptr<std::vector<pb::controlmessages::v1::PipelineComponentPlugin>> description_cache_;
+    std::mutex job_mutex_;
+    std::vector<std::shared_ptr<Job>> jobs_;
+    Event_signal event_signal_;
+};
+
+// Fills the message with one COMPONENT_PROPERTIES_LOADED event describing
+// the component (from an instance made by the entry's factory, or from its
+// description alone when that fails); Done is set only when `done`.
+// Returns the description.
+pb::controlmessages::v1::PipelineComponentPlugin make_component_description_event(
+    pb::controlmessages::v1::MessageBase& message, const cmp::Component_factory_entry& entry, bool done);
+
+} // namespace tavin::lyr::msg::system_v2

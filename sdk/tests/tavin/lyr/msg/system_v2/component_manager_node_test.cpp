@@ -1,0 +1,213 @@
+#include "tavin/lyr/msg/system_v2/component_manager_node.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "bus_client_fixture.h"
+#include "support/log_capture.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "tavin/cmp/component_manager.h"
+#include "tavin/cmp/selector_component.h"
+#include "tavin/pb/controlmessages/v1/Events.pb.h"
+#include "tavin/pb/controlmessages/v1/PipelineComponentPlugin.pb.h"
+
+namespace tavin::lyr::msg::system_v2 {
+namespace {
+
+namespace pbc = tavin::pb::controlmessages::v1;
+namespace fs = std::filesystem;
+
+const fs::path plugin_root = fs::path(TAVIN_BINARY_DIR) / "test_plugins" / "nested";
+
+std::vector<std::string> names(const cmp::Component_manager::Entries& entries) {
+    std::vector<std::string> result;
+    for (const auto& entry : entries) result.push_back(entry.info.class_name());
+    return result;
+}
+
+const std::vector<std::string> built_ins{"tavin::cmp::Selector_component", "tavin::cmp::Synchronization_component"};
+
+struct Loaded_event {
+    std::string name;
+    bool done;
+};
+
+std::vector<Loaded_event> loaded_events(const std::vector<Control_message_safe>& events) {
+    std::vector<Loaded_event> result;
+    for (const auto& event : events) {
+        const auto reader = event->read();
+        EXPECT_EQ(reader->events_size(), 1);
+        const auto& loaded = reader->events(0).componentpropertiesloadedevent();
+        EXPECT_EQ(reader->events(0).type(), pbc::events::COMPONENT_PROPERTIES_LOADED);
+        result.push_back({loaded.component().name(), loaded.has_done() && loaded.done()});
+    }
+    return result;
+}
+
+struct Fixture {
+    Fixture() {
+        node = std::make_unique<Component_manager_node>();
+        node->register_on(bus);
+        node->event_signal().connect([this](const Control_message_safe& event) { events.put(event); });
+    }
+    Control_message_safe ask(pbc::MessageType type) {
+        return client.ask(node->node_id(), test::Bus_client::make_request(type));
+    }
+
+    std::shared_ptr<sys::System_bus> bus = std::make_shared<sys::System_bus>();
+    test::Bus_client client{bus};
+    std::unique_ptr<Component_manager_node> node;
+    test::Collector<Control_message_safe> events;
+};
+
+TEST(ComponentManagerNode, RegistersTheBuiltInsOnceAndStartsWithoutPlugins) {
+    auto manager = cmp::Component_manager::get_instance();
+    manager->load_plugins({plugin_root});
+    ASSERT_EQ(manager->get_component_infos().size(), 1u);
+
+    Component_manager_node first;
+    const auto all = [](const cmp::Component_info&) { return true; };
+    EXPECT_EQ(names(manager->find_factories(all)), built_ins);
+    // A node that replaces another is made while the old one lives.
+    Component_manager_node second;
+    EXPECT_EQ(names(manager->find_factories(all)), built_ins);
+}
+
+TEST(ComponentManagerNode, ListAnswersAtOnceThenSendsOneEventPerComponentThenAnswersFromTheCache) {
+    test::Log_capture capture;
+    Fixture fixture;
+    const auto first = fixture.ask(pbc::LIST_PIPELINE_COMPONENTS);
+    ASSERT_TRUE(first);
+    {
+        const auto reader = first->read();
+        ASSERT_TRUE(reader->has_response());
+        EXPECT_FALSE(reader->response().HasExtension(pbc::ListPipelineComponentsResponseMessage::ListPipelineComponentsResponse));
+    }
+    const auto events = loaded_events(fixture.events.wait_for(2));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].name, built_ins[0]);
+    EXPECT_FALSE(events[0].done);
+    EXPECT_EQ(events[1].name, built_ins[1]);
+    EXPECT_TRUE(events[1].done);
+
+    // Once the job is through, the cache answers.
+    Control_message_safe second;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        second = fixture.ask(pbc::LIST_PIPELINE_COMPONENTS);
+        ASSERT_TRUE(second);
+        if (second->read()->response().HasExtension(pbc::ListPipelineComponentsResponseMessage::ListPipelineComponentsResponse)) break;
+    }
+    const auto& list = second->read()->response().GetExtension(pbc::ListPipelineComponentsResponseMessage::ListPipelineComponentsResponse);
+    ASSERT_EQ(list.pipelinecomponentplugins_size(), 2);
+    EXPECT_EQ(list.pipelinecomponentplugins(0).name(), built_ins[0]);
+    const auto texts = capture.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Component manager node: Done sending component description events."),
+              texts.end());
+}
+
+TEST(ComponentManagerNode, OnlyTheLastEntryIsFlaggedDoneEvenWhenAnEqualOneCameBefore) {
+    Fixture fixture;
+    auto manager = cmp::Component_manager::get_instance();
+    manager->register_built_in_component(cmp::Selector_component::component_info(),
+                                         [] { return std::make_shared<cmp::Selector_component>(); });
+    fixture.node->send_component_descriptions([] { return true; });
+    const auto events = loaded_events(fixture.events.wait_for(3));
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].name, events[2].name);
+    EXPECT_FALSE(events[0].done);
+    EXPECT_FALSE(events[1].done);
+    EXPECT_TRUE(events[2].done);
+}
+
+TEST(ComponentManagerNode, LoadComponentsReplacesThePluginsAndEmptiesTheCache) {
+    Fixture fixture;
+    fixture.node->send_component_descriptions([] { return true; });
+    ASSERT_EQ(fixture.events.wait_for(2).size(), 2u);
+
+    auto request = test::Bus_client::make_request(pbc::LOAD_COMPONENTS, 9);
+    request->write()->mutable_request()->MutableExtension(pbc::LoadComponentsRequestMessage::LoadComponentsRequest)
+        ->add_paths(plugin_root.string());
+    const auto answer = fixture.client.ask(fixture.node->node_id(), request);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->read()->response().responseto(), 9);
+    EXPECT_EQ(names(cmp::Component_manager::get_instance()->get_component_infos()),
+              (std::vector<std::string>{"tavin::test::Plugin_note_component", built_ins[0], built_ins[1]}));
+
+    // The cache is empty again: the next listing starts a new job.
+    const auto list = fixture.ask(pbc::LIST_PIPELINE_COMPONENTS);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->read()->response().HasExtension(pbc::ListPipelineComponentsResponseMessage::ListPipelineComponentsResponse));
+    const auto events = loaded_events(fixture.events.wait_for(5));
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[2].name, "tavin::test::Plugin_note_component");
+    EXPECT_TRUE(events[4].done);
+}
+
+TEST(ComponentManagerNode, DestroyingTheNodeStopsARunningJobAndWaitsForIt) {
+    test::Log_capture capture;
+    Fixture fixture;
+    std::promise<void> entered;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::atomic<int> made{0};
+    // Two more entries; making the first blocks the job until released.
+    const auto blocking = [&]() -> std::shared_ptr<cmp::Component> {
+        if (made++ == 0) {
+            entered.set_value();
+            released.wait();
+        }
+        return std::make_shared<cmp::Selector_component>();
+    };
+    auto manager = cmp::Component_manager::get_instance();
+    manager->register_built_in_component(cmp::Selector_component::component_info(), blocking);
+    manager->register_built_in_component(cmp::Selector_component::component_info(), blocking);
+    ASSERT_TRUE(fixture.ask(pbc::LIST_PIPELINE_COMPONENTS));
+    entered.get_future().wait();
+
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&] {
+        fixture.node.reset();
+        destroyed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(destroyed.load());
+    release.set_value();
+    destroyer.join();
+
+    const auto events = loaded_events(fixture.events.items());
+    EXPECT_EQ(events.size(), 3u);  // the blocked one is still sent, the one after it is not
+    for (const auto& event : events) EXPECT_FALSE(event.done);
+    const auto texts = capture.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Component manager node: Sending component description events aborted."),
+              texts.end());
+}
+
+TEST(ComponentManagerNode, SearchPathsComeFromTheOptionOrBesideTheExecutableNeverFromTheWorkingDirectory) {
+    test::Temp_dir dir;
+    fs::create_directory(dir / "tavin_plugins");
+    test::Scoped_working_directory here(dir.path());
+    Component_manager_node node;
+
+    {
+        test::Log_capture capture;
+        ASSERT_FALSE(fs::exists(Component_manager_node::default_search_path()));
+        EXPECT_TRUE(node.get_search_paths().empty());
+        EXPECT_EQ(capture.texts(), std::vector<std::string>{"Component manager node: Components search path not specified."});
+    }
+
+    fs::create_directory(Component_manager_node::default_search_path());
+    EXPECT_EQ(node.get_search_paths(), Component_manager_node::Paths{Component_manager_node::default_search_path()});
+    fs::remove(Component_manager_node::default_search_path());
+
+    node.search_path_option.value = {boost::filesystem::path("/a"), boost::filesystem::path("/b")};
+    node.search_path_option.is_set = true;
+    EXPECT_EQ(node.get_search_paths(), (Component_manager_node::Paths{"/a", "/b"}));
+}
+
+} // namespace
+} // namespace tavin::lyr::msg::system_v2

@@ -59,10 +59,11 @@ struct Fixture {
         return client.ask(node->node_id(), test::Bus_client::make_request(type));
     }
 
+    // The collector outlives the node, whose job may still be emitting.
+    test::Collector<Control_message_safe> events;
     std::shared_ptr<sys::System_bus> bus = std::make_shared<sys::System_bus>();
     test::Bus_client client{bus};
     std::unique_ptr<Component_manager_node> node;
-    test::Collector<Control_message_safe> events;
 };
 
 TEST(ComponentManagerNode, RegistersTheBuiltInsOnceAndStartsWithoutPlugins) {

@@ -114,10 +114,19 @@ BENCHMARK(bus_send_synchronous)->ArgName("receivers")->Arg(1)->Arg(5)->Arg(20);
 
 constexpr int tasks_per_iteration = 20000;
 
-// Waits (spinning with yields) until `done` reaches `target`.
-void wait_for(const std::atomic<int>& done, int target) {
-    while (done.load(std::memory_order_acquire) < target) std::this_thread::yield();
-}
+// Counts finished tasks; the last one wakes the waiting benchmark thread.
+struct Completion {
+    std::atomic<int> done{0};
+    int target = 0;
+
+    void finish_one() {
+        if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == target) done.notify_one();
+    }
+    void wait() {
+        for (int seen = done.load(std::memory_order_acquire); seen < target; seen = done.load(std::memory_order_acquire))
+            done.wait(seen, std::memory_order_acquire);
+    }
+};
 
 // The executor's Smart queue fed from one thread with deliveries of n
 // senders (kind 0, one receiver per sender); a refused push is retried, as
@@ -125,18 +134,19 @@ void wait_for(const std::atomic<int>& done, int target) {
 void executor_throughput(benchmark::State& state) {
     const auto senders = static_cast<std::uint32_t>(state.range(0));
     tavin::util::exec::Executor<tavin::util::exec::Smart<std::uint32_t, 10, 1>, 5> executor;
-    std::atomic<int> done{0};
+    Completion completion;
+    completion.target = tasks_per_iteration;
     std::int64_t refused = 0;
     for (auto _ : state) {
-        done.store(0);
+        completion.done.store(0);
         for (int i = 0; i < tasks_per_iteration; ++i) {
             const std::uint32_t sender = static_cast<std::uint32_t>(i) % senders;
-            while (!executor.push([&done] { done.fetch_add(1, std::memory_order_release); }, sender, sender, 0)) {
+            while (!executor.push([&completion] { completion.finish_one(); }, sender, sender, 0)) {
                 ++refused;
                 std::this_thread::yield();
             }
         }
-        wait_for(done, tasks_per_iteration);
+        completion.wait();
     }
     state.counters["refused_pushes"] = benchmark::Counter(static_cast<double>(refused), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * tasks_per_iteration);
@@ -146,12 +156,12 @@ BENCHMARK(executor_throughput)->ArgName("senders")->Arg(1)->Arg(5)->Arg(50)->Use
 // Baseline: the same tasks posted to a boost::asio::thread_pool of 5 threads.
 void asio_thread_pool_throughput(benchmark::State& state) {
     boost::asio::thread_pool pool(5);
-    std::atomic<int> done{0};
+    Completion completion;
+    completion.target = tasks_per_iteration;
     for (auto _ : state) {
-        done.store(0);
-        for (int i = 0; i < tasks_per_iteration; ++i)
-            boost::asio::post(pool, [&done] { done.fetch_add(1, std::memory_order_release); });
-        wait_for(done, tasks_per_iteration);
+        completion.done.store(0);
+        for (int i = 0; i < tasks_per_iteration; ++i) boost::asio::post(pool, [&completion] { completion.finish_one(); });
+        completion.wait();
     }
     pool.join();
     state.SetItemsProcessed(state.iterations() * tasks_per_iteration);

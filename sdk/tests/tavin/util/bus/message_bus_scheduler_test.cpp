@@ -36,11 +36,9 @@ using Bus = Message_bus<Message, int, Same_type, Simple_node_id_provider, Dummy_
 class Deliveries {
 public:
     void add() {
-        {
-            std::lock_guard lock(mutex_);
-            threads_.insert(std::this_thread::get_id());
-            ++count_;
-        }
+        std::lock_guard lock(mutex_);  // notify under the lock: the waiter may destroy us next
+        threads_.insert(std::this_thread::get_id());
+        ++count_;
         condition_.notify_all();
     }
     bool wait_for(int count) {
@@ -71,8 +69,8 @@ using Schedulers =
 TYPED_TEST_SUITE(MessageBusScheduler, Schedulers);
 
 TYPED_TEST(MessageBusScheduler, DeliversToEveryReceiverOnThePromisedThread) {
-    Bus<TypeParam> bus;
     Deliveries deliveries;
+    Bus<TypeParam> bus;  // destroyed first: its scheduler finishes with the receivers
     std::vector<Receiver_node_handle> handles;
     for (int i = 0; i < 3; ++i) {
         handles.push_back(bus.add_receiver_node([&](const Message&) { deliveries.add(); }, i % 2));
@@ -92,11 +90,12 @@ TYPED_TEST(MessageBusScheduler, DeliversToEveryReceiverOnThePromisedThread) {
 
 TEST(ExecutorMessageScheduler, RefusesTheEleventhWaitingDeliveryOfOneSenderAndReportsIt) {
     tavin::test::Log_capture log;
-    Bus<Executor_message_scheduler> bus;
     std::mutex gate_mutex;
     std::condition_variable gate_condition;
     bool open = false;
     Deliveries started;
+    Deliveries other_deliveries;
+    Bus<Executor_message_scheduler> bus;  // destroyed first: its workers finish with the gate
     auto blocking = bus.add_receiver_node(
         [&](const Message&) {
             started.add();
@@ -104,7 +103,6 @@ TEST(ExecutorMessageScheduler, RefusesTheEleventhWaitingDeliveryOfOneSenderAndRe
             gate_condition.wait_for(lock, 20s, [&] { return open; });
         },
         0);
-    Deliveries other_deliveries;
     auto other = bus.add_receiver_node([&](const Message&) { other_deliveries.add(); }, 0);
 
     constexpr Node_id sender = 100;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tavin/util/bus/dummy_statistics_computer.h"
+#include "tavin/util/bus/key_node_id_provider.h"
 #include "tavin/util/bus/simple_node_id_provider.h"
 #include "tavin/util/bus/synchronous_message_scheduler.h"
 
@@ -56,6 +57,19 @@ TEST(MessageBus, GivesNodeIdsInRegistrationOrder) {
     EXPECT_EQ(first.node_id(), 0u);
     EXPECT_EQ(second.node_id(), 1u);
     EXPECT_EQ(third.node_id(), 2u);
+}
+
+TEST(MessageBus, KeyedIdsAndNodeIdsShareOneCounter) {
+    Message_bus<Message_ptr, Kind, Kind_extractor, Key_node_id_provider<std::string>, Dummy_statistics_computer,
+                Synchronous_message_scheduler>
+        bus;
+    Recorder r;
+    auto first = bus.add_receiver_node(r.as("x"), 0);
+    EXPECT_EQ(bus.node_id_provider().id_of("sender"), 1u);
+    auto second = bus.add_receiver_node(r.as("y"), 0);
+    EXPECT_EQ(first.node_id(), 0u);
+    EXPECT_EQ(second.node_id(), 2u);
+    EXPECT_EQ(bus.node_id_provider().id_of("sender"), 1u);
 }
 
 TEST(MessageBus, DeliversByTypeAllTypesReceiversFirstAndExactlyOnce) {

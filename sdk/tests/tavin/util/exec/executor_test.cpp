@@ -22,10 +22,8 @@ using Fifo_executor = tavin::util::exec::Executor<tavin::util::exec::Fifo<std::u
 class Gate {
 public:
     void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
+        std::lock_guard lock(mutex_);  // notify under the lock: the waiter may destroy us next
+        open_ = true;
         condition_.notify_all();
     }
     void wait() {
@@ -42,10 +40,8 @@ private:
 class Counter {
 public:
     void add() {
-        {
-            std::lock_guard lock(mutex_);
-            ++count_;
-        }
+        std::lock_guard lock(mutex_);  // notify under the lock: the waiter may destroy us next
+        ++count_;
         condition_.notify_all();
     }
     bool wait_for(int count) {

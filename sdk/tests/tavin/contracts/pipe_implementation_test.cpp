@@ -136,6 +136,21 @@ TEST(PipeImplementation, OwnerStillGetsUpstreamMessagesWhileItSendsConcurrently)
     EXPECT_EQ(downstream.load(), 2000);
 }
 
+TEST(PipeImplementation, ReceiverMayBeReplacedWhileMessagesArrive) {
+    auto out = std::make_shared<Pipe>("p", out_direction);
+    auto in = std::make_shared<Pipe>("p", in_direction);
+    std::atomic<int> first{0}, second{0};
+    in->flow_model()->set_receiver([&](const Message&) { ++first; });
+    ASSERT_TRUE(in->connect(*out, {}));
+    std::thread sender([&] {
+        for (int i = 0; i < 2000; ++i) out->flow_model()->send(make("m"));
+    });
+    for (int i = 0; i < 200; ++i)
+        in->flow_model()->set_receiver([&, i](const Message&) { ++(i % 2 ? first : second); });
+    sender.join();
+    EXPECT_EQ(first + second, 2000);
+}
+
 TEST(PipeImplementation, ChainsDeliverDepthFirst) {
     Log log;
     auto source = std::make_shared<Pipe>("p", out_direction);

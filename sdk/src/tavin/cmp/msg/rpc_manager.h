@@ -41,7 +41,7 @@ namespace tavin::cmp::msg {
 class Rpc_manager : public Property_owner {
 public:
     using Handler =
-        std::function<void(const pb::controlmessages::v1::RPCRequest&, pb::controlmessages::v1::RPCResponse&)>;
+        std::function<void(const ::tavin::pb::controlmessages::v1::RPCRequest&, ::tavin::pb::controlmessages::v1::RPCResponse&)>;
     using Refresh = std::function<void(Property_access&)>;
     using Phase_callback = std::function<void(const int&)>;
 
@@ -72,14 +72,14 @@ public:
 
     // Fills the answer with the visible properties (the owner's first, then
     // the manager's own, hidden ids left out) and the method table.
-    void get_capabilities(const pb::controlmessages::v1::RPCRequest& request,
+    void get_capabilities(const ::tavin::pb::controlmessages::v1::RPCRequest& request,
                           const std::unordered_set<std::string>& hidden_property_ids,
-                          pb::controlmessages::v1::RPCResponse& answer);
+                          ::tavin::pb::controlmessages::v1::RPCResponse& answer);
 
     // Runs the calls of a REMOTE_PROCEDURE_CALL request; any other message
     // is left untouched. A method's std::exception becomes an error of its
     // RPCResponse and the next call still runs; other exceptions propagate.
-    void process_request(pb::controlmessages::v1::MessageBase& message);
+    void process_request(::tavin::pb::controlmessages::v1::MessageBase& message);
 
     // The owner's name for error texts, filled with the owner's instance id
     // when the owner's properties are set and have one.

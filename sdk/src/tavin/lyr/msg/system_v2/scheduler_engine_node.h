@@ -1,0 +1,138 @@
+#pragma once
+// tavin::lyr::msg::system_v2::Scheduler_engine_node: the service of a
+// system that owns its pipeline. As "SCHEDULER_ENGINE_SERVICE" on the
+// layer's system bus it builds a scheduler engine from the pipeline of a
+// SET_PIPELINE request, starts and stops it, reports its state, output
+// catalogue and connection statistics, drives the process's recording
+// manager, keeps a copy of the pipeline in force (with property changes
+// written into it when "store-changed-properties" is on) and routes remote
+// procedure calls to components. State changes go out as NEW_PIPELINE_STATE
+// events on the event signal.
+//
+// Every request is answered. A SET_PIPELINE or START_PIPELINE that fails
+// says so in a ResponseError of its response, next to the event and the
+// log line.
+//
+// Thread-safe. One lock serialises the node's members (state, engine,
+// pipeline in force, subscription) between requests, layer events,
+// recording changes and property changes, so a layer stop never frees the
+// engine while a request uses it; events are emitted after the lock is
+// released, in the thread that changed the state.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include "tavin/core/control_message_safe.h"
+#include "tavin/core/signal.h"
+#include "tavin/lyr/msg/sys/node.h"
+#include "tavin/lyr/msg/sys/pimpl/layer_event.h"
+#include "tavin/lyr/msg/sys/system_bus.h"
+#include "tavin/lyr/msg/system_v2/scheduler_engine_state.h"
+#include "tavin/po/enable_option.h"
+#include "tavin/po/option.h"
+#include "tavin/util/rec/recording_message.h"
+
+namespace tavin::pb::controlmessages::v1 {
+class MessageBase;
+class Pipeline;
+} // namespace tavin::pb::controlmessages::v1
+
+namespace tavin::cmp {
+class Component;
+namespace pb {
+class Pipeline_in_force;
+class Property_change_subscription;
+} // namespace pb
+} // namespace tavin::cmp
+
+namespace tavin::sch {
+class Scheduler_engine;
+class Scheduler_pipe;
+} // namespace tavin::sch
+
+namespace tavin::util::rec {
+class Recording_manager;
+}
+
+namespace tavin::lyr::msg::system_v2 {
+
+class Scheduler_engine_node : public sys::Node<Scheduler_engine_node, sys::System_bus> {
+public:
+    using Event_signal = Signal<void(const Control_message_safe&)>;
+    // Builds an engine from a pipeline: (pipeline, synchronous, compute
+    // statistics, statistics interval, output cache capacity). Throws or
+    // returns an empty pointer when the pipeline cannot run.
+    using Engine_builder = std::function<std::shared_ptr<sch::Scheduler_engine>(
+        const pb::controlmessages::v1::Pipeline&, bool, bool, boost::posix_time::time_duration, std::uint64_t)>;
+
+    // The layer hands over the scheduler engine builder.
+    explicit Scheduler_engine_node(Engine_builder builder);
+    // Releases the subscription record, then the engine (a running engine
+    // stops its components), then the pipeline in force.
+    ~Scheduler_engine_node();
+
+    // "SCHEDULER_ENGINE_SERVICE".
+    static const std::string& service_id();
+
+    // Registers the node for its ten request types.
+    void register_on(std::shared_ptr<sys::System_bus> bus);
+
+    // The system bus handler; REMOTE_PROCEDURE_CALL comes through the RPC
+    // service node.
+    void receive(const sys::Message_ptr& message);
+    void on_layer_event(sys::pimpl::Layer_event event);
+    void on_recording_change(const util::rec::Recording_change_event& event);
+
+    // The engine's component of that instance id, or its scheduler pipe of
+    // that name; empty without engine or match.
+    std::shared_ptr<cmp::Component> find_vertex(const std::string& instance_id) const;
+    std::shared_ptr<sch::Scheduler_pipe> find_pipe(const std::string& name) const;
+
+    Event_signal& event_signal() noexcept { return event_signal_; }
+    Scheduler_engine_state state() const;
+
+    po::Option<bool> synchronous_option;
+    po::Option<po::Enable_option> statistics_option;
+    po::Option<boost::posix_time::time_duration> interval_option;
+    po::Option<po::Enable_option> store_option;
+
+private:
+    using Events = std::vector<Control_message_safe>;
+    using Lock = std::unique_lock<std::mutex>;
+
+    void handle_request(pb::controlmessages::v1::MessageBase& message, Events& events);
+    void handle_rpc(const sys::Message_ptr& message);
+    void set_pipeline(pb::controlmessages::v1::MessageBase& message, Events& events);
+    void start_pipeline(pb::controlmessages::v1::MessageBase& message, Events& events);
+    void stop_pipeline(Events& events);
+    void get_output_catalog(pb::controlmessages::v1::MessageBase& message);
+    void answer_running_state(pb::controlmessages::v1::MessageBase& message);
+    void answer_pipeline(pb::controlmessages::v1::MessageBase& message);
+    void answer_statistics(pb::controlmessages::v1::MessageBase& message);
+    // Under the member lock.
+    Control_message_safe set_state(Scheduler_engine_state state);
+    std::vector<std::string> get_rpc_clients() const;
+    void track_property_changes();
+    void emit(const Events& events);
+    Control_message_safe make_pipeline_state_event(Scheduler_engine_state state,
+                                                   util::rec::Recording_state recording) const;
+
+    Engine_builder builder_;
+    Event_signal event_signal_;
+    std::shared_ptr<util::rec::Recording_manager> recording_manager_;
+    mutable std::mutex mutex_;  // guards the four members below
+    Scheduler_engine_state state_ = Scheduler_engine_state::No_pipeline;
+    std::shared_ptr<cmp::pb::Pipeline_in_force> pipeline_;
+    std::shared_ptr<sch::Scheduler_engine> engine_;
+    std::shared_ptr<cmp::pb::Property_change_subscription> subscription_;
+    boost::signals2::scoped_connection recording_connection_;
+};
+
+} // namespace tavin::lyr::msg::system_v2

@@ -15,7 +15,7 @@ class BaseType;
 
 namespace tavin::cmp::msg {
 
-using Base_type = pb::container::v1::BaseType;
+using Base_type = ::tavin::pb::container::v1::BaseType;
 using Base_type_safe = Reader_writer_safe<Base_type>;
 
 class Base_type_message : public Message {

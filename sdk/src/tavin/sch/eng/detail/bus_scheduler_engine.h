@@ -1,0 +1,193 @@
+#pragma once
+// tavin::sch::eng::detail::Bus_scheduler_engine: the scheduler engine of
+// one pipeline definition. Its graph (scheduler input pipes, components,
+// scheduler output pipes) is built in the constructor and the components
+// are initialised there; start, pause and stop then drive the components
+// and the admission of messages from the scheduler input pipes.
+//
+// Messages written into a scheduler input pipe pass the front bus in the
+// producer's thread and reach the engine's front node, which admits them to
+// the back bus only while the engine is Running. On the back bus they are
+// delivered to the connected component inputs and output pipes, inline in
+// the sending thread or on the bus's executor, depending on the variant.
+//
+// The variants differ by the back bus's statistics policy (counting
+// deliveries per path in windows driven by the process period timer, or
+// nothing) and its message scheduler (synchronous or executor).
+//
+// Thread-safe. start, stop, pause and destruction hold the engine mutex
+// throughout, including every component call; the front node takes it
+// only to read the run state.
+//
+// Lifetime: the front node's slot shares the gate (run state, mutex, input
+// pipe receivers, back bus) with the engine, so a delivery under way in a
+// producer's thread while the engine goes finds everything it touches
+// alive, and a later one finds the gate Stopped. Destroying a Running or
+// Paused engine stops its components first.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include "tavin/cmp/initialization_context.h"
+#include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
+#include "tavin/sch/base/dummy_scheduler_output_cache.h"
+#include "tavin/sch/bus/back/back_bus.h"
+#include "tavin/sch/bus/front/front_bus.h"
+#include "tavin/sch/eng/detail/build_scheduler_graph.h"
+#include "tavin/sch/eng/detail/bus_scheduler_data.h"
+#include "tavin/sch/eng/detail/connect_statistics_timer.h"
+#include "tavin/sch/eng/detail/engine_components.h"
+#include "tavin/sch/eng/detail/fill_connection_statistics.h"
+#include "tavin/sch/eng/pipeline_initialization_error.h"
+#include "tavin/sch/scheduler_engine.h"
+#include "tavin/util/period_timer.h"
+#include "tavin/util/period_timer_singleton.h"
+
+namespace tavin::sch::eng::detail {
+
+template <typename Statistics_policy, typename Message_scheduler,
+          typename Output_cache = base::Dummy_scheduler_output_cache>
+class Bus_scheduler_engine final : public Scheduler_engine {
+public:
+    using Back_bus = bus::back::Back_bus<Statistics_policy, Message_scheduler>;
+    using Graph = Bus_scheduler_data<Back_bus, Output_cache>;
+    using Run_state = detail::Run_state;
+
+    static constexpr bool computes_statistics = Statistics_policy::computes_statistics;
+
+    // Builds the graph of the pipeline and initialises its components.
+    // Throws what the graph builder throws, and Pipeline_initialization_error
+    // when a component fails to initialise and asks to abort.
+    Bus_scheduler_engine(const pb::controlmessages::v1::Pipeline& pipeline,
+                         const boost::posix_time::time_duration& statistics_interval)
+        : output_cache_(std::make_shared<Output_cache>()), back_bus_(std::make_shared<Back_bus>()),
+          gate_(std::make_shared<Gate>()) {
+        if constexpr (computes_statistics) {
+            back_bus_->statistics_computer().set_interval(statistics_interval);
+            period_timer_ = util::Period_timer_singleton::instance();
+            statistics_timer_connection_ =
+                connect_statistics_timer(*check_pointer(period_timer_), back_bus_->statistics_computer(), back_bus_);
+        }
+        make_initialization_context(context_, graph_);
+        gate_->back_bus = back_bus_;
+
+        auto front_bus = std::make_shared<bus::front::Front_bus>();
+        std::shared_ptr<Gate> gate = gate_;
+        front_node_ = front_bus->add_receiver_node(
+            [gate](const bus::front::Message& message) { on_front_message(*gate, message); }, 0);
+        front_bus->add_receiver_for_all_types(front_node_.node_id());
+
+        build_scheduler_graph(pipeline, output_cache_, front_bus, back_bus_, graph_, gate_->input_pipe_receivers);
+        if (!initialize_components(graph_.get_components(), context_)) throw Pipeline_initialization_error();
+    }
+
+    // Stops the components of a Running or Paused engine, then leaves the
+    // front bus.
+    ~Bus_scheduler_engine() override {
+        std::lock_guard lock(gate_->mutex);
+        if (gate_->state == Run_state::Stopped) return;
+        try {
+            stop_components(graph_.get_components(), log::Severity::Info);
+        } catch (...) {
+            // A failing lookup of a component's instance id; the engine goes
+            // anyway.
+        }
+        gate_->state = Run_state::Stopped;
+    }
+
+    Bus_scheduler_engine(const Bus_scheduler_engine&) = delete;
+    Bus_scheduler_engine& operator=(const Bus_scheduler_engine&) = delete;
+
+    std::int32_t start() override {
+        std::lock_guard lock(gate_->mutex);
+        switch (gate_->state) {
+        case Run_state::Running: return 1;
+        case Run_state::Paused: gate_->state = Run_state::Running; return 1;
+        case Run_state::Stopped: break;
+        }
+        if (!start_components(graph_.get_components(), context_)) return 0;
+        gate_->state = Run_state::Running;
+        return 1;
+    }
+
+    std::int32_t stop() override {
+        std::lock_guard lock(gate_->mutex);
+        if (gate_->state == Run_state::Stopped) return 0;
+        stop_components(graph_.get_components(), log::Severity::Info);
+        gate_->state = Run_state::Stopped;
+        return 0;
+    }
+
+    std::int32_t pause() override {
+        std::lock_guard lock(gate_->mutex);
+        if (gate_->state == Run_state::Running) gate_->state = Run_state::Paused;
+        return 0;
+    }
+
+    const Scheduler_data& data() const override { return graph_; }
+
+    bool connection_statistics(pb::controlmessages::v1::GetConnectionStatisticsResponseMessage& response) const override {
+        if constexpr (computes_statistics) {
+            auto& provider = back_bus_->node_id_provider();
+            return fill_connection_statistics(back_bus_->statistics_computer().last_statistics(),
+                                              [&provider](std::uint32_t id) { return provider.key_of(id); }, response);
+        } else {
+            return false;
+        }
+    }
+
+    Run_state run_state() const {
+        std::lock_guard lock(gate_->mutex);
+        return gate_->state;
+    }
+    const Graph& graph() const noexcept { return graph_; }
+    Back_bus& back_bus() const noexcept { return *back_bus_; }
+    bool has_statistics_timer_connection() const { return statistics_timer_connection_.connected(); }
+    const Input_pipe_receivers& input_pipe_receivers() const noexcept { return gate_->input_pipe_receivers; }
+
+private:
+    // What the front node needs; shared with its slot.
+    struct Gate {
+        // The engine mutex: guards state; held across component calls.
+        mutable std::mutex mutex;
+        Run_state state = Run_state::Stopped;
+        // Written only while the graph is built.
+        Input_pipe_receivers input_pipe_receivers = util::make_fnv1a_text_map<std::vector<std::uint32_t>>();
+        std::shared_ptr<Back_bus> back_bus;
+    };
+
+    // The front node: admits a message from a scheduler input pipe to the
+    // back bus while the engine runs, in the producer's thread. An input
+    // pipe that feeds no connection throws std::out_of_range, which the
+    // front bus drops.
+    static void on_front_message(const Gate& gate, const bus::front::Message& message) {
+        {
+            std::lock_guard lock(gate.mutex);
+            if (gate.state != Run_state::Running) return;
+        }
+        Back_bus& back_bus = *gate.back_bus;
+        const std::uint32_t sender =
+            back_bus.node_id_provider().id_of(Instance_id_and_pipe_id{message.pipe_name, std::string()});
+        const auto& receivers = gate.input_pipe_receivers.at(message.pipe_name);
+        const bus::back::Message back_message{message.message, message.pipe_name};
+        for (const std::uint32_t receiver : receivers) back_bus.send_keyed(sender, receiver, back_message);
+    }
+
+    std::shared_ptr<Output_cache> output_cache_;
+    std::shared_ptr<Back_bus> back_bus_;
+    std::shared_ptr<util::Period_timer> period_timer_;
+    boost::signals2::scoped_connection statistics_timer_connection_;
+    Graph graph_;
+    cmp::Initialization_context context_;
+    std::shared_ptr<Gate> gate_;
+    util::bus::Receiver_node_handle front_node_;
+};
+
+} // namespace tavin::sch::eng::detail

@@ -13,6 +13,7 @@
 #include "tavin/sch/bus/back/message_size_computer.h"
 #include "tavin/sch/instance_id_and_pipe_id.h"
 #include "tavin/util/bus/dummy_statistics_computer.h"
+#include "tavin/util/bus/executor_message_scheduler.h"
 #include "tavin/util/bus/key_node_id_provider.h"
 #include "tavin/util/bus/message_bus.h"
 #include "tavin/util/bus/path_based_statistics.h"
@@ -34,5 +35,10 @@ using Back_bus = util::bus::Message_bus<Message, Message_type, Message_type_extr
 // The synchronous variants: every delivery runs in the sending thread.
 using Synchronous_statistics_back_bus = Back_bus<Statistics_computer, util::bus::Synchronous_message_scheduler>;
 using Synchronous_back_bus = Back_bus<util::bus::Dummy_statistics_computer, util::bus::Synchronous_message_scheduler>;
+// The executor variants: deliveries run on the bus's executor of five
+// workers, at most 10 waiting per sender, one at a time per receiver of
+// kind 1.
+using Executor_statistics_back_bus = Back_bus<Statistics_computer, util::bus::Executor_message_scheduler>;
+using Executor_back_bus = Back_bus<util::bus::Dummy_statistics_computer, util::bus::Executor_message_scheduler>;
 
 } // namespace tavin::sch::bus::back

@@ -13,6 +13,7 @@
 #include "engine_fixture.h"
 #include "support/log_capture.h"
 #include "tavin/cmp/empty_message.h"
+#include "tavin/util/bus/executor_message_scheduler.h"
 #include "tavin/util/bus/synchronous_message_scheduler.h"
 
 namespace tavin::sch::eng::detail {
@@ -30,6 +31,8 @@ using log::Severity;
 
 using Synchronous_engine = Bus_scheduler_engine<util::bus::Dummy_statistics_computer, util::bus::Synchronous_message_scheduler>;
 using Synchronous_statistics_engine = Bus_scheduler_engine<bus::back::Statistics_computer, util::bus::Synchronous_message_scheduler>;
+using Executor_engine = Bus_scheduler_engine<util::bus::Dummy_statistics_computer, util::bus::Executor_message_scheduler>;
+using Executor_statistics_engine = Bus_scheduler_engine<bus::back::Statistics_computer, util::bus::Executor_message_scheduler>;
 
 const boost::posix_time::time_duration five_seconds = boost::posix_time::seconds(5);
 
@@ -53,7 +56,8 @@ std::vector<Record> engine_records(const tavin::test::Log_capture& capture) {
 template <typename Engine>
 class EngineVariantTest : public test::EngineTest {};
 
-using Variants = ::testing::Types<Synchronous_engine, Synchronous_statistics_engine>;
+using Variants = ::testing::Types<Synchronous_engine, Synchronous_statistics_engine, Executor_engine,
+                                  Executor_statistics_engine>;
 TYPED_TEST_SUITE(EngineVariantTest, Variants);
 
 TYPED_TEST(EngineVariantTest, CarriesMessagesThroughComponentsOnlyWhileRunning) {
@@ -63,14 +67,14 @@ TYPED_TEST(EngineVariantTest, CarriesMessagesThroughComponentsOnlyWhileRunning) 
 
     producer.send(make_message());
     ASSERT_EQ(engine.start(), 1);
+    // One at a time: an executor drops what one sender has beyond 10 waiting.
     std::vector<cmp::Message_ptr> sent;
-    for (int i = 0; i < 50; ++i) {
+    for (std::size_t i = 0; i < 50; ++i) {
         sent.push_back(make_message());
         producer.send(sent.back());
+        ASSERT_TRUE(collector.wait_for(i + 1));
     }
-    ASSERT_TRUE(collector.wait_for(50));
     EXPECT_EQ(relay(engine.data(), "r3").processed, 50);
-    // Each relay processes one message at a time, so order is kept.
     EXPECT_EQ(collector.messages(), sent);
 
     engine.pause();
@@ -103,6 +107,7 @@ TYPED_TEST(EngineVariantTest, SynchronizerAndSelectorPassTheMessageOn) {
     const auto first = make_message();
     const auto second = make_message();
     producer.send(first);
+    ASSERT_TRUE(collector.wait_for(1));
     producer.send(second);
     ASSERT_TRUE(collector.wait_for(2));
     EXPECT_THAT(collector.messages(), ::testing::UnorderedElementsAre(first, second));

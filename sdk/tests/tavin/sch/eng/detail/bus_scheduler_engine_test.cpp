@@ -134,6 +134,7 @@ TYPED_TEST(EngineVariantTest, DestructionDisconnectsProducersWhileTheyWrite) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     engine.reset();  // while the writer is in the middle of deliveries
+    EXPECT_FALSE(producer.connected());
     producer.send(make_message());
     done = true;
     writer.join();
@@ -157,6 +158,8 @@ TEST_F(BusSchedulerEngineTest, FollowsTheStateTable) {
     tavin::test::Log_capture capture;
     auto engine = make_engine();
     auto& a = relay(engine->data(), "a");
+    // Kept beyond the engine.
+    const auto keep = engine->data().get_component(engine->data().find_component("a").value()).component;
     EXPECT_EQ(engine->run_state(), Run_state::Stopped);
     EXPECT_EQ(a.initialize_calls, 1);
 

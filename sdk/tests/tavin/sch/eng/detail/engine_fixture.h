@@ -97,6 +97,8 @@ public:
     // Connects to the named input pipe of the graph.
     Producer(const Scheduler_data& graph, const std::string& pipe_name);
     void send(const cmp::Message_ptr& message) { signal_(message); }
+    // Whether any pipe still listens.
+    bool connected() const { return !signal_.empty(); }
 
 private:
     Scheduler_pipe::Source_signal signal_;

@@ -1,0 +1,207 @@
+// End-to-end scheduler engine benchmark: messages written into a scheduler
+// input pipe pass a line of 1, 5 or 20 forwarding components to a
+// scheduler output pipe, in each of the four engine variants, with small
+// envelopes and with envelopes of 1 MB. Prints one line per case:
+//
+//   engine <variant> <components> <payload> <msgs_per_s> <p50_us> <p99_us>
+//
+// Latency runs from the write into the input pipe to the output pipe's
+// consumer. The executor variants drop deliveries beyond 10 waiting per
+// sender, so the producer keeps at most 8 messages in flight; the
+// synchronous variants finish each message before the write returns.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tavin/cmp/component_manager.h"
+#include "tavin/cmp/component_keyword.h"
+#include "tavin/cmp/msg/base_type_message.h"
+#include "tavin/cmp/other_component.h"
+#include "tavin/core/system_kind.h"
+#include "tavin/ext/bst/asio/io_service_context_singleton.h"
+#include "tavin/log/logger.h"
+#include "tavin/msg/controlmessages/v1/pipeline.h"
+#include "tavin/pb/container/v1/BaseType.pb.h"
+#include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
+#include "tavin/sch/eng/make_scheduler_engine.h"
+#include "tavin/sch/scheduler_data.h"
+#include "tavin/sch/scheduler_engine.h"
+#include "tavin/sch/scheduler_output.h"
+#include "tavin/sch/scheduler_pipe.h"
+#include "tavin/util/period_timer_singleton.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace wire = tavin::pb::controlmessages::v1;
+
+// Forwards every input unchanged.
+class Forward_component : public tavin::cmp::Other_component {
+public:
+    static const tavin::cmp::Component_info& component_info() {
+        static const tavin::cmp::Component_info info(
+            "tavin::bench::Forward_component",
+            {{"in", tavin::cmp::Pipe_info({"any"}, tavin::Text("In"), tavin::Text("Anything."))}},
+            {{"out", tavin::cmp::Pipe_info({"any"}, tavin::Text("Out"), tavin::Text("The input."))}},
+            tavin::cmp::Processing_mode::Concurrent, tavin::Text("Forward"), tavin::Text("Forwards its input."),
+            {tavin::cmp::get_control_keyword()}, "");
+        return info;
+    }
+    const tavin::cmp::Component_info& get_component_info() const override { return component_info(); }
+
+protected:
+    bool do_process(const std::string& pipe, const tavin::cmp::Message_ptr& message, const std::string&) override {
+        return forward_output_message(pipe, message, message, "out");
+    }
+};
+
+wire::Pipeline make_line(int components) {
+    auto pipeline = *tavin::msg::controlmessages::v1::make_pipeline(tavin::System_kind::System_v2);
+    auto& settings = tavin::msg::controlmessages::v1::mutable_recording_settings(pipeline);
+    auto* in = settings.add_pipelineinputpipes();
+    in->set_id(1000);
+    in->set_name("in");
+    auto* out = settings.add_pipelineoutputpipes();
+    out->set_id(1001);
+    out->set_name("out");
+    const auto connect = [&settings](int from, int to, const char* from_pipe, const char* to_pipe) {
+        auto* c = settings.add_pipelinecomponentconnections();
+        c->set_fromid(from);
+        c->set_toid(to);
+        c->set_order(0);
+        c->set_threadmode(wire::PipelineComponentConnection::UNKNOWN);
+        if (*from_pipe) c->set_frompipeid(from_pipe);
+        if (*to_pipe) c->set_topipeid(to_pipe);
+    };
+    for (int i = 1; i <= components; ++i) {
+        auto* d = settings.add_pipelinecomponents();
+        d->set_id(i);
+        d->set_name("f" + std::to_string(i));
+        d->set_componenttype("tavin::bench::Forward_component");
+        connect(i == 1 ? 1000 : i - 1, i, i == 1 ? "" : "out", "in");
+    }
+    connect(components, 1001, "out", "");
+    return pipeline;
+}
+
+std::shared_ptr<tavin::cmp::msg::Base_type_safe> make_envelope(std::size_t payload) {
+    auto base_type = std::make_shared<tavin::cmp::msg::Base_type>();
+    base_type->set_sourceid("bench");
+    auto* data = base_type->add_data();
+    data->set_dataid("frame");
+    data->set_buffer(std::string(payload, '\x5a'));
+    return std::make_shared<tavin::cmp::msg::Base_type_safe>(std::move(base_type));
+}
+
+struct Result {
+    double messages_per_second = 0;
+    double p50_us = 0;
+    double p99_us = 0;
+};
+
+Result run_case(bool synchronous, bool statistics, int components, std::size_t payload, int messages) {
+    const auto engine =
+        tavin::sch::eng::make_scheduler_engine(make_line(components), synchronous,
+                                               statistics ? tavin::po::Enable_option::On : tavin::po::Enable_option::Off,
+                                               boost::posix_time::seconds(5), 10);
+    if (!engine) throw std::runtime_error("no engine");
+    const auto& graph = engine->data();
+
+    const auto envelope = make_envelope(payload);
+    std::vector<tavin::cmp::Message_ptr> inputs;
+    std::unordered_map<const tavin::cmp::Message*, std::size_t> index_of;
+    for (int i = 0; i < messages; ++i) {
+        inputs.push_back(std::make_shared<tavin::cmp::msg::Base_type_safe_message>(envelope));
+        index_of.emplace(inputs.back().get(), static_cast<std::size_t>(i));
+    }
+    std::vector<Clock::time_point> sent(static_cast<std::size_t>(messages));
+    std::vector<double> latency_us(static_cast<std::size_t>(messages), -1.0);
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::size_t received = 0;
+    auto connection = graph.get_pipe(*graph.find_pipe("out"))
+                          ->connect_receiver([&](const std::shared_ptr<const tavin::sch::Scheduler_output>& output) {
+                              const auto now = Clock::now();
+                              const auto i = index_of.at(output->get_messages().begin()->second.get());
+                              std::lock_guard lock(mutex);
+                              latency_us[i] = std::chrono::duration<double, std::micro>(now - sent[i]).count();
+                              ++received;
+                              arrived.notify_all();
+                          });
+    tavin::sch::Scheduler_pipe::Source_signal producer;
+    graph.get_pipe(*graph.find_pipe("in"))->connect_source(producer);
+    engine->start();
+
+    constexpr std::size_t window = 8;
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        {
+            std::unique_lock lock(mutex);
+            arrived.wait(lock, [&] { return i - received < window; });
+            sent[i] = Clock::now();
+        }
+        producer(inputs[i]);
+    }
+    {
+        std::unique_lock lock(mutex);
+        if (!arrived.wait_for(lock, std::chrono::seconds(60), [&] { return received == inputs.size(); }))
+            throw std::runtime_error("messages lost");
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    engine->stop();
+    connection.disconnect();
+
+    std::sort(latency_us.begin(), latency_us.end());
+    const auto at = [&](double q) { return latency_us[static_cast<std::size_t>(q * (latency_us.size() - 1))]; };
+    return Result{messages / seconds, at(0.50), at(0.99)};
+}
+
+} // namespace
+
+int main() {
+    // The engine's log lines go to the error stream, warnings and above.
+    const auto sink = tavin::log::add_stdout_sink(std::cerr, tavin::log::Severity::Warning);
+    // Held for the whole run, so engines do not make them anew.
+    const auto pool = tavin::ext::bst::asio::Io_service_context_singleton::instance();
+    const auto timer = tavin::util::Period_timer_singleton::instance();
+    auto manager = tavin::cmp::Component_manager::get_instance();
+    manager->register_built_in_component(Forward_component::component_info(),
+                                         [] { return std::make_shared<Forward_component>(); });
+    struct Variant {
+        const char* name;
+        bool synchronous;
+        bool statistics;
+    };
+    const Variant variants[] = {{"synchronous", true, false},
+                                {"synchronous+statistics", true, true},
+                                {"executor", false, false},
+                                {"executor+statistics", false, true}};
+    struct Payload {
+        const char* name;
+        std::size_t bytes;
+        int messages;
+    };
+    const Payload payloads[] = {{"small", 16, 20000}, {"1MB", 1 << 20, 2000}};
+    for (const auto& variant : variants)
+        for (const int components : {1, 5, 20})
+            for (const auto& payload : payloads) {
+                const Result r = run_case(variant.synchronous, variant.statistics, components, payload.bytes,
+                                          payload.messages);
+                std::printf("engine %s %d %s %.0f %.1f %.1f\n", variant.name, components, payload.name,
+                            r.messages_per_second, r.p50_us, r.p99_us);
+                std::fflush(stdout);
+            }
+    return 0;
+}

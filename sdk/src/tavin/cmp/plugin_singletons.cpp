@@ -27,15 +27,20 @@ void log_if_created(const std::shared_ptr<T>& singleton, const char* class_name)
 
 } // namespace
 
-Plugin_singletons::Plugin_singletons()
-    : logger(check_pointer(log::Logger_singleton::instance())),
-      io_service_context(check_pointer(ext::bst::asio::Io_service_context_singleton::instance())),
-      period_timer(check_pointer(util::Period_timer_singleton::instance())),
-      recording_manager(check_pointer(util::rec::Recording_manager::create())) {
+// Each singleton is checked right after it is taken: the period timer holds
+// the thread pool, so checking the pool after the timer was taken would
+// never see that the pool was made just now.
+Plugin_singletons::Plugin_singletons() {
+    logger = check_pointer(log::Logger_singleton::instance());
     log_if_created(logger, "tavin::log::Logger");
-    log_if_created(io_service_context, "tavin::ext::bst::asio::Io_service_context");
-    if (io_service_context.use_count() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    io_service_context = check_pointer(ext::bst::asio::Io_service_context_singleton::instance());
+    if (io_service_context.use_count() == 1) {
+        log_if_created(io_service_context, "tavin::ext::bst::asio::Io_service_context");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    period_timer = check_pointer(util::Period_timer_singleton::instance());
     log_if_created(period_timer, "tavin::util::Period_timer");
+    recording_manager = check_pointer(util::rec::Recording_manager::create());
     log_if_created(recording_manager, "tavin::util::rec::Recording_manager");
 }
 

@@ -23,10 +23,10 @@ class Recording_manager;
 namespace tavin::cmp {
 
 struct Plugin_singletons {
-    // Takes each singleton through its accessor (creating those nobody
-    // holds) and logs at Debug the ones created just now; after creating
-    // the thread pool it waits 0.1 s so that the pool is up. An accessor
-    // that yields nothing throws Invalid_pointer.
+    // Takes each singleton through its accessor, in field order (creating
+    // those nobody holds), and logs at Debug the ones created just now;
+    // after creating the thread pool it waits 0.1 s so that the pool is up.
+    // An accessor that yields nothing throws Invalid_pointer.
     Plugin_singletons();
 
     std::shared_ptr<log::Logger> logger;

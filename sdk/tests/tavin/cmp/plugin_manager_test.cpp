@@ -61,6 +61,12 @@ TEST(PluginManager, FindsTheNestedPluginAndRefusesAnOlderInterface) {
     EXPECT_TRUE(logged(capture, "tavin::cmp::Plugin_manager: Plugin does not support current version: \"" +
                                     older_plugin.string() + "\""));
     EXPECT_FALSE(is_loaded(older_plugin));
+    // Nothing held the host's singletons before: they were made for the
+    // plug-in and reported.
+    for (const char* name : {"tavin::log::Logger", "tavin::ext::bst::asio::Io_service_context",
+                             "tavin::util::Period_timer", "tavin::util::rec::Recording_manager"})
+        EXPECT_TRUE(logged(capture, std::string("tavin::cmp::Plugin_singletons: ") + name + " singleton created."))
+            << name;
     EXPECT_NO_THROW(registry->create_discoverers());
 }
 

@@ -66,13 +66,16 @@ Scheduler_engine_node::Scheduler_engine_node(Engine_builder builder)
                                                       "inside the active pipeline (not on disk)."))},
       builder_(std::move(builder)), recording_manager_(util::rec::Recording_manager::create()),
       pipeline_(std::make_shared<cmp::pb::Pipeline_in_force>(*make_initial_pipeline())) {
-    recording_connection_ = recording_manager_->connect(
-        [this](const util::rec::Recording_change_event& event) { on_recording_change(event); });
+    std::weak_ptr<sys::detail::Delivery_gate> gate = recording_gate_;
+    recording_connection_ = recording_manager_->connect([this, gate](const util::rec::Recording_change_event& event) {
+        if (const auto open = gate.lock()) open->pass([&] { on_recording_change(event); });
+    });
 }
 
 Scheduler_engine_node::~Scheduler_engine_node() {
     detach();
     recording_connection_.disconnect();
+    recording_gate_->close();
     Lock lock(mutex_);
     subscription_.reset();
     engine_.reset();

@@ -132,6 +132,9 @@ private:
     std::shared_ptr<cmp::pb::Pipeline_in_force> pipeline_;
     std::shared_ptr<sch::Scheduler_engine> engine_;
     std::shared_ptr<cmp::pb::Property_change_subscription> subscription_;
+    // Lets recording changes into on_recording_change until the node goes;
+    // closing it waits for one that is running.
+    std::shared_ptr<sys::detail::Delivery_gate> recording_gate_ = std::make_shared<sys::detail::Delivery_gate>();
     boost::signals2::scoped_connection recording_connection_;
 };
 

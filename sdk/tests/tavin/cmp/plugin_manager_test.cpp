@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/log_capture.h"
@@ -132,6 +133,27 @@ TEST(PluginComponent, RunsAndKeepsItsLibraryLoadedWhileItsObjectsLive) {
     // plug-in's code still holds the library.
     EXPECT_TRUE(is_loaded(current_plugin));
     note.reset();
+    EXPECT_FALSE(is_loaded(current_plugin));
+}
+
+TEST(PluginComponent, ObjectsReleasedOnSeveralThreadsAtOnceUnloadTheLibraryOnce) {
+    std::vector<std::vector<Message_ptr>> notes(4);
+    {
+        auto registry = Component_factory_registry::create_from_paths({current_plugin});
+        auto component = registry->entries().at(0).factory();
+        Initialization_context context;
+        ASSERT_TRUE(component->initialize(context));
+        ASSERT_TRUE(component->start());
+        std::size_t next = 0;
+        auto connection = component->connect_output_pipe(
+            "output", [&](const Message_ptr& output, const std::string&) { notes[next++ % notes.size()].push_back(output); });
+        for (int i = 0; i < 200; ++i) component->process("input", std::make_shared<Empty_message>(), "upstream");
+        component->stop();
+    }
+    ASSERT_TRUE(is_loaded(current_plugin));
+    std::vector<std::thread> releasers;
+    for (auto& share : notes) releasers.emplace_back([&share] { share.clear(); });
+    for (auto& releaser : releasers) releaser.join();
     EXPECT_FALSE(is_loaded(current_plugin));
 }
 

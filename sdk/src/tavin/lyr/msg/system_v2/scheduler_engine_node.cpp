@@ -24,6 +24,7 @@
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
 #include "tavin/pb/controlmessages/v1/OutputCatalog.pb.h"
 #include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
+#include "tavin/sch/eng/make_scheduler_engine.h"
 #include "tavin/sch/scheduler_data.h"
 #include "tavin/sch/scheduler_engine.h"
 #include "tavin/sch/scheduler_vertex.h"
@@ -53,6 +54,14 @@ void write_pool_status() {
 }
 
 } // namespace
+
+Scheduler_engine_node::Scheduler_engine_node()
+    : Scheduler_engine_node([](const pbc::Pipeline& pipeline, bool synchronous, bool statistics,
+                               boost::posix_time::time_duration interval, std::uint64_t capacity) {
+          return sch::eng::make_scheduler_engine(pipeline, synchronous,
+                                                 statistics ? po::Enable_option::On : po::Enable_option::Off, interval,
+                                                 capacity);
+      }) {}
 
 Scheduler_engine_node::Scheduler_engine_node(Engine_builder builder)
     : synchronous_option{"synchronous-scheduler-engine", false,

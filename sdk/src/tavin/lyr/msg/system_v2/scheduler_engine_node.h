@@ -72,7 +72,9 @@ public:
     using Engine_builder = std::function<std::shared_ptr<sch::Scheduler_engine>(
         const pb::controlmessages::v1::Pipeline&, bool, bool, boost::posix_time::time_duration, std::uint64_t)>;
 
-    // The layer hands over the scheduler engine builder.
+    // Engines come from the scheduler engine builder.
+    Scheduler_engine_node();
+    // Engines come from the given builder.
     explicit Scheduler_engine_node(Engine_builder builder);
     // Releases the subscription record, then the engine (a running engine
     // stops its components), then the pipeline in force.

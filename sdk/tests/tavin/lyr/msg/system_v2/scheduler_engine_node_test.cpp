@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "bus_client_fixture.h"
@@ -22,7 +23,11 @@
 #include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
 #include "tavin/pb/controlmessages/v1/RPC.pb.h"
 #include "tavin/sch/eng/detail/bus_scheduler_data.h"
+#include "tavin/cmp/component_manager.h"
+#include "tavin/cmp/empty_message.h"
 #include "tavin/sch/scheduler_engine.h"
+#include "tavin/sch/scheduler_output.h"
+#include "tavin/sch/scheduler_pipe.h"
 
 namespace tavin::lyr::msg::system_v2 {
 namespace {
@@ -402,6 +407,67 @@ TEST(SchedulerEngineNode, LayerStopTearsDownSilentlyAndLayerStartAnnouncesTheSys
     const auto all = fixture.events.items();
     ASSERT_EQ(all.size(), before + 1);
     EXPECT_EQ(all.back()->read()->events(0).type(), pbc::events::SYSTEM_STARTED);
+}
+
+TEST(SchedulerEngineNode, RunsAPluginComponentInsideTheEngineItBuilds) {
+    auto manager = cmp::Component_manager::get_instance();
+    manager->load_plugins({std::filesystem::path(TAVIN_BINARY_DIR) / "test_plugins" / "nested"});
+    auto bus = std::make_shared<sys::System_bus>();
+    test::Bus_client client(bus);
+    Scheduler_engine_node node;
+    node.register_on(bus);
+
+    auto pipeline = cm::make_pipeline(System_kind::System_v2);
+    auto& settings = cm::mutable_recording_settings(*pipeline);
+    auto* in = settings.add_pipelineinputpipes();
+    in->set_id(100);
+    in->set_name("in");
+    auto* out = settings.add_pipelineoutputpipes();
+    out->set_id(101);
+    out->set_name("out");
+    auto* component = settings.add_pipelinecomponents();
+    component->set_id(1);
+    component->set_name("note");
+    component->set_componenttype("tavin::test::Plugin_note_component");
+    const auto connect = [&](int from, int to, const std::string& from_pipe, const std::string& to_pipe) {
+        auto* connection = settings.add_pipelinecomponentconnections();
+        connection->set_fromid(from);
+        connection->set_toid(to);
+        connection->set_order(0);
+        connection->set_threadmode(pbc::PipelineComponentConnection::UNKNOWN);
+        if (!from_pipe.empty()) connection->set_frompipeid(from_pipe);
+        if (!to_pipe.empty()) connection->set_topipeid(to_pipe);
+    };
+    connect(100, 1, "", "input");
+    connect(1, 101, "output", "");
+
+    auto request = test::Bus_client::make_request(pbc::SET_PIPELINE);
+    *request->write()->mutable_request()->MutableExtension(pbc::SetPipelineRequestMessage::SetPipelineRequest)
+         ->mutable_pipeline() = *pipeline;
+    const auto set = client.ask(node.node_id(), request);
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(errors(set).empty());
+    ASSERT_TRUE(errors(client.ask(node.node_id(), test::Bus_client::make_request(pbc::START_PIPELINE))).empty());
+    ASSERT_EQ(node.state(), Scheduler_engine_state::Running);
+
+    test::Collector<cmp::Message_ptr> notes;
+    Scoped_connection receiver = node.find_pipe("out")->connect_receiver(
+        [&](const std::shared_ptr<const sch::Scheduler_output>& output) { notes.put(output->get_messages().at("out")); });
+    sch::Scheduler_pipe::Source_signal source;
+    node.find_pipe("in")->connect_source(source);
+    source(std::make_shared<cmp::Empty_message>());
+    const auto received = notes.wait_for(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0]->get_type_id(), "plugin_note");
+    EXPECT_EQ(received[0]->source_instance_id(), "note");
+    ASSERT_TRUE(node.find_vertex("note"));
+
+    // A call addressed to the plug-in component reaches it and is answered.
+    const auto rpc = client.ask(node.node_id(), make_rpc("note"));
+    ASSERT_TRUE(rpc);
+    EXPECT_TRUE(errors(rpc).empty());
+    client.ask(node.node_id(), test::Bus_client::make_request(pbc::STOP_PIPELINE));
+    EXPECT_EQ(node.state(), Scheduler_engine_state::Stopped);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <filesystem>
 #include <stdexcept>
 
@@ -407,6 +409,27 @@ TEST(SchedulerEngineNode, LayerStopTearsDownSilentlyAndLayerStartAnnouncesTheSys
     const auto all = fixture.events.items();
     ASSERT_EQ(all.size(), before + 1);
     EXPECT_EQ(all.back()->read()->events(0).type(), pbc::events::SYSTEM_STARTED);
+}
+
+TEST(SchedulerEngineNode, LayerStopsRacingWithRequestsLeaveAConsistentNode) {
+    Fixture fixture;
+    std::atomic<bool> done{false};
+    std::thread layer([&] {
+        while (!done) fixture.node->on_layer_event(sys::pimpl::Layer_event::Stop);
+    });
+    for (int round = 0; round < 30; ++round) {
+        ASSERT_TRUE(fixture.set_pipeline(make_pipeline({"cam"})));
+        ASSERT_TRUE(fixture.ask(pbc::START_PIPELINE));
+        ASSERT_TRUE(fixture.ask(pbc::GET_CONNECTION_STATISTICS));
+        ASSERT_TRUE(fixture.client.ask(fixture.node->node_id(), make_rpc("cam")));
+        ASSERT_TRUE(fixture.ask(pbc::STOP_PIPELINE));
+    }
+    done = true;
+    layer.join();
+    // Whatever interleaving happened, the node has an engine exactly when
+    // its state says so.
+    const auto state = fixture.node->state();
+    EXPECT_EQ(state != Scheduler_engine_state::No_pipeline, fixture.node->find_vertex("cam") != nullptr);
 }
 
 TEST(SchedulerEngineNode, RunsAPluginComponentInsideTheEngineItBuilds) {

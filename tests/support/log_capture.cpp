@@ -53,4 +53,10 @@ std::vector<std::string> Log_capture::texts() const {
     return result;
 }
 
+bool logged(const Log_capture& capture, log::Severity severity, const std::string& text) {
+    for (const auto& record : capture.records())
+        if (record.severity == severity && record.text == text) return true;
+    return false;
+}
+
 } // namespace tavin::test

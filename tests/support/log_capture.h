@@ -35,4 +35,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Whether the capture holds a record of that severity and text.
+bool logged(const Log_capture& capture, log::Severity severity, const std::string& text);
+
 } // namespace tavin::test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/eventually.h"
 #include "support/log_capture.h"
 #include "tavin/run/blocking_runnable_wrapper.h"
 #include "tavin/run/simple_blocking_runnable.h"
@@ -20,23 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Polls a condition for at most five seconds.
-// Whether the capture holds a record of that severity and text.
-bool logged(const test::Log_capture& capture, log::Severity severity, const std::string& text) {
-    for (const auto& record : capture.records())
-        if (record.severity == severity && record.text == text) return true;
-    return false;
-}
-
-template <typename Condition>
-bool eventually(Condition condition) {
-    const auto deadline = Clock::now() + 5s;
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using test::eventually;
 
 // Counts the calls of each hook.
 struct Probe {

@@ -31,13 +31,6 @@ public:
     std::atomic<int> readings{0};
 };
 
-// Whether the capture holds a record of that severity and text.
-bool logged(const test::Log_capture& capture, log::Severity severity, const std::string& text) {
-    for (const auto& record : capture.records())
-        if (record.severity == severity && record.text == text) return true;
-    return false;
-}
-
 struct Recorder {
     std::mutex mutex;
     std::condition_variable changed;

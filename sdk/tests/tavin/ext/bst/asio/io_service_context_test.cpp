@@ -13,6 +13,7 @@
 #include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
 
+#include "support/eventually.h"
 #include "support/log_capture.h"
 #include "tavin/run/runnable_runner.h"
 #include "tavin/run/simple_blocking_runnable.h"
@@ -23,22 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Whether the capture holds a record of that severity and text.
-bool logged(const test::Log_capture& capture, log::Severity severity, const std::string& text) {
-    for (const auto& record : capture.records())
-        if (record.severity == severity && record.text == text) return true;
-    return false;
-}
-
-template <typename Condition>
-bool eventually(Condition condition) {
-    const auto deadline = Clock::now() + 5s;
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using test::eventually;
 
 // Waits until every handler posted before has run (one pool thread only).
 void drain(Io_service_context& pool) {

@@ -175,16 +175,7 @@ void Scheduler_engine_node::set_pipeline(pbc::MessageBase& message, Events& even
     if (!message.request().HasExtension(pbc::SetPipelineRequestMessage::SetPipelineRequest)) return;
     const auto& pipeline = message.request().GetExtension(pbc::SetPipelineRequestMessage::SetPipelineRequest).pipeline();
     Lock lock(mutex_);
-    if (state_ == State::Running && engine_) {
-        const auto engine = engine_;
-        engine->stop();
-        // The recording manager announces its change through
-        // on_recording_change, which takes the member lock.
-        lock.unlock();
-        recording_manager_->stop_recording();
-        lock.lock();
-        if (engine_ == engine) events.push_back(set_state(State::Stopped));
-    }
+    if (state_ == State::Running && engine_) stop_engine(lock, events);
     log_debug(Text("Set pipeline."));
     engine_.reset();
 
@@ -224,22 +215,30 @@ void Scheduler_engine_node::start_pipeline(pbc::MessageBase& message, Events& ev
         events.push_back(set_state(State::Running));
         return;
     }
-    lock.unlock();
-    recording_manager_->stop_recording();
-    lock.lock();
+    stop_recording_unlocked(lock);
     events.push_back(set_state(state_));
     cm::answer_with_error(message, "The scheduler engine could not be started.");
 }
 
 void Scheduler_engine_node::stop_pipeline(Events& events) {
     Lock lock(mutex_);
-    if (!engine_) return;
+    if (engine_) stop_engine(lock, events);
+}
+
+void Scheduler_engine_node::stop_engine(Lock& lock, Events& events) {
     const auto engine = engine_;
     engine->stop();
+    stop_recording_unlocked(lock);
+    // Another request may have replaced the engine while the lock was free.
+    if (engine_ == engine) events.push_back(set_state(State::Stopped));
+}
+
+void Scheduler_engine_node::stop_recording_unlocked(Lock& lock) {
+    // The recording manager announces its change through
+    // on_recording_change, which takes the member lock.
     lock.unlock();
     recording_manager_->stop_recording();
     lock.lock();
-    if (engine_ == engine) events.push_back(set_state(State::Stopped));
 }
 
 void Scheduler_engine_node::get_output_catalog(pbc::MessageBase& message) {

@@ -114,6 +114,11 @@ private:
     void set_pipeline(pb::controlmessages::v1::MessageBase& message, Events& events);
     void start_pipeline(pb::controlmessages::v1::MessageBase& message, Events& events);
     void stop_pipeline(Events& events);
+    // Stops the engine (the lock held) and the recording, then reports
+    // Stopped if the engine is still the current one.
+    void stop_engine(Lock& lock, Events& events);
+    // Stops the recording with the lock released, then takes it again.
+    void stop_recording_unlocked(Lock& lock);
     void get_output_catalog(pb::controlmessages::v1::MessageBase& message);
     void answer_running_state(pb::controlmessages::v1::MessageBase& message);
     void answer_pipeline(pb::controlmessages::v1::MessageBase& message);

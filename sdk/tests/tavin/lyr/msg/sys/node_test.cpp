@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "support/collector.h"
 #include "tavin/core/exception.h"
 #include "tavin/lyr/msg/sys/message.h"
 #include "tavin/lyr/msg/sys/pimpl/bus_bridge.h"
@@ -36,29 +35,7 @@ Control_message_safe make_request(pb::MessageType type, int id = 1) {
     return message;
 }
 
-// Collects what a node receives and lets the test wait for it (bounded).
-template <typename Item>
-class Inbox {
-public:
-    void put(const Item& item) {
-        {
-            std::lock_guard lock(mutex_);
-            items_.push_back(item);
-        }
-        changed_.notify_all();
-    }
-    // The items once there are at least `count`, or what came within 10 s.
-    std::vector<Item> wait_for(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, 10s, [&] { return items_.size() >= count; });
-        return items_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Item> items_;
-};
+using tavin::test::Collector;
 
 // A service that answers every request of its types with a response.
 class Answering_node : public Node<Answering_node, System_bus> {
@@ -83,7 +60,7 @@ public:
         if (!message->broadcast || !answered_before) reply(message);
     }
 
-    Inbox<Message_ptr> inbox;
+    Collector<Message_ptr> inbox;
 };
 
 // A node that records what it receives and answers nothing.
@@ -96,7 +73,7 @@ public:
     void receive(const Message_ptr& message) { inbox.put(message); }
     using Node::detach;
 
-    Inbox<Message_ptr> inbox;
+    Collector<Message_ptr> inbox;
 };
 
 TEST(SystemMessageTypeExtractor, TakesRequestThenResponseTypeAndSetsFlags) {
@@ -285,7 +262,7 @@ public:
     ~Processor_node() { detach(); }
     void receive(const Control_message_safe& message) { inbox.put(message); }
 
-    Inbox<Control_message_safe> inbox;
+    Collector<Control_message_safe> inbox;
 };
 
 TEST(SystemBusBridge, CarriesARequestToTheServiceAndItsAnswerBack) {

@@ -3,45 +3,16 @@
 // a request addressed back to itself and waits (bounded) for the answer;
 // collects control messages published on an event signal.
 
-#include <chrono>
-#include <condition_variable>
+#include <cstddef>
 #include <memory>
-#include <mutex>
-#include <vector>
 
+#include "support/collector.h"
 #include "tavin/core/control_message_safe.h"
 #include "tavin/lyr/msg/sys/node.h"
 #include "tavin/lyr/msg/sys/system_bus.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 
 namespace tavin::test {
-
-template <typename Item>
-class Collector {
-public:
-    void put(const Item& item) {
-        {
-            std::lock_guard lock(mutex_);
-            items_.push_back(item);
-        }
-        changed_.notify_all();
-    }
-    // What came once there are at least `count` items, or after 10 s.
-    std::vector<Item> wait_for(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return items_.size() >= count; });
-        return items_;
-    }
-    std::vector<Item> items() {
-        std::lock_guard lock(mutex_);
-        return items_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Item> items_;
-};
 
 class Bus_client : public lyr::msg::sys::Node<Bus_client, lyr::msg::sys::System_bus> {
 public:

@@ -70,23 +70,9 @@ using Peers = std::set<std::pair<std::size_t, std::string>>;
 
 class BuildSchedulerGraphTest : public test::EngineTest {};
 
-// in -> A, in -> B; A.out, B.out -> S (Synchronizer); S -> Sel (Selector,
-// key "A") -> out.
+// The synchronizer pipeline with a sequential B, selecting A's message.
 Pipeline_builder synchronizer_pipeline() {
-    Pipeline_builder builder;
-    builder.input(100, "in")
-        .component(1, "A")
-        .component(2, "B", "tavin::sch::test::Sequential_relay")
-        .component(3, "S", "tavin::cmp::Synchronization_component")
-        .component(4, "Sel", "tavin::cmp::Selector_component", {{"message_key", "A"}})
-        .output(101, "out")
-        .connect(100, 1, "", "in")
-        .connect(100, 2, "", "in")
-        .connect(1, 3, "out", "input")
-        .connect(2, 3, "out", "input")
-        .connect(3, 4, "output", "input")
-        .connect(4, 101, "output", "");
-    return builder;
+    return test::synchronizer_pipeline("A", "tavin::sch::test::Sequential_relay");
 }
 
 TEST_F(BuildSchedulerGraphTest, BuildsTheGraphOfAPipelineWithSynchronizerAndSelector) {

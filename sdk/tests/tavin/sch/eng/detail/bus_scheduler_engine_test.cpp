@@ -87,20 +87,7 @@ TYPED_TEST(EngineVariantTest, CarriesMessagesThroughComponentsOnlyWhileRunning) 
 }
 
 TYPED_TEST(EngineVariantTest, SynchronizerAndSelectorPassTheMessageOn) {
-    Pipeline_builder builder;
-    builder.input(100, "in")
-        .component(1, "A")
-        .component(2, "B")
-        .component(3, "S", "tavin::cmp::Synchronization_component")
-        .component(4, "Sel", "tavin::cmp::Selector_component", {{"message_key", "B"}})
-        .output(101, "out")
-        .connect(100, 1, "", "in")
-        .connect(100, 2, "", "in")
-        .connect(1, 3, "out", "input")
-        .connect(2, 3, "out", "input")
-        .connect(3, 4, "output", "input")
-        .connect(4, 101, "output", "");
-    TypeParam engine(builder.get(), five_seconds);
+    TypeParam engine(test::synchronizer_pipeline("B").get(), five_seconds);
     Producer producer(engine.data(), "in");
     Collector collector(engine.data(), "out");
     ASSERT_EQ(engine.start(), 1);

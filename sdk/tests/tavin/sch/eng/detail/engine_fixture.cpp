@@ -147,6 +147,23 @@ Pipeline_builder relay_line(int n, const std::string& type) {
     return builder;
 }
 
+Pipeline_builder synchronizer_pipeline(const std::string& selected, const std::string& b_type) {
+    Pipeline_builder builder;
+    builder.input(100, "in")
+        .component(1, "A")
+        .component(2, "B", b_type)
+        .component(3, "S", "tavin::cmp::Synchronization_component")
+        .component(4, "Sel", "tavin::cmp::Selector_component", {{"message_key", selected}})
+        .output(101, "out")
+        .connect(100, 1, "", "in")
+        .connect(100, 2, "", "in")
+        .connect(1, 3, "out", "input")
+        .connect(2, 3, "out", "input")
+        .connect(3, 4, "output", "input")
+        .connect(4, 101, "output", "");
+    return builder;
+}
+
 Producer::Producer(const Scheduler_data& graph, const std::string& pipe_name) {
     graph.get_pipe(graph.find_pipe(pipe_name).value())->connect_source(signal_);
 }

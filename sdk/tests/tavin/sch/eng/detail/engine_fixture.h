@@ -91,6 +91,11 @@ private:
 // "out"; n 0 joins the pipes directly.
 Pipeline_builder relay_line(int n, const std::string& type = "tavin::sch::test::Relay");
 
+// in -> A, in -> B (of class `b_type`); A.out, B.out -> S (Synchronizer);
+// S -> Sel (Selector passing the message of `selected`) -> out.
+Pipeline_builder synchronizer_pipeline(const std::string& selected,
+                                       const std::string& b_type = "tavin::sch::test::Relay");
+
 // An outside producer writing into a scheduler input pipe.
 class Producer {
 public:

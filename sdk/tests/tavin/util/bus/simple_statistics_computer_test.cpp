@@ -11,7 +11,7 @@
 #include <boost/signals2/signal.hpp>
 #include <gtest/gtest.h>
 
-#include "tavin/util/bus/simple_path_statistics.h"
+#include "support/sized_message_statistics.h"
 
 namespace {
 
@@ -19,16 +19,8 @@ using boost::posix_time::milliseconds;
 using boost::posix_time::ptime;
 using boost::posix_time::seconds;
 
-struct Sized_message {
-    std::uint64_t size = 0;
-};
-
-struct Size_of_message {
-    std::uint64_t operator()(const Sized_message& message) const { return message.size; }
-};
-
-using Window = tavin::util::bus::Path_based_statistics<unsigned, tavin::util::bus::Simple_path_statistics<Size_of_message>>;
-using Computer = tavin::util::bus::Simple_statistics_computer<Window>;
+using tavin::test::Sized_message;
+using Computer = tavin::test::Sized_message_computer;
 
 const ptime t0(boost::gregorian::date(2026, 1, 1));
 

@@ -8,22 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sized_message_statistics.h"
 #include "tavin/time/clock.h"
-#include "tavin/util/bus/simple_path_statistics.h"
-#include "tavin/util/bus/simple_statistics_computer.h"
 
 namespace {
 
 using boost::posix_time::ptime;
 
-struct Sized_message {
-    std::uint64_t size = 0;
-};
-struct Size_of_message {
-    std::uint64_t operator()(const Sized_message& message) const { return message.size; }
-};
-using Window = tavin::util::bus::Path_based_statistics<unsigned, tavin::util::bus::Simple_path_statistics<Size_of_message>>;
-using Computer = tavin::util::bus::Simple_statistics_computer<Window>;
+using tavin::test::Sized_message;
+using Computer = tavin::test::Sized_message_computer;
 
 // Each reading is one second after the previous one, so windows of 5 s
 // rotate after a few real milliseconds.

@@ -7,10 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sized_message_statistics.h"
 #include "tavin/core/exception.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
-#include "tavin/util/bus/simple_path_statistics.h"
-#include "tavin/util/bus/simple_statistics_computer.h"
 
 namespace {
 
@@ -20,14 +19,9 @@ using boost::posix_time::ptime;
 using tavin::sch::Instance_id_and_pipe_id;
 using tavin::sch::eng::detail::fill_connection_statistics;
 
-struct Sized_message {
-    std::uint64_t size = 0;
-};
-struct Size_of_message {
-    std::uint64_t operator()(const Sized_message& message) const { return message.size; }
-};
-using Window = tavin::util::bus::Path_based_statistics<unsigned, tavin::util::bus::Simple_path_statistics<Size_of_message>>;
-using Computer = tavin::util::bus::Simple_statistics_computer<Window>;
+using tavin::test::Sized_message;
+using Window = tavin::test::Sized_message_window;
+using Computer = tavin::test::Sized_message_computer;
 
 const ptime t0(boost::gregorian::date(2026, 1, 1));
 

@@ -1,8 +1,13 @@
 #pragma once
 // A minimal property owner for tests: a property manager behind the owner
-// interface.
+// interface; and the texts a choice property allows.
+
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "tavin/cmp/pimpl/property_manager.h"
+#include "tavin/cmp/property.h"
 #include "tavin/cmp/property_owner.h"
 
 namespace tavin::cmp::test {
@@ -18,5 +23,12 @@ public:
 
     pimpl::Property_manager properties;
 };
+
+// The texts of the values a property allows, in their order.
+inline std::vector<std::string> allowed_texts(const Property& property) {
+    std::vector<std::string> texts;
+    for (const auto& entry : *property.allowed_values()) texts.push_back(std::get<std::string>(entry.value));
+    return texts;
+}
 
 } // namespace tavin::cmp::test

@@ -14,11 +14,7 @@
 namespace tavin::cmp {
 namespace {
 
-std::vector<std::string> allowed_texts(const Property& property) {
-    std::vector<std::string> texts;
-    for (const auto& entry : *property.allowed_values()) texts.push_back(std::get<std::string>(entry.value));
-    return texts;
-}
+using test::allowed_texts;
 
 TEST(SharedProperties, NetworkBehaviorChoices) {
     const auto reader = make_reader_network_behavior_property(Reader_network_behavior::Subscribe);

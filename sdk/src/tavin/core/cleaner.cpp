@@ -20,12 +20,21 @@ std::map<std::string, std::function<void()>>& cleanup_functions() {
 } // namespace
 
 Cleaner::~Cleaner() {
-    std::lock_guard lock(cleanup_mutex);
-    auto& functions = cleanup_functions();
-    for (auto& [key, function] : functions) {
-        if (function) function();
+    // Taken out of the registry first: a function may register another one
+    // (kept for the next cleaner) without deadlocking on the mutex.
+    std::map<std::string, std::function<void()>> functions;
+    {
+        std::lock_guard lock(cleanup_mutex);
+        functions.swap(cleanup_functions());
     }
-    functions.clear();
+    for (auto& [key, function] : functions) {
+        // One failing function must neither end the process from this
+        // destructor nor keep the others from running.
+        try {
+            if (function) function();
+        } catch (...) {
+        }
+    }
 }
 
 std::shared_ptr<Cleaner> Cleaner::instance() {

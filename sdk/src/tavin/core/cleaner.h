@@ -1,7 +1,8 @@
 #pragma once
 // tavin::Cleaner: the first process singleton created and the last released.
 // Its destruction runs the registered clean-up functions in ascending key
-// order, so it brackets the lives of all other singletons.
+// order, so it brackets the lives of all other singletons. A function that
+// throws is skipped; the others still run.
 
 #include <functional>
 #include <memory>
@@ -22,7 +23,8 @@ public:
     static std::shared_ptr<Cleaner> peek();
 
     // Registers a function to run when a cleaner is destroyed; a second
-    // function under the same key replaces the first. Thread-safe.
+    // function under the same key replaces the first. A function registered
+    // while the clean-up runs is kept for the next cleaner. Thread-safe.
     static void add_cleanup_function(const std::string& key, std::function<void()> function);
 };
 

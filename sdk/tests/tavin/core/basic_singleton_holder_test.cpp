@@ -122,5 +122,22 @@ TEST(Cleaner, RunsCleanupFunctionsInKeyOrderOnceAtDestruction) {
     EXPECT_EQ(order, "ab");
 }
 
+TEST(Cleaner, ThrowingOrRegisteringFunctionsNeitherEndTheProcessNorStopTheOthers) {
+    std::string order;
+    Cleaner::add_cleanup_function("1", [&] {
+        order += "1";
+        throw std::runtime_error("clean-up failed");
+    });
+    Cleaner::add_cleanup_function("2", [&] {
+        order += "2";
+        Cleaner::add_cleanup_function("4", [&] { order += "4"; });
+    });
+    Cleaner::add_cleanup_function("3", [&] { order += "3"; });
+    { auto cleaner = Cleaner::instance(); }
+    EXPECT_EQ(order, "123");
+    { auto cleaner = Cleaner::instance(); }
+    EXPECT_EQ(order, "1234");
+}
+
 } // namespace
 } // namespace tavin

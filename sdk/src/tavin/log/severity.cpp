@@ -1,5 +1,7 @@
 #include "tavin/log/severity.h"
 
+#include "tavin/po/enum_option.h"
+
 namespace tavin {
 
 template <>
@@ -24,13 +26,7 @@ std::ostream& operator<<(std::ostream& out, Severity value) { return write_enum(
 std::istream& operator>>(std::istream& in, Severity& value) { return read_enum(in, value); }
 
 Text severity_option_description(const Text& description) {
-    const auto& info = Enum_info<Severity>::instance();
-    Text text = format(Text::format("%s:"), description.text);
-    for (const Severity value : info.values()) {
-        text = format(Text::format("%s\n  %s: \t%s: %s"), text.text, info.to_storage_string(value),
-                      info.display_name(value).text, info.description(value).text);
-    }
-    return text;
+    return po::enum_option_description<Severity>(description);
 }
 
 } // namespace log

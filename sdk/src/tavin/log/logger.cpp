@@ -29,6 +29,8 @@
 #include <boost/log/sources/record_ostream.hpp>
 #include <boost/log/utility/formatting_ostream.hpp>
 
+#include "tavin/core/singleton_slot.h"
+
 namespace tavin::log {
 
 namespace logging = boost::log;
@@ -37,9 +39,7 @@ namespace {
 
 using Stdout_sink = logging::sinks::synchronous_sink<logging::sinks::text_ostream_backend>;
 
-// Accessor state of the process logger (constant-initialised).
-std::mutex instance_mutex;
-std::weak_ptr<Logger> instance_reference;
+constinit Singleton_slot<Logger> instance_slot;
 
 // The standard-output sink; the core holds it, this only watches it.
 std::mutex stdout_sink_mutex;
@@ -134,19 +134,10 @@ void Logger::reset_attributes() {
 }
 
 std::shared_ptr<Logger> Logger::instance() {
-    std::lock_guard<std::mutex> lock(instance_mutex);
-    std::shared_ptr<Logger> logger = instance_reference.lock();
-    if (!logger) {
-        logger = std::make_shared<Logger>();
-        instance_reference = logger;
-    }
-    return logger;
+    return instance_slot.instance([] { return std::make_shared<Logger>(); });
 }
 
-std::shared_ptr<Logger> Logger::peek() {
-    std::lock_guard<std::mutex> lock(instance_mutex);
-    return instance_reference.lock();
-}
+std::shared_ptr<Logger> Logger::peek() { return instance_slot.peek(); }
 
 std::shared_ptr<void> add_stdout_sink(std::ostream& out, Severity minimum) {
     std::lock_guard<std::mutex> lock(stdout_sink_mutex);

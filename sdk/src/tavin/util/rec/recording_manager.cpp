@@ -2,23 +2,18 @@
 
 #include <mutex>
 
+#include "tavin/core/singleton_slot.h"
+
 namespace tavin::util::rec {
 
 namespace {
 
-std::mutex instance_mutex;
-std::weak_ptr<Recording_manager> instance;
+constinit Singleton_slot<Recording_manager> slot;
 
 } // namespace
 
 std::shared_ptr<Recording_manager> Recording_manager::create() {
-    std::lock_guard lock(instance_mutex);
-    auto manager = instance.lock();
-    if (!manager) {
-        manager = std::make_shared<Recording_manager>();
-        instance = manager;
-    }
-    return manager;
+    return slot.instance([] { return std::make_shared<Recording_manager>(); });
 }
 
 template <typename Change>

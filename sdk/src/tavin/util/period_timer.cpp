@@ -23,9 +23,8 @@ Period_timer::Period_timer(std::shared_ptr<time::Clock> clock, double period,
 }
 
 Period_timer::~Period_timer() {
-    // The loop may have ended already (a step threw), so wait for the start,
-    // not for the running state.
-    runnable_->wait_until_started();
+    // The runner keeps a loop that has not begun from ever starting and
+    // stops one that has, so no emission reaches a half-destroyed timer.
     runner_.reset();
 }
 

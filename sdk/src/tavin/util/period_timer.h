@@ -36,8 +36,7 @@ public:
     // Runs on the given pool.
     Period_timer(std::shared_ptr<time::Clock> clock, double period,
                  std::shared_ptr<ext::bst::asio::Io_service_context> pool);
-    // Waits until the loop has started (it may have ended already, after a
-    // failing step), then stops it.
+    // Stops the loop; one that has not begun yet never runs.
     ~Period_timer();
 
     Period_timer(const Period_timer&) = delete;

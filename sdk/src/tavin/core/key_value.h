@@ -42,30 +42,37 @@ std::ostream& operator<<(std::ostream& out, const Key_value<K, V>& key_value) {
 namespace detail {
 
 // Reads a whole part through the type's input operator; a std::string gets
-// the part as it is, and an empty part leaves the default value.
+// the part as it is, and an empty part leaves the default value. False when
+// the part is not one whole value of the type ("x" or "7x" for an int).
 template <typename T>
-void read_key_value_part(const std::string& part, T& target) {
+bool read_key_value_part(const std::string& part, T& target) {
     if constexpr (std::is_same_v<T, std::string>) {
         target = part;
     } else {
         target = T{};
+        if (part.empty()) return true;
         std::istringstream in(part);
-        in >> target;
+        if (!(in >> target)) return false;
+        in >> std::ws;
+        if (!in.eof()) return false;
     }
+    return true;
 }
 
 } // namespace detail
 
-// Reads one whitespace-delimited word; a word without exactly one separator
-// throws Invalid_key_value_string carrying the word.
+// Reads one whitespace-delimited word; a word without exactly one separator,
+// or with a part that is no value of its type, throws
+// Invalid_key_value_string carrying the word.
 template <typename K, typename V>
 std::istream& operator>>(std::istream& in, Key_value<K, V>& key_value) {
     std::string word;
     if (!(in >> word)) return in;
     const std::vector<std::string> parts = split_key_value_string(word);
     if (parts.size() != 2) throw Invalid_key_value_string(word);
-    detail::read_key_value_part(parts[0], key_value.key);
-    detail::read_key_value_part(parts[1], key_value.value);
+    if (!detail::read_key_value_part(parts[0], key_value.key) ||
+        !detail::read_key_value_part(parts[1], key_value.value))
+        throw Invalid_key_value_string(word);
     return in;
 }
 

@@ -58,6 +58,20 @@ TEST(KeyValue, ReadsOtherTypesThroughTheirOperators) {
     EXPECT_DOUBLE_EQ(kv.value, 2.5);
 }
 
+TEST(KeyValue, RefusesPartsThatAreNoValueOfTheirType) {
+    for (const char* word : {"x:2.5", "7:abc", "7x:2.5", "7:2.5.1"}) {
+        SCOPED_TRACE(word);
+        std::istringstream in(word);
+        Key_value<int, double> kv;
+        EXPECT_THROW(in >> kv, Invalid_key_value_string);
+    }
+    std::istringstream in(":");
+    Key_value<int, double> kv{3, 1.5};
+    in >> kv;
+    EXPECT_EQ(kv.key, 0);
+    EXPECT_DOUBLE_EQ(kv.value, 0.0);
+}
+
 TEST(KeyValue, WritesKeyColonValue) {
     std::ostringstream out;
     out << Key_value<std::string, int>{"rate", 25};

@@ -50,5 +50,9 @@ int main(int argc, char* argv[]) {
         // The singletons are released by now.
         std::cerr << "Error: " << e.what() << std::endl;
         return 1;
+    } catch (...) {
+        // Anything else would end the process through std::terminate.
+        std::cerr << "Error: unknown exception" << std::endl;
+        return 1;
     }
 }

@@ -75,20 +75,17 @@ std::uint32_t count_threads(const Io_service_context::State& state) {
     return cast_to<std::uint32_t>(state.threads.size());
 }
 
-void add_thread(Io_service_context::State& state) {
-    std::unique_lock lock(state.threads_mutex);
-    state.threads.emplace_back(run_thread, state.context);
-}
-
-// Grows until threads - blocked > minimum (blocking) or >= minimum.
+// Grows until threads - blocked > minimum (blocking) or >= minimum. The
+// check and the growth happen under one lock, so callers growing at once
+// do not each add the same missing thread.
 void grow(Io_service_context::State& state, bool for_blocking_job) {
+    std::unique_lock lock(state.threads_mutex);
     for (;;) {
         const std::uint32_t blocked = state.blocked->load();
-        const std::uint32_t threads = count_threads(state);
         const std::uint32_t minimum = state.minimum.load();
-        const std::int64_t free = static_cast<std::int64_t>(threads) - blocked;
+        const std::int64_t free = static_cast<std::int64_t>(state.threads.size()) - blocked;
         if (for_blocking_job ? free > minimum : free >= minimum) return;
-        add_thread(state);
+        state.threads.emplace_back(run_thread, state.context);
     }
 }
 

@@ -74,6 +74,22 @@ TEST(IoServiceContext, GrowsToKeepFreeThreadsBesideBlockedOnes) {
     EXPECT_EQ(pool.blocked_count(), 0u);
 }
 
+TEST(IoServiceContext, CallersGrowingAtOnceAddEachMissingThreadOnce) {
+    for (int round = 0; round < 5; ++round) {
+        Io_service_context pool(1);
+        std::latch go(8);
+        std::vector<std::thread> callers;
+        for (int i = 0; i < 8; ++i) {
+            callers.emplace_back([&] {
+                go.arrive_and_wait();
+                pool.set_minimum_threads(24);
+            });
+        }
+        for (auto& caller : callers) caller.join();
+        EXPECT_EQ(pool.thread_count(), 24u);
+    }
+}
+
 TEST(IoServiceContext, PostBlockingGrowsFirst) {
     Io_service_context pool(2);
     std::latch release(1);

@@ -6,7 +6,7 @@
 // both under one lock, so it sees every message exactly once: replayed or
 // live.
 //
-// Emission, recording, replay and connection all run under one
+// Emission, recording, replay and connecting a receiver all run under one
 // non-recursive mutex, held while the receivers run. A receiver must
 // therefore not send on, connect to or install a receiver on the same pipe
 // from inside its receive call: that is caught (a debug assertion, and in
@@ -53,7 +53,9 @@ public:
 
     Connection connect_from(Implementation& source) override {
         if (!Base::is_source(source)) return {};
-        Lock lock(*this);
+        // Not under this model's lock: the source takes its own lock here,
+        // and a historian source holds that lock while it forwards into this
+        // model, so holding both would order them both ways.
         Slot slot([this](const Message& message) { forward(message); });
         slot.track(this->weak_from_this());
         return source.flow_model()->connect_receiver(std::move(slot));

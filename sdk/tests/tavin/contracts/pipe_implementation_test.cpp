@@ -1,11 +1,14 @@
 #include "tavin/contracts/pipe_implementation.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -311,6 +314,49 @@ TEST(ForwardHistorianPipeFlowModel, ConcurrentSendersAndLateReceiversSeeEveryMes
     a.join();
     b.join();
     for (const auto& count : counts) EXPECT_EQ(count->load(), 2 * per_thread);
+}
+
+TEST(ForwardHistorianPipeFlowModel, ConnectingFromAHistorianPipeWhileItForwardsDoesNotDeadlock) {
+    // Separate historians: the two pipes record under different locks.
+    auto makers = std::make_shared<std::pair<Pipe_maker, Pipe_maker>>();
+    auto upstream = makers->first.make(Kind::historian, "up");
+    auto downstream = makers->second.make(Kind::historian, "down");
+    auto sending = std::make_shared<std::promise<void>>();
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    // Runs before the downstream pipe's slot, with the upstream lock held.
+    auto blocker = upstream->flow_model()->connect_receiver([sending, released](const Message&) {
+        sending->set_value();
+        released.wait();
+    });
+    ASSERT_TRUE(downstream->connect(*upstream, {"first"}));
+
+    auto finished = std::make_shared<std::atomic<int>>(0);
+    std::thread sender([=] {
+        upstream->flow_model()->send(make("m"));
+        ++*finished;
+    });
+    sending->get_future().wait();
+    std::thread connector([=] {
+        downstream->connect(*upstream, {"second"});
+        ++*finished;
+    });
+    // Gives the connector time to reach the upstream lock, then lets the
+    // sender go on into the downstream pipe.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release->set_value();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (finished->load() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (finished->load() < 2) {
+        sender.detach();
+        connector.detach();
+        FAIL() << "sending and connecting deadlocked";
+    }
+    sender.join();
+    connector.join();
+    EXPECT_EQ(downstream->connection_count(), 2u);
 }
 
 } // namespace

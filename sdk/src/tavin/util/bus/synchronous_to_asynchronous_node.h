@@ -49,11 +49,12 @@ public:
     Node_id node_id() const noexcept { return handle_.node_id(); }
 
     // Sends the request and returns the answer, or the request itself when
-    // no answer came within `timeout_seconds`.
+    // no answer came within `timeout_seconds` or the bus did not take the
+    // request (no callee, or its scheduler refused), which no answer follows.
     Message send(const Message& request, double timeout_seconds) {
         std::lock_guard call_lock(call_mutex_);
         std::future<Message> answer = state_->await(request);
-        bus_.send_to_node(callee_, request, node_id());
+        if (!bus_.send_to_node(callee_, request, node_id())) return request;
         const double seconds = std::isfinite(timeout_seconds) && timeout_seconds > 0 ? timeout_seconds : 0.0;
         if (answer.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready) return answer.get();
         return request;

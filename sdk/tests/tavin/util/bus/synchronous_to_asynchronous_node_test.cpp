@@ -1,5 +1,6 @@
 #include "tavin/util/bus/synchronous_to_asynchronous_node.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,15 @@ TEST(SynchronousToAsynchronousNode, ReturnsTheAnswerOrTheRequestOnTimeOut) {
     const auto unanswered = std::make_shared<Holder>(Holder{"slow"});
     EXPECT_EQ(node.send(unanswered, 0.01), unanswered);
     EXPECT_EQ(unanswered->text, "slow");
+}
+
+TEST(SynchronousToAsynchronousNode, RequestTheBusDidNotTakeReturnsWithoutWaiting) {
+    Router_bus bus;
+    Node node(bus, 12345);  // no node has that id
+    const auto request = std::make_shared<Holder>(Holder{"lost"});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(node.send(request, 600.0), request);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST(SynchronousToAsynchronousNode, LateAnswersNeverFulfilALaterRequest) {

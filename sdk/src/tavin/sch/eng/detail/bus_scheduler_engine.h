@@ -85,6 +85,10 @@ public:
         front_bus->add_receiver_for_all_types(front_node_.node_id());
 
         build_scheduler_graph(pipeline, output_cache_, front_bus, back_bus_, graph_, gate_->input_pipe_receivers);
+        for (const auto& [name, receivers] : gate_->input_pipe_receivers)
+            gate_->input_routes.emplace(
+                name, Input_route{back_bus_->node_id_provider().id_of(Instance_id_and_pipe_id{name, std::string()}),
+                                  &receivers});
         if (!initialize_components(graph_.get_components(), context_)) throw Pipeline_initialization_error();
     }
 
@@ -153,6 +157,11 @@ public:
     const Input_pipe_receivers& input_pipe_receivers() const noexcept { return gate_->input_pipe_receivers; }
 
 private:
+    struct Input_route {
+        std::uint32_t sender;
+        const std::vector<std::uint32_t>* receivers;
+    };
+
     // What the front node needs; shared with its slot.
     struct Gate {
         // The engine mutex: guards state; held across component calls.
@@ -160,6 +169,9 @@ private:
         Run_state state = Run_state::Stopped;
         // Written only while the graph is built.
         Input_pipe_receivers input_pipe_receivers = util::make_fnv1a_text_map<std::vector<std::uint32_t>>();
+        // Per input pipe: its sender id on the back bus, resolved once, and
+        // its entry of input_pipe_receivers.
+        util::Fnv1a_text_map<Input_route> input_routes = util::make_fnv1a_text_map<Input_route>();
         std::shared_ptr<Back_bus> back_bus;
     };
 
@@ -172,12 +184,10 @@ private:
             std::lock_guard lock(gate.mutex);
             if (gate.state != Run_state::Running) return;
         }
-        Back_bus& back_bus = *gate.back_bus;
-        const std::uint32_t sender =
-            back_bus.node_id_provider().id_of(Instance_id_and_pipe_id{message.pipe_name, std::string()});
-        const auto& receivers = gate.input_pipe_receivers.at(message.pipe_name);
+        const Input_route& route = gate.input_routes.at(message.pipe_name);
         const bus::back::Message back_message{message.message, message.pipe_name};
-        for (const std::uint32_t receiver : receivers) back_bus.send_keyed(sender, receiver, back_message);
+        for (const std::uint32_t receiver : *route.receivers)
+            gate.back_bus->send_keyed(route.sender, receiver, back_message);
     }
 
     std::shared_ptr<Output_cache> output_cache_;

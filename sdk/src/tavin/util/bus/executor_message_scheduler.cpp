@@ -29,6 +29,8 @@ void Executor_message_scheduler::report_refused(std::uint32_t sender) {
         std::lock_guard lock(reporter_->mutex);
         reporter_->limiter.apply(entry);
     }
+    // Drops come in bursts under overload: a folded one costs no formatting.
+    if (!entry.enabled) return;
     const std::string sender_text = sender == no_sender ? std::string("unnamed") : std::to_string(sender);
     entry.write(format(Text::format("Executor: delivery from sender %s dropped: the sender has 10 deliveries "
                                     "waiting (%s dropped in total)."),

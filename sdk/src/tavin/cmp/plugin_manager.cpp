@@ -70,12 +70,16 @@ void Plugin_manager::load_path(const fs::path& path, Component_factory_registry&
 
 void Plugin_manager::load_plugin(const fs::path& path, Component_factory_registry& registry) {
     if (!fs::is_regular_file(path) || path.extension().string() != library_suffix) return;
+    // Declared outside the try block: an exception thrown by the plug-in's
+    // code has its type, what() and destructor in the library, so the
+    // library must stay loaded until the handler is done with it.
+    pimpl::Plugin_library_ref library;
     try {
         // Refuses files that are not shared libraries of this platform and
         // processor before anything of them is loaded.
         boost::dll::library_info header(boost::dll::fs::path(path.native()), true);
         log_debug(format(Text::format("Loading plugin \"%s\"."), path.string()));
-        const auto library = std::make_shared<const pimpl::Plugin_library>(path);
+        library = std::make_shared<const pimpl::Plugin_library>(path);
         if (!exports_interface(*library)) {
             log_debug(format(Text::format("Plugin does not support current version: \"%s\""), path.string()));
             return;

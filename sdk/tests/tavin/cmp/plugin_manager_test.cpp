@@ -103,6 +103,17 @@ TEST(PluginManager, SameLibraryThroughTwoPathsRegistersTwiceAndUnreadableDirecto
     EXPECT_TRUE(Component_factory_registry::create_from_paths({dir / "absent.so"})->entries().empty());
 }
 
+TEST(PluginManager, ReportsAnExceptionOfThePluginsOwnTypeBeforeUnloadingIt) {
+    const fs::path throwing_plugin =
+        fs::path(TAVIN_BINARY_DIR) / "test_plugins_throwing" / "libtavin_test_plugin_throwing.so";
+    test::Log_capture capture;
+    const auto registry = Component_factory_registry::create_from_paths({throwing_plugin});
+    EXPECT_TRUE(registry->entries().empty());
+    EXPECT_TRUE(logged(capture, "tavin::cmp::Plugin_manager: Exception while loading plugin \"" +
+                                    throwing_plugin.string() + "\": plugin failure"));
+    EXPECT_FALSE(is_loaded(throwing_plugin));
+}
+
 TEST(PluginComponent, RunsAndKeepsItsLibraryLoadedWhileItsObjectsLive) {
     Message_ptr note;
     {

@@ -1,9 +1,11 @@
 // A component plug-in built with the tests: one component class that, for
 // every input message, sends a note of its own kind (made and freed by this
 // library's code) and adds a property when it is created. Built twice: with
-// the current interface version and with an older one.
+// the current interface version, with an older one, and with one whose
+// description export throws.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -64,6 +66,13 @@ private:
 
 std::shared_ptr<log::Logger> host_logger;
 
+// An exception type of this library's own: its what() is code of the
+// library.
+class Plugin_failure : public std::exception {
+public:
+    const char* what() const noexcept override { return "plugin failure"; }
+};
+
 } // namespace
 
 extern "C" {
@@ -74,7 +83,12 @@ __attribute__((visibility("default"))) void set_singletons(const tavin::cmp::Plu
     host_logger = singletons->logger;
 }
 
-__attribute__((visibility("default"))) const tavin::cmp::Component_info* get_component_info() { return &info(); }
+__attribute__((visibility("default"))) const tavin::cmp::Component_info* get_component_info() {
+#ifdef TEST_PLUGIN_THROWS
+    throw Plugin_failure();
+#endif
+    return &info();
+}
 
 __attribute__((visibility("default"))) tavin::cmp::Plugin_component_implementation*
 create_plugin_component_implementation(tavin::cmp::Plugin_callback_data callbacks) {

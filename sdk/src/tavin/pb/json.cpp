@@ -15,6 +15,8 @@
 #include <google/protobuf/message.h>
 #include <jansson.h>
 
+#include "tavin/util/base64.h"
+
 namespace tavin::pb {
 
 namespace {
@@ -41,29 +43,6 @@ struct Json_decref {
 using Json_ptr = std::unique_ptr<json_t, Json_decref>;
 
 constexpr char base64_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string encode_base64(const std::string& bytes) {
-    std::string text((bytes.size() + 2) / 3 * 4, '=');
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    char* out = text.data();
-    std::size_t full = bytes.size() / 3 * 3;
-    for (std::size_t i = 0; i < full; i += 3, out += 4) {
-        std::uint32_t group = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
-        out[0] = base64_alphabet[(group >> 18) & 63];
-        out[1] = base64_alphabet[(group >> 12) & 63];
-        out[2] = base64_alphabet[(group >> 6) & 63];
-        out[3] = base64_alphabet[group & 63];
-    }
-    std::size_t rest = bytes.size() - full;
-    if (rest > 0) {
-        std::uint32_t group = in[full] << 16;
-        if (rest == 2) group |= in[full + 1] << 8;
-        out[0] = base64_alphabet[(group >> 18) & 63];
-        out[1] = base64_alphabet[(group >> 12) & 63];
-        if (rest == 2) out[2] = base64_alphabet[(group >> 6) & 63];
-    }
-    return text;
-}
 
 // Value of each base64 character; -1 for padding, -2 for anything else.
 constexpr auto base64_values = [] {
@@ -145,7 +124,7 @@ Json_ptr field_to_json(const Message& message, const FieldDescriptor* field, int
         const std::string& s = repeated ? r->GetRepeatedStringReference(message, field, index, &scratch)
                                         : r->GetStringReference(message, field, &scratch);
         if (field->type() == FieldDescriptor::TYPE_BYTES) {
-            std::string text = encode_base64(s);
+            std::string text = util::base64_encode(s);
             value.reset(json_stringn_nocheck(text.data(), text.size()));
         } else if (std::memchr(s.data(), '\0', s.size()) == nullptr) {
             // A zero byte would be cut or escaped by peers; such a text

@@ -148,7 +148,6 @@ private:
     bool is_started() const;
     bool check_input_and_process(const std::string& input_pipe_id, const Message_ptr& message,
                                  const std::string& sender_instance_id, bool sequential);
-    void destroy_runners(const std::shared_ptr<pimpl::Unblocking_blocking_runnable_list_wrapper>& wrapper);
 
     // Guarded by the state lock.
     Component_state state_ = Component_state::Uninitialized;

@@ -316,6 +316,20 @@ TEST(ForwardHistorianPipeFlowModel, ConcurrentSendersAndLateReceiversSeeEveryMes
     for (const auto& count : counts) EXPECT_EQ(count->load(), 2 * per_thread);
 }
 
+TEST(ForwardHistorianPipeFlowModel, HistorianPipeConnectingFromAHistorianPipeGetsItsHistory) {
+    Pipe_maker upstream_maker;
+    Pipe_maker downstream_maker;
+    auto upstream = upstream_maker.make(Kind::historian, "up");
+    auto downstream = downstream_maker.make(Kind::historian, "down");
+    upstream->flow_model()->send(make("old"));
+    Log log;
+    downstream->flow_model()->set_receiver(log.as("owner"));
+    ASSERT_TRUE(downstream->connect(*upstream, {}));
+    upstream->flow_model()->send(make("new"));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"owner:old", "owner:new"}));
+    EXPECT_EQ(downstream_maker.historian.history.size(), 2u);
+}
+
 TEST(ForwardHistorianPipeFlowModel, ConnectingFromAHistorianPipeWhileItForwardsDoesNotDeadlock) {
     // Separate historians: the two pipes record under different locks.
     auto makers = std::make_shared<std::pair<Pipe_maker, Pipe_maker>>();

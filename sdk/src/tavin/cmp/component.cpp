@@ -136,6 +136,17 @@ bool Component::stop() {
     return state_ == Component_state::Uninitialized || state_ == Component_state::Initialized;
 }
 
+void Component::stop_runnables() {
+    std::shared_ptr<pimpl::Unblocking_blocking_runnable_list_wrapper> wrapper;
+    {
+        Component_change_subject::Read_scope state(state_subject_);
+        wrapper = wrapper_;
+    }
+    // Outside the lock: a runnable may take the component's locks while it
+    // ends.
+    if (wrapper) wrapper->stop();
+}
+
 bool Component::process(const std::string& input_pipe_id, const Message_ptr& message,
                         const std::string& sender_instance_id) {
     switch (get_component_info().processing_mode()) {

@@ -144,6 +144,11 @@ protected:
     void add_shared_property(const std::string& id, Property_ptr property);
     void replace_shared_property(const std::string& id, Property_ptr property);
 
+    // Stops the runnables and waits for them to end. For the destructor of
+    // a class whose runnables use its own members: the base would stop them
+    // only after those members are gone.
+    void stop_runnables();
+
 private:
     bool is_started() const;
     bool check_input_and_process(const std::string& input_pipe_id, const Message_ptr& message,

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tavin/cmp/component.h"
@@ -166,6 +167,21 @@ TEST(PluginComponent, ObjectsReleasedOnSeveralThreadsAtOnceUnloadTheLibraryOnce)
     for (auto& share : notes) releasers.emplace_back([&share] { share.clear(); });
     for (auto& releaser : releasers) releaser.join();
     EXPECT_FALSE(is_loaded(current_plugin));
+}
+
+TEST(PluginComponent, StartedComponentStopsItsRunnablesBeforeItsImplementationGoes) {
+    const fs::path runnable_plugin =
+        fs::path(TAVIN_BINARY_DIR) / "test_plugins_runnable" / "libtavin_test_plugin_runnable.so";
+    const auto registry = Component_factory_registry::create_from_paths({runnable_plugin});
+    test::Log_capture capture;
+    {
+        auto component = registry->entries().at(0).factory();
+        Initialization_context context;
+        ASSERT_TRUE(component->initialize(context));
+        ASSERT_TRUE(component->start());
+        ASSERT_TRUE(test::eventually([&] { return logged(capture, "Runnable running."); }));
+    }  // destroyed while started
+    EXPECT_TRUE(logged(capture, "Runnable ended; implementations alive: 1"));
 }
 
 TEST(PluginComponent, DiscoveredComponentGetsItsValues) {

@@ -39,6 +39,9 @@ Plugin_component::Plugin_component(const Plugin_library_ref& library, const Prop
 }
 
 Plugin_component::~Plugin_component() {
+    // The plug-in's runnables may use its implementation object: they end
+    // before it goes.
+    stop_runnables();
     library_.reset();
     object_library_.reset();
     implementation_.reset();

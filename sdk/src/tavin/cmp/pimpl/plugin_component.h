@@ -5,7 +5,8 @@
 // to the plug-in's object, and the plug-in reaches the component base
 // through the callbacks of its Plugin_callback_data.
 //
-// Destruction releases the component's library references first, then
+// Destruction stops the plug-in's runnables, releases the component's
+// library references, then
 // destroys the implementation object (the library is still loaded, held by
 // the object's deleter), then releases the deleter's reference, which
 // unloads the library when nothing else holds it.

@@ -1,11 +1,14 @@
 // A component plug-in built with the tests: one component class that, for
 // every input message, sends a note of its own kind (made and freed by this
 // library's code) and adds a property when it is created. Built twice: with
-// the current interface version, with an older one, and with one whose
-// description export throws.
+// the current interface version, with an older one, with one whose
+// description export throws, and with one whose components have a runnable.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <memory>
 #include <string>
 
@@ -18,7 +21,9 @@
 #include "tavin/cmp/plugin_singletons.h"
 #include "tavin/cmp/property.h"
 #include "tavin/cmp/property_makers.h"
+#include "tavin/log/entry.h"
 #include "tavin/res/discoverer_factory.h"
+#include "tavin/run/runnable.h"
 
 #ifndef TEST_PLUGIN_VERSION
 #define TEST_PLUGIN_VERSION 7
@@ -47,12 +52,48 @@ const cmp::Component_info& info() {
     return value;
 }
 
+// Implementation objects alive now.
+std::atomic<int> implementations{0};
+
+// Runs until stopped, then logs how many implementation objects are still
+// alive: its component's must be.
+class Waiting_runnable : public run::Runnable {
+public:
+    int type() const override { return blocking; }
+    void run() override {
+        log::Entry(log::Severity::Info).write(Text::format("Runnable running."));
+        std::unique_lock lock(mutex_);
+        stopped_.wait(lock, [this] { return stop_; });
+        log::Entry(log::Severity::Info)
+            .write(format(Text::format("Runnable ended; implementations alive: %s"),
+                          std::to_string(implementations.load())));
+    }
+    void stop() override {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        stopped_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
+};
+
 class Implementation : public cmp::Plugin_component_implementation {
 public:
     explicit Implementation(cmp::Plugin_callback_data callbacks) : callbacks_(callbacks) {
         callbacks_.add_property(callbacks_.context, "note",
                                 cmp::make_string_property(Text("Note"), Text("The note."), "hello").release());
+        ++implementations;
     }
+    ~Implementation() override { --implementations; }
+
+#ifdef TEST_PLUGIN_RUNNABLE
+    std::vector<run::Runnable*> get_runnables(const cmp::Initialization_context&) override {
+        return {new Waiting_runnable()};
+    }
+#endif
 
     bool do_process(const std::string& input_pipe_id, const cmp::Message_ptr& message, const std::string&) override {
         callbacks_.send_derived_output_message(callbacks_.context, input_pipe_id, message, new Plugin_note(),

@@ -51,14 +51,11 @@ public:
         return signal_.connect(downstream_group, std::move(slot));
     }
 
+    // Not under this model's lock: the source takes its own lock here, and a
+    // historian source holds that lock while it forwards into this model, so
+    // holding both would order them both ways.
     Connection connect_from(Implementation& source) override {
-        if (!Base::is_source(source)) return {};
-        // Not under this model's lock: the source takes its own lock here,
-        // and a historian source holds that lock while it forwards into this
-        // model, so holding both would order them both ways.
-        Slot slot([this](const Message& message) { forward(message); });
-        slot.track(this->weak_from_this());
-        return source.flow_model()->connect_receiver(std::move(slot));
+        return this->connect_tracked_from(source, [this](const Message& message) { forward(message); });
     }
 
     void forward(const Message& message) override {

@@ -22,12 +22,9 @@ public:
 
     Connection connect_receiver(Slot slot) override { return signal_.connect(downstream_group, std::move(slot)); }
 
+    // The signal is a member: tracking the model keeps both alive.
     Connection connect_from(Implementation& source) override {
-        if (!Base::is_source(source)) return {};
-        // The signal is a member: tracking the model keeps both alive.
-        Slot slot([this](const Message& message) { signal_(message); });
-        slot.track(this->weak_from_this());
-        return source.flow_model()->connect_receiver(std::move(slot));
+        return this->connect_tracked_from(source, [this](const Message& message) { signal_(message); });
     }
 
     void forward(const Message& message) override { signal_(message); }

@@ -22,10 +22,7 @@ public:
     Connection connect_receiver(Slot) override { return {}; }
 
     Connection connect_from(Implementation& source) override {
-        if (!Base::is_source(source)) return {};
-        Slot slot([this](const Message& message) { forward(message); });
-        slot.track(this->weak_from_this());
-        return source.flow_model()->connect_receiver(std::move(slot));
+        return this->connect_tracked_from(source, [this](const Message& message) { forward(message); });
     }
 
     // Calls the receive function in the caller's thread; without one it

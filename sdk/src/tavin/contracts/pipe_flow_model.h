@@ -45,6 +45,17 @@ protected:
         const auto& model = source.flow_model();
         return model && (model->direction() & output_bit) != 0;
     }
+
+    // Makes `source` deliver what it gives out to `deliver`, for as long as
+    // this model lives (the slot tracks it); an empty connection when the
+    // source gives nothing out.
+    template <typename Deliver>
+    Connection connect_tracked_from(Implementation& source, Deliver deliver) {
+        if (!is_source(source)) return {};
+        Slot slot(std::move(deliver));
+        slot.track(this->weak_from_this());
+        return source.flow_model()->connect_receiver(std::move(slot));
+    }
 };
 
 } // namespace tavin::contracts

@@ -1,11 +1,12 @@
 #pragma once
 // tavin::run::Blocking_runnable_wrapper: makes a blocking runnable of a
 // server whose loop blocks. The server offers
-//   void run();                          // its loop, returns when told to
-//   std::atomic<bool>& keep_going();     // the loop runs while it is true
-// A stop clears the flag and waits until the loop has returned.
+//   void run();    // its loop, returns when told to
+//   void stop();   // tells the loop to return; never blocks
+// A stop tells the server and waits until the wrapper's run has returned,
+// telling it again every 10 ms meanwhile: a stop that came just before the
+// server's loop began (and that the loop could not see) is not lost.
 
-#include <atomic>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -49,9 +50,14 @@ public:
     }
 
     void stop() override {
-        server_->keep_going() = false;
+        server_->stop();
         boost::unique_lock<boost::mutex> lock(mutex_);
-        while (running_) stopped_.wait(lock);
+        while (running_) {
+            if (stopped_.wait_for(lock, boost::chrono::milliseconds(10)) == boost::cv_status::no_timeout) continue;
+            lock.unlock();
+            server_->stop();
+            lock.lock();
+        }
     }
 
     const std::shared_ptr<Server>& server() const noexcept { return server_; }

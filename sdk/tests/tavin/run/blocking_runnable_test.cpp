@@ -194,7 +194,7 @@ struct Server {
     std::atomic<bool> flag{true};
     std::atomic<bool> fail{false};
     std::atomic<bool> looping{false};
-    std::atomic<bool>& keep_going() { return flag; }
+    void stop() { flag = false; }
     void run() {
         looping = true;
         if (fail) throw std::runtime_error("socket gone");

@@ -139,8 +139,11 @@ public:
 
     ~Io_service_runnable_runner() override {
         const bool in_progress = start_->cancel();
+        // A blocking runnable that never began, or has returned, has no run
+        // to end; a stop now would only linger until its next run.
+        if (blocking_ && !in_progress) return;
         stop_guarded();
-        if (!in_progress || !blocking_) return;
+        if (!blocking_) return;
         // A blocking runnable whose start was taken but whose run() has not
         // yet entered its loop would lose this stop (run() clears it), so
         // ask again until run() has returned.

@@ -1,0 +1,114 @@
+#include "tavin/ext/zmq/detail/client_socket.h"
+
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include <zmq.hpp>
+
+#include "tavin/log/entry.h"
+
+namespace tavin::ext::zmq::detail {
+
+namespace {
+
+void log_failure(const std::exception& e) noexcept {
+    try {
+        log::write_exception(log::Entry(log::Severity::Warning), e);
+    } catch (...) {
+        // Nothing left to report it to.
+    }
+}
+
+} // namespace
+
+struct Client_socket::Sockets {
+    ::zmq::context_t context;
+    std::optional<::zmq::socket_t> socket;  // closed before the context
+};
+
+Client_socket::Client_socket(int socket_kind, std::string endpoint, int connect_delay_ms,
+                             Socket_hook on_socket_created, Socket_hook on_connected)
+    : socket_kind_(socket_kind),
+      endpoint_(std::move(endpoint)),
+      on_socket_created_(std::move(on_socket_created)),
+      on_connected_(std::move(on_connected)),
+      sockets_(std::make_unique<Sockets>()) {
+    sockets_->context.set(::zmq::ctxopt::io_threads, 1);
+    sockets_->context.set(::zmq::ctxopt::max_sockets, 1023);
+    open_socket();
+    if (connect_delay_ms >= 1) std::this_thread::sleep_for(std::chrono::milliseconds(connect_delay_ms));
+}
+
+Client_socket::~Client_socket() = default;
+
+void Client_socket::open_socket() {
+    std::lock_guard lock(mutex_);
+    open_locked();
+}
+
+bool Client_socket::connected() const {
+    std::lock_guard lock(mutex_);
+    return connected_;
+}
+
+void Client_socket::open_locked() noexcept {
+    connected_ = false;
+    try {
+        // Closed first, so that a bound endpoint is free for the new socket.
+        sockets_->socket.reset();
+        auto& socket = sockets_->socket.emplace(sockets_->context, socket_kind_);
+        on_socket_created_(socket);
+        if (socket_kind_ == ZMQ_PUB || socket_kind_ == ZMQ_PULL)
+            socket.bind(endpoint_);
+        else
+            socket.connect(endpoint_);
+        on_connected_(socket);
+        socket.set(::zmq::sockopt::linger, 0);
+        connected_ = true;
+    } catch (const std::exception& e) {
+        log_failure(e);
+    }
+}
+
+bool Client_socket::transmit(Frame_writer writer, const void* context) {
+    std::lock_guard lock(mutex_);
+    if (!connected_) return false;
+    return writer(context, *sockets_->socket);
+}
+
+bool Client_socket::exchange(Frame_writer writer, const void* writer_context, Frame_reader reader,
+                             void* reader_context, int timeout_ms) noexcept {
+    std::lock_guard lock(mutex_);
+    if (!connected_) return false;
+    bool awaiting_answer = false;
+    try {
+        auto& socket = *sockets_->socket;
+        if (!writer(writer_context, socket)) return false;
+        awaiting_answer = true;
+        ::zmq::pollitem_t item{socket.handle(), 0, ZMQ_POLLIN, 0};
+        if (::zmq::poll(&item, 1, std::chrono::milliseconds(timeout_ms)) == 0) {
+            open_locked();
+            return false;
+        }
+        ::zmq::message_t frame;
+        if (!socket.recv(frame, ::zmq::recv_flags::dontwait)) {
+            open_locked();
+            return false;
+        }
+        awaiting_answer = false;
+        if (frame.more()) {
+            while (frame.more() && socket.recv(frame, ::zmq::recv_flags::dontwait)) {
+            }
+            return false;
+        }
+        return reader(reader_context, frame.data(), frame.size());
+    } catch (const std::exception& e) {
+        log_failure(e);
+    }
+    if (awaiting_answer) open_locked();
+    return false;
+}
+
+} // namespace tavin::ext::zmq::detail

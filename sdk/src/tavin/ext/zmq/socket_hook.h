@@ -1,0 +1,35 @@
+#pragma once
+// tavin::ext::zmq::Socket_hook: a function the transport calls with its
+// socket, once the socket is made (before bind or connect) and once it is
+// bound or connected, on the thread that owns the socket. Hooks set socket
+// options; they must not keep the socket. A hook that throws ends that
+// server cycle or leaves that client unopened, as any socket error does;
+// an empty hook throws std::bad_function_call when it is due.
+//
+//   auto limited = max_message_size_hook(control_request_size_limit);
+//   Zmq_server<...> server(socket_kind::rep, url, processor, 500, -1, limited, no_socket_hook());
+
+#include <cstdint>
+#include <functional>
+
+namespace zmq {
+class socket_t;
+}
+
+namespace tavin::ext::zmq {
+
+using Socket_hook = std::function<void(::zmq::socket_t&)>;
+
+// Largest request the control server takes (256 MiB) and largest answer
+// the discovery service takes (1 MiB); a peer sending more is dropped.
+inline constexpr std::int64_t control_request_size_limit = std::int64_t{256} << 20;
+inline constexpr std::int64_t discovery_answer_size_limit = std::int64_t{1} << 20;
+
+// A hook that does nothing.
+Socket_hook no_socket_hook();
+
+// A hook that sets ZMQ_MAXMSGSIZE: libzmq then drops the connection of a
+// peer whose message is larger than `bytes`, and serves the others.
+Socket_hook max_message_size_hook(std::int64_t bytes);
+
+} // namespace tavin::ext::zmq

@@ -1,0 +1,295 @@
+#include "tavin/ext/zmq/zmq_server.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zmq.hpp>
+
+#include "tavin/ext/bst/asio/io_service_context.h"
+#include "tavin/ext/zmq/simple_processor.h"
+#include "tavin/ext/zmq/socket_kind.h"
+#include "tavin/ext/zmq/zmq_client.h"
+#include "tavin/msg/controlmessages/v1/response.h"
+#include "tavin/pb/container/v1/BaseType.pb.h"
+#include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
+#include "tavin/run/blocking_runnable_wrapper.h"
+#include "tavin/run/runnable_runner.h"
+#include "tavin/run/runnable_wrapper_with_type.h"
+#include "support/eventually.h"
+#include "support/free_port.h"
+#include "support/log_capture.h"
+#include "zmq_fixture.h"
+
+namespace tavin::ext::zmq {
+namespace {
+
+using namespace std::chrono_literals;
+using tavin::test::eventually;
+using tavin::test::free_tcp_endpoint;
+using namespace tavin::ext::zmq::test;
+using Clock = std::chrono::steady_clock;
+
+// Answers every request in its own holder, as the server's nodes do.
+struct Answering_processor {
+    std::atomic<int> calls{0};
+    Control_message_safe process(const Control_message_safe& message) {
+        ++calls;
+        msg::controlmessages::v1::mutable_response_for_request(*message->write());
+        return message;
+    }
+};
+
+// Keeps what a SUB or PULL server hands over.
+template <typename Holder>
+struct Collector {
+    std::mutex mutex;
+    std::vector<std::string> received;
+    std::shared_ptr<Simple_processor<Holder>> processor() {
+        return std::make_shared<Simple_processor<Holder>>([this](const Holder& message) {
+            std::lock_guard lock(mutex);
+            received.push_back(message->read()->SerializeAsString());
+        });
+    }
+    std::size_t size() {
+        std::lock_guard lock(mutex);
+        return received.size();
+    }
+    std::string first() {
+        std::lock_guard lock(mutex);
+        return received.empty() ? std::string() : received.front();
+    }
+};
+
+using Control_server = Zmq_server<Control_message_safe, Answering_processor>;
+template <typename Holder>
+using Receiving_server = Zmq_server<Holder, Simple_processor<Holder>>;
+
+std::string answer_bytes(int id) {
+    auto expected = make_ping(id);
+    msg::controlmessages::v1::mutable_response_for_request(*expected->write());
+    return bytes_of(expected);
+}
+
+TEST(ZmqServer, AnswersAPythonRequesterWithOneFrameOfTheAnswer) {
+    const auto endpoint = free_tcp_endpoint();
+    auto processor = std::make_shared<Answering_processor>();
+    auto server = std::make_shared<Control_server>(socket_kind::rep, endpoint, processor, 50, -1, no_socket_hook(),
+                                                   no_socket_hook());
+    Loop_thread loop(server);
+    auto peer = start_peer("control", "req", endpoint, {"5000", to_hex(bytes_of(make_ping(7)))});
+    const auto report = parse_report(peer->read_line().value_or(""));
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->parts, 1);
+    EXPECT_EQ(report->hex, to_hex(answer_bytes(7)));
+    EXPECT_TRUE(report->valid);
+    EXPECT_TRUE(report->response);
+    EXPECT_EQ(peer->wait(), 0);
+    EXPECT_EQ(processor->calls, 1);
+}
+
+TEST(ZmqServer, TakesMessagesFromPythonPublishersAndPushers) {
+    // SUB connects to a publisher; PULL is bound and a pusher connects.
+    const auto data = make_base_type("camera-1", 100);
+    const auto control = make_ping(3);
+    {
+        SCOPED_TRACE("SUB");
+        const auto endpoint = free_tcp_endpoint();
+        auto publisher = start_peer("base", "pub", endpoint, {to_hex(bytes_of(data)), "8"});
+        ASSERT_EQ(publisher->read_line(), "ready");
+        Collector<Base_type_safe> collector;
+        auto server = std::make_shared<Receiving_server<Base_type_safe>>(
+            socket_kind::sub, endpoint, collector.processor(), 50, -1, no_socket_hook(), no_socket_hook());
+        Loop_thread loop(server);
+        ASSERT_TRUE(eventually([&] { return collector.size() >= 2; }));
+        EXPECT_EQ(collector.first(), bytes_of(data));
+    }
+    {
+        SCOPED_TRACE("PULL");
+        const auto endpoint = free_tcp_endpoint();
+        Collector<Control_message_safe> collector;
+        auto server = std::make_shared<Receiving_server<Control_message_safe>>(
+            socket_kind::pull, endpoint, collector.processor(), 50, -1, no_socket_hook(), no_socket_hook());
+        Loop_thread loop(server);
+        auto pusher = start_peer("control", "push", endpoint, {to_hex(bytes_of(control))});
+        EXPECT_EQ(pusher->read_line(), "sent");
+        ASSERT_TRUE(eventually([&] { return collector.size() == 1; }));
+        EXPECT_EQ(collector.first(), bytes_of(control));
+    }
+}
+
+TEST(ZmqServer, MalformedRequestsNeverReachTheProcessorAndTheNextPeerIsServedAtOnce) {
+    const auto endpoint = free_tcp_endpoint();
+    auto processor = std::make_shared<Answering_processor>();
+    auto server =
+        std::make_shared<Control_server>(socket_kind::rep, endpoint, processor, 500, -1,
+                                         max_message_size_hook(discovery_answer_size_limit), no_socket_hook());
+    tavin::test::Log_capture capture;
+    Loop_thread loop(server);
+    const auto ping = to_hex(bytes_of(make_ping(9)));
+    struct {
+        const char* name;
+        std::string request;
+        bool answered_empty;  // else dropped by ZeroMQ: no answer at all
+    } cases[] = {
+        {"random bytes", "ff13a7c2009e", true},
+        {"missing required Type", "0a020801", true},
+        {"unknown type number 9999", "0a050801108f4e", true},
+        {"three parts", ping + "," + ping + "," + ping, true},
+        {"oversized", "big:" + std::to_string(discovery_answer_size_limit + 1), false},
+    };
+    std::vector<std::string> arguments{"1500"};
+    for (const auto& c : cases) arguments.push_back(c.request);
+    arguments.push_back(ping);
+    auto peer = start_peer("control", "req", endpoint, arguments);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto line = peer->read_line();
+        ASSERT_TRUE(line);
+        if (!c.answered_empty) {
+            EXPECT_EQ(*line, "none");
+            continue;
+        }
+        const auto report = parse_report(*line);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->parts, 1);
+        EXPECT_EQ(report->hex, "");  // an empty message: no Response
+        EXPECT_FALSE(report->response);
+    }
+    const auto answer = parse_report(peer->read_line().value_or(""));
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->response);
+    EXPECT_LT(answer->milliseconds, 400);
+    EXPECT_EQ(peer->wait(), 0);
+    EXPECT_EQ(processor->calls, 1);
+    loop.join();
+    const auto refusal = "Zmq server " + endpoint + ": refused a request that is not one whole message.";
+    EXPECT_TRUE(logged(capture, log::Severity::Warning, refusal));
+}
+
+TEST(ZmqServer, IdleBudgetRecreatesTheSocketAfterThatManyEmptyPolls) {
+    const auto endpoint = free_tcp_endpoint();
+    struct {
+        int budget;
+        bool traffic;
+        bool recreated;
+    } cases[] = {
+        {3, false, true},   // 3 polls of 20 ms without input
+        {-1, false, false}, // never for lack of traffic
+        {10, true, false},  // every message restores the budget of 200 ms
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budget);
+        Counting_hook created;
+        Collector<Control_message_safe> collector;
+        auto server = std::make_shared<Receiving_server<Control_message_safe>>(
+            socket_kind::pull, endpoint, collector.processor(), 20, c.budget, created.hook(), no_socket_hook());
+        testing::internal::CaptureStdout();
+        {
+            Loop_thread loop(server);
+            ASSERT_TRUE(eventually([&] { return created.count() == 1; }));
+            if (c.traffic) {
+                Zmq_client<Control_message_safe> pusher(socket_kind::push, endpoint, 0, no_socket_hook(),
+                                                        no_socket_hook());
+                for (int i = 0; i < 40; ++i) {
+                    ASSERT_TRUE(pusher.send(make_ping(i)));
+                    std::this_thread::sleep_for(20ms);
+                }
+            } else {
+                std::this_thread::sleep_for(800ms);
+            }
+        }
+        const auto output = testing::internal::GetCapturedStdout();
+        const bool reconnected = output.find("Reconnecting zmq socket\n") != std::string::npos;
+        EXPECT_EQ(reconnected, c.recreated) << output;
+        EXPECT_EQ(created.count() > 1, c.recreated);
+        if (c.traffic) EXPECT_EQ(collector.size(), 40u);
+    }
+}
+
+TEST(ZmqServer, PortAlreadyBoundIsReportedAndRetriedSlowlyUntilStopped) {
+    const auto endpoint = free_tcp_endpoint();
+    ::zmq::context_t context;
+    ::zmq::socket_t holder(context, ::zmq::socket_type::rep);
+    holder.set(::zmq::sockopt::linger, 0);
+    holder.bind(endpoint);
+
+    tavin::test::Log_capture capture;
+    Counting_hook created;
+    auto server = std::make_shared<Control_server>(socket_kind::rep, endpoint, std::make_shared<Answering_processor>(),
+                                                   200, -1, created.hook(), no_socket_hook());
+    testing::internal::CaptureStdout();
+    std::thread thread([&] { server->run(); });
+    std::this_thread::sleep_for(2s);
+    const auto stop_at = Clock::now();
+    server->stop();
+    thread.join();
+    const auto stop_took = Clock::now() - stop_at;
+    const auto output = testing::internal::GetCapturedStdout();
+
+    EXPECT_GE(created.count(), 2);
+    EXPECT_LE(created.count(), 11);  // one cycle per poll timeout at most
+    EXPECT_LT(stop_took, 200ms);
+    EXPECT_EQ(output, endpoint + "\n");  // once: rate-limited
+    EXPECT_TRUE(logged(capture, log::Severity::Warning, "Exception: Address already in use"));
+}
+
+TEST(ZmqServer, StopBeforeTheFirstRunIsHonouredAndAStoppedServerRunsAgain) {
+    const auto endpoint = free_tcp_endpoint();
+    Counting_hook created;
+    auto server = std::make_shared<Control_server>(socket_kind::rep, endpoint, std::make_shared<Answering_processor>(),
+                                                   50, -1, created.hook(), no_socket_hook());
+    server->stop();
+    server->run();  // returns at once
+    EXPECT_EQ(created.count(), 0);
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        Loop_thread loop(server);
+        ASSERT_TRUE(eventually([&] { return created.count() == run; }));
+        EXPECT_TRUE(server->is_running());
+        loop.join();
+        EXPECT_FALSE(server->is_running());
+        server->stop();  // a late second stop must not keep the next run from looping
+    }
+}
+
+template <typename Wrapper>
+void destroy_runners_right_after_starting() {
+    const auto endpoint = free_tcp_endpoint();
+    Counting_hook created;
+    auto server = std::make_shared<Control_server>(socket_kind::rep, endpoint, std::make_shared<Answering_processor>(),
+                                                   50, -1, created.hook(), no_socket_hook());
+    auto runnable = std::make_shared<Wrapper>(server);
+    bst::asio::Io_service_context pool(2);
+    for (int i = 0; i < 30; ++i) {
+        auto runner = pool.make_runner(runnable, 1);
+        const auto begin = Clock::now();
+        runner.reset();
+        EXPECT_LT(Clock::now() - begin, 1s);
+        EXPECT_FALSE(server->is_running());
+    }
+    // None of those stops lingers: the server still runs for a new runner.
+    const int before = created.count();
+    auto runner = pool.make_runner(runnable, 1);
+    EXPECT_TRUE(eventually([&] { return created.count() > before; }));
+    runner.reset();
+    EXPECT_FALSE(server->is_running());
+}
+
+TEST(ZmqServer, DestroyingARunnerRightAfterStartingItLeavesNoLoopBehind) {
+    {
+        SCOPED_TRACE("control-message wrapper");
+        destroy_runners_right_after_starting<run::Runnable_wrapper_with_type<Control_server, run::Runnable::blocking>>();
+    }
+    {
+        SCOPED_TRACE("data-stream wrapper");
+        destroy_runners_right_after_starting<run::Blocking_runnable_wrapper<Control_server>>();
+    }
+}
+
+} // namespace
+} // namespace tavin::ext::zmq

@@ -1,9 +1,6 @@
 // Runs the built qelvane executable with its data directory in a temporary
 // folder and checks what it prints and how it ends.
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,34 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int exit_code = -1;
-    std::string out;
-};
-
-std::string quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs a shell command line; its standard output and exit code.
-Result shell(const std::string& command) {
-    Result result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using Result = tavin::test::Shell_result;
+using tavin::test::shell;
+using tavin::test::shell_quote;
 
 fs::path binary_dir() {
     const char* dir = std::getenv("TAVIN_BINARY_DIR");
@@ -51,9 +30,10 @@ class QelvaneTest : public testing::Test {
 protected:
     // Runs qelvane in the temporary folder, which is also its APPDATA.
     Result qelvane(const std::vector<std::string>& arguments) {
-        std::string command = "cd " + quote(dir.path().string()) + " && env APPDATA=" + quote(dir.path().string()) +
-                              " " + quote((binary_dir() / "bin" / "qelvane").string());
-        for (const auto& argument : arguments) command += " " + quote(argument);
+        const std::string data_dir = shell_quote(dir.path().string());
+        std::string command = "cd " + data_dir + " && env APPDATA=" + data_dir + " " +
+                              shell_quote((binary_dir() / "bin" / "qelvane").string());
+        for (const auto& argument : arguments) command += " " + shell_quote(argument);
         return shell(command);
     }
 
@@ -96,7 +76,7 @@ TEST_F(QelvaneTest, KeygenPrintsA2048BitPairThatOpensslAccepts) {
     const auto run = qelvane({"--keygen"});
     EXPECT_EQ(run.exit_code, 0);
     std::ofstream(dir.path() / "keys.pem") << run.out;
-    const std::string keys = quote((dir.path() / "keys.pem").string());
+    const std::string keys = shell_quote((dir.path() / "keys.pem").string());
     EXPECT_EQ(shell("openssl rsa -in " + keys + " -check -noout 2>&1").out, "RSA key ok\n");
     const auto private_text = shell("openssl rsa -in " + keys + " -noout -text 2>&1").out;
     EXPECT_TRUE(contains(private_text, "Private-Key: (2048 bit, 2 primes)")) << private_text;

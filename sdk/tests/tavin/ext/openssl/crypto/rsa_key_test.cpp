@@ -1,11 +1,11 @@
 #include "tavin/ext/openssl/crypto/rsa_key.h"
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 namespace tavin::ext::openssl::crypto {
@@ -13,13 +13,8 @@ namespace {
 
 // Runs a shell command; its standard output, or "exit <code>" on failure.
 std::string run(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return "popen failed";
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return status == 0 ? output : "exit " + std::to_string(status) + ": " + output;
+    const auto result = test::shell(command + " 2>&1");
+    return result.exit_code == 0 ? result.out : "exit " + std::to_string(result.exit_code) + ": " + result.out;
 }
 
 bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }

@@ -24,7 +24,8 @@ TEST(ResourceEntry, ScoresCandidatesAgainstTheRequest) {
         {"all empty", {}, {}, 2},
         {"any sink, no streams named", candidate, {"", "g1", std::nullopt, {}}, 1},
         {"unnamed candidate, named request", {}, {"out", "g1", std::nullopt, {}}, 0},
-        {"streams against an unstreamed candidate", {"out", "", std::nullopt, {}}, {"out", "", std::nullopt, {"1"}}, -1},
+        {"streams against an unstreamed candidate", {"out", "", std::nullopt, {}},
+         {"out", "", std::nullopt, {"1"}}, -1},
         {"playback pairs ignored", {"out", "g1", Playback{"x", "y"}, {}}, {"out", "g1", Playback{"a", "b"}, {}}, 2},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,12 @@
 
 namespace tavin::msg::container::v1 {
 
+namespace {
+
+using pb::container::v1::coordinates::Time;
+
+} // namespace
+
 bool Frame_rate_estimator::update(const std::shared_ptr<Base_type_safe>& message, int index) {
     const auto reader = check_pointer(message)->read();
     const Base_type& base = *reader;
@@ -24,8 +30,7 @@ bool Frame_rate_estimator::update(const std::shared_ptr<Base_type_safe>& message
 
     switch (classify_data_stamps(base, index)) {
     case Data_stamps::pts:
-        if (const auto stamp = find_time_stamp(base.data(index).coordinates(), pb::container::v1::coordinates::Time::Pts))
-            stamps_.push_back(*stamp);
+        if (const auto stamp = find_time_stamp(base.data(index).coordinates(), Time::Pts)) stamps_.push_back(*stamp);
         state_ = State::stamps;
         break;
     case Data_stamps::time_base:

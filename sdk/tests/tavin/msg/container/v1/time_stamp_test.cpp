@@ -70,10 +70,7 @@ TEST(TimeStamp, ConvertsBothWays) {
         {"largest", ~0ULL},
         // Beyond year 9999 the sum would overflow the library's ticks.
         {"largest duration code", max_duration_stamp},
-        {"year 10000", static_cast<std::uint64_t>(
-                           (pt::ptime(boost::gregorian::date(9999, 12, 31)) - pt::ptime(boost::gregorian::date(1970, 1, 1)))
-                               .total_microseconds()) +
-                           86'400'000'000ULL},
+        {"year 10000", time_to_stamp(pt::ptime(boost::gregorian::date(9999, 12, 31))) + 86'400'000'000ULL},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.name);

@@ -69,7 +69,8 @@ TEST(PluginManager, FindsTheNestedPluginAndRefusesAnOlderInterface) {
                              "tavin::util::Period_timer", "tavin::util::rec::Recording_manager"})
         EXPECT_TRUE(logged(capture, std::string("tavin::cmp::Plugin_singletons: ") + name + " singleton created."))
             << name;
-    EXPECT_NO_THROW(registry->create_discoverers());
+    // The plug-in's discoverer factory makes none.
+    EXPECT_TRUE(registry->create_discoverers().empty());
 }
 
 TEST(PluginManager, SkipsOtherFilesEndsLinkLoopsAndReportsBrokenLibraries) {

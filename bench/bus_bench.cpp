@@ -20,6 +20,8 @@
 #include "tavin/util/bus/synchronous_message_scheduler.h"
 #include "tavin/util/exec/executor.h"
 
+#include "support/benchmark_main.h"
+
 namespace {
 
 struct Payload {
@@ -170,4 +172,4 @@ BENCHMARK(asio_thread_pool_throughput)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+TAVIN_BENCHMARK_MAIN();

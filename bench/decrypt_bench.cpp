@@ -29,6 +29,7 @@
 
 #include "tavin/ext/openssl/crypto/envelope_decryptor.h"
 #include "tavin/ext/openssl/crypto/rsa_key.h"
+#include "tavin/log/logger.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 #include "tavin/pb/container/v1/encryption/Encryption.pb.h"
 
@@ -172,6 +173,9 @@ void run_case(std::size_t part_bytes, const std::string& private_pem, const std:
 } // namespace
 
 int main() {
+    // Log lines go to the error stream, warnings and above: standard output
+    // is the figures.
+    const auto sink = tavin::log::add_stdout_sink(std::cerr, tavin::log::Severity::Warning);
     const auto [public_key, private_key] = crypto::generate_rsa_key_pair();
     auto dir = std::filesystem::temp_directory_path() / ("decrypt_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

@@ -13,6 +13,8 @@
 #include "tavin/pb/container/v1/coordinates/Time.pb.h"
 #include "tavin/pb/json.h"
 
+#include "support/benchmark_main.h"
+
 namespace {
 
 namespace v1 = tavin::pb::container::v1;
@@ -128,4 +130,4 @@ BENCHMARK(BM_protobuf_from_json)->Apply(sizes);
 
 } // namespace
 
-BENCHMARK_MAIN();
+TAVIN_BENCHMARK_MAIN();

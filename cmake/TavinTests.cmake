@@ -5,6 +5,9 @@
 # main; the others use gmock's.
 include(GoogleTest)
 
+# The suites CI also runs under the sanitizers carry the label "concurrency".
+file(STRINGS ${CMAKE_SOURCE_DIR}/tests/concurrency_suites.txt TAVIN_CONCURRENCY_SUITES REGEX "^[a-z]")
+
 function(tavin_add_test_tree root prefix)
   file(GLOB_RECURSE test_files CONFIGURE_DEPENDS ${root}/*_test.cpp)
   set(dirs)
@@ -30,9 +33,14 @@ function(tavin_add_test_tree root prefix)
     endif()
     add_executable(${target} ${srcs})
     target_link_libraries(${target} PRIVATE tavin_sdk tavin_test_support ${main_lib} GTest::gtest)
+    set(label unlabelled)
+    if(target IN_LIST TAVIN_CONCURRENCY_SUITES)
+      set(label concurrency)
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "TAVIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVIN_BINARY_DIR=${CMAKE_BINARY_DIR}")
+      PROPERTIES ENVIRONMENT "TAVIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVIN_BINARY_DIR=${CMAKE_BINARY_DIR}"
+                 LABELS ${label})
   endforeach()
 endfunction()

@@ -20,10 +20,13 @@ public:
         }
         changed_.notify_all();
     }
-    // What came once there are at least `count` items, or after 10 s.
-    std::vector<Item> wait_for(std::size_t count) {
+    // What came once there are at least `count` items, or after the
+    // timeout (10 s unless given). To check that nothing more arrives, wait
+    // for one more than expected with a short timeout.
+    std::vector<Item> wait_for(std::size_t count,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return items_.size() >= count; });
+        changed_.wait_for(lock, timeout, [&] { return items_.size() >= count; });
         return items_;
     }
     std::vector<Item> items() {

@@ -131,6 +131,20 @@ TEST_F(QelvaneTest, ThreadPoolSizeFromTheCommandLineBeatsTheConfigurationFile) {
     EXPECT_LE(stopped_pool_size(run.out), 15) << run.out;
 }
 
+TEST_F(QelvaneTest, ThreadPoolSizeTheTypeCannotHoldIsAParseError) {
+    auto run = qelvane({"--min-thread-pool-size", "-1"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(contains(run.out, "Error parsing program options: the argument ('-1') for option "
+                                  "'--min-thread-pool-size' is invalid\n"))
+        << run.out;
+    write_settings("min-thread-pool-size=4294967296\n");
+    run = qelvane({});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(contains(run.out, "Error parsing program options: the argument ('4294967296') for option "
+                                  "'min-thread-pool-size' is invalid\n"))
+        << run.out;
+}
+
 TEST_F(QelvaneTest, LogToStdoutInstallsTheSinkWithItsMinimumSeverity) {
     // Without a sink the logging library prints every record in its own form.
     auto run = qelvane({});

@@ -9,6 +9,8 @@ Message::Message() : timestamp_(std::make_shared<const Message_synchronization_t
 
 Message::~Message() = default;
 
+std::uint64_t Message::statistics_size() const { return 0; }
+
 const std::string& Message::any_type_id() {
     static const std::string id = "any";
     return id;

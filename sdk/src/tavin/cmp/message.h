@@ -8,6 +8,7 @@
 // grouped again downstream.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,11 @@ public:
 
     // The type id of the concrete kind: the same string object on every call.
     virtual const std::string& get_type_id() const = 0;
+
+    // The size connection statistics count for the message: the serialized
+    // size of the data it carries; 0 unless the kind says otherwise.
+    // Thread-safe.
+    virtual std::uint64_t statistics_size() const;
 
     // "any": names no kind; the wildcard of a message type set.
     static const std::string& any_type_id();

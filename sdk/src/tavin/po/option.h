@@ -19,6 +19,7 @@
 #include <boost/program_options/value_semantic.hpp>
 
 #include "tavin/core/text.h"
+#include "tavin/po/checked_value.h"
 #include "tavin/po/options.h"
 
 namespace tavin::po {
@@ -46,12 +47,13 @@ struct Option {
 template <>
 void Option<bool>::load(const std::string& prefix);
 
-// Declares prefix + name in the group: a value of type T with the record's
-// value as default unless no_default.
+// Declares prefix + name in the group: a value of type T (read as
+// po::value<T> reads it) with the record's value as default unless
+// no_default.
 template <typename T>
 void add_option(boost::program_options::options_description& group, const Option<T>& option,
                 const std::string& prefix = "") {
-    auto* semantic = boost::program_options::value<T>();
+    auto* semantic = po::value<T>();
     if (!option.no_default) semantic->default_value(option.value);
     group.add_options()((prefix + option.name).c_str(), semantic, option.description.c_str());
 }

@@ -16,6 +16,7 @@
 #include "tavin/ext/openssl/crypto/rsa_key.h"
 #include "tavin/log/entry.h"
 #include "tavin/log/stdout_sink_option.h"
+#include "tavin/po/checked_value.h"
 #include "tavin/po/options.h"
 #include "tavin/po/path_value.h"
 #include "tavin/util/app/application_info.h"
@@ -36,7 +37,7 @@ bpo::options_description general_options(const bpo::options_description& nested,
         ("sdk-version", "Display the version of the Tavin SDK.")
         ("config", bpo::value<fs::path>()->default_value(settings_path), "The configuration file.")
         ("keygen", "Generate an 2048 bit public & private key.")
-        ("min-thread-pool-size", bpo::value<std::uint32_t>()->default_value(10), "Minimum number of threads to use.");
+        ("min-thread-pool-size", po::value<std::uint32_t>()->default_value(10), "Minimum number of threads to use.");
     general.add(nested);
     return general;
 }

@@ -6,15 +6,16 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "tavin/core/text.h"
+#include "tavin/time/read_time_duration.h"
 
 namespace tavin::util {
 
 // Reads a duration in its text form ("00:00:05", "01:30:00.250") with an
-// optional sign in front; the duration library's own input operator reads
-// no sign, so a negative duration could not reach the rule otherwise.
-void read_time_duration(std::istream& in, boost::posix_time::time_duration& duration);
+// optional sign in front, so a negative duration reaches the rule; one out
+// of the type's range reads as not-a-date-time, which no rule accepts.
+using time::read_time_duration;
 
-// Valid when the duration is not less than zero.
+// Valid when the duration is not less than zero and no special value.
 struct Nonnegative_time_duration_validator {
     bool is_valid(const boost::posix_time::time_duration& duration) const;
     // "The duration must not be negative."
@@ -22,7 +23,7 @@ struct Nonnegative_time_duration_validator {
     static void read(std::istream& in, boost::posix_time::time_duration& duration) { read_time_duration(in, duration); }
 };
 
-// Valid when the duration is greater than zero.
+// Valid when the duration is greater than zero and no special value.
 struct Positive_time_duration_validator {
     bool is_valid(const boost::posix_time::time_duration& duration) const;
     // "The duration must be strictly positive."

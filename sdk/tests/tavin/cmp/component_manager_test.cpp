@@ -178,6 +178,7 @@ TEST(ComponentManager, TheInstanceLivesWhileHeld) {
 TEST(ComponentManager, DefaultLoaderLoadsPluginLibrariesFromThePaths) {
     Component_manager manager;
     EXPECT_NO_THROW(manager.load_plugins({}));
+    EXPECT_TRUE(manager.get_component_infos().empty());
     manager.load_plugins({std::filesystem::path(TAVIN_BINARY_DIR) / "test_plugins"});
     const auto entries = manager.get_component_infos();
     ASSERT_EQ(entries.size(), 1u);

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "probe_component_fixture.h"
+#include "support/eventually.h"
+#include "support/gate.h"
 #include "support/log_capture.h"
 #include "tavin/cmp/empty_message.h"
 #include "tavin/cmp/error_message.h"
@@ -213,39 +215,7 @@ TEST(Component, RunnablesRunOnThePoolWhileStartedAndEndBeforeDoStop) {
     EXPECT_EQ(first->runs(), 2);
 }
 
-// Holds callers inside processing until `release`, counting how many are
-// inside at once.
-class Gate {
-public:
-    void enter() {
-        std::unique_lock lock(mutex_);
-        ++inside_;
-        max_inside_ = std::max(max_inside_, inside_);
-        changed_.notify_all();
-        changed_.wait_for(lock, patience, [this] { return open_; });
-        --inside_;
-    }
-    bool wait_inside(int n) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, patience, [&] { return inside_ >= n; });
-    }
-    void open() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    int max_inside() const {
-        std::lock_guard lock(mutex_);
-        return max_inside_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    int inside_ = 0;
-    int max_inside_ = 0;
-    bool open_ = false;
-};
+using tavin::test::Gate;
 
 void start(Component& component) {
     ASSERT_TRUE(component.initialize(Initialization_context()));
@@ -256,7 +226,7 @@ TEST(Component, ConcurrentModeProcessesInParallel) {
     Probe_component component(Processing_mode::Concurrent);
     Gate gate;
     component.on_process = [&](const std::string&, const Message_ptr&) {
-        gate.enter();
+        gate.pass();
         return true;
     };
     start(component);
@@ -301,7 +271,7 @@ TEST(Component, StopWaitsForProcessingInProgressAndThenRefusesInput) {
     Probe_component component(Processing_mode::Concurrent);
     Gate gate;
     component.on_process = [&](const std::string&, const Message_ptr&) {
-        gate.enter();
+        gate.pass();
         return true;
     };
     std::atomic<bool> stopped{false};
@@ -315,7 +285,7 @@ TEST(Component, StopWaitsForProcessingInProgressAndThenRefusesInput) {
     ASSERT_TRUE(gate.wait_inside(1));
     auto stopping = std::async(std::launch::async, [&] { return component.stop(); });
     // The state turns Stopping at once, but do_stop waits for the processing.
-    while (component.get_state() != Component_state::Stopping) std::this_thread::yield();
+    ASSERT_TRUE(tavin::test::eventually([&] { return component.get_state() == Component_state::Stopping; }));
     EXPECT_EQ(stopping.wait_for(50ms), std::future_status::timeout);
     EXPECT_FALSE(stopped);
     gate.open();

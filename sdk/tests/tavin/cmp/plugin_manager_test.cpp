@@ -69,7 +69,8 @@ TEST(PluginManager, FindsTheNestedPluginAndRefusesAnOlderInterface) {
                              "tavin::util::Period_timer", "tavin::util::rec::Recording_manager"})
         EXPECT_TRUE(logged(capture, std::string("tavin::cmp::Plugin_singletons: ") + name + " singleton created."))
             << name;
-    EXPECT_NO_THROW(registry->create_discoverers());
+    // The plug-in's discoverer factory makes none.
+    EXPECT_TRUE(registry->create_discoverers().empty());
 }
 
 TEST(PluginManager, SkipsOtherFilesEndsLinkLoopsAndReportsBrokenLibraries) {
@@ -104,14 +105,17 @@ TEST(PluginManager, SameLibraryThroughTwoPathsRegistersTwiceAndUnreadableDirecto
     EXPECT_TRUE(Component_factory_registry::create_from_paths({dir / "absent.so"})->entries().empty());
 }
 
-TEST(PluginManager, ReportsAnExceptionOfThePluginsOwnTypeBeforeUnloadingIt) {
+TEST(PluginManager, AnExceptionInsideAnExportStaysInThePlugin) {
     const fs::path throwing_plugin =
         fs::path(TAVIN_BINARY_DIR) / "test_plugins_throwing" / "libtavin_test_plugin_throwing.so";
     test::Log_capture capture;
     const auto registry = Component_factory_registry::create_from_paths({throwing_plugin});
     EXPECT_TRUE(registry->entries().empty());
+    // The export logs the plug-in's own exception and answers null, which
+    // the loader refuses.
+    EXPECT_TRUE(logged(capture, "Component plug-in: get_component_info failed: plugin failure"));
     EXPECT_TRUE(logged(capture, "tavin::cmp::Plugin_manager: Exception while loading plugin \"" +
-                                    throwing_plugin.string() + "\": plugin failure"));
+                                    throwing_plugin.string() + "\": tavin: Pointer is null."));
     EXPECT_FALSE(is_loaded(throwing_plugin));
 }
 

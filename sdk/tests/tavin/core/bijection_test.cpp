@@ -30,6 +30,7 @@ TEST(Bijection, RefusesDuplicatesAndAddsNothing) {
     EXPECT_FALSE(names.contains_second("uno"));
     try {
         names.insert(2, "one");
+        FAIL() << "a repeated second value was taken";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "tavin: Second already present.");
     }

@@ -1,9 +1,11 @@
 #include "tavin/po/option.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <boost/any.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/program_options/parsers.hpp>
 #include <gtest/gtest.h>
@@ -55,6 +57,52 @@ TEST(Option, StoredValueOfAnotherTypeIsABadCast) {
     parse_into_variables(group, {});
     Option<int> size{"size", 0, Text::format("Size.")};
     EXPECT_THROW(size.load(), boost::bad_any_cast);
+}
+
+TEST(Option, UnsignedAndDurationOptionsRefuseValuesTheirTypeCannotHold) {
+    Option<std::uint32_t> threads{"threads", 10, Text::format("Threads.")};
+    Option<std::uint64_t> bytes{"bytes", 0, Text::format("Bytes.")};
+    Option<boost::posix_time::time_duration> interval{"interval", boost::posix_time::seconds(5),
+                                                     Text::format("Interval.")};
+    auto group = make_options_description("Layer");
+    add_option(group, threads);
+    add_option(group, bytes);
+    add_option(group, interval);
+    const struct {
+        std::vector<std::string> arguments;
+        bool accepted;
+    } cases[] = {
+        {{"--threads", "0"}, true},
+        {{"--threads", "4294967295"}, true},
+        {{"--threads", "-1"}, false},
+        {{"--threads", "4294967296"}, false},
+        {{"--threads", "+-3"}, false},
+        {{"--bytes", "18446744073709551615"}, true},
+        {{"--bytes", "-0"}, false},
+        {{"--interval", "00:00:01.5"}, true},
+        {{"--interval", "-00:00:02"}, true},  // the sign is read; whether it fits is the reader's rule
+        {{"--interval", "2562047788"}, true},
+        {{"--interval", "2562047789"}, false},
+        {{"--interval", "5124095577"}, false},
+        {{"--interval", "0:153722867280912930:0"}, false},
+        {{"--interval", "00:00:05x"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        if (!c.accepted) {
+            EXPECT_THROW(parse_into_variables(group, c.arguments), bpo::invalid_option_value);
+            continue;
+        }
+        ASSERT_NO_THROW(parse_into_variables(group, c.arguments));
+        threads.load();
+        bytes.load();
+        interval.load();
+    }
+    parse_into_variables(group, {"--threads", "4294967295", "--interval", "-00:00:02"});
+    threads.load();
+    interval.load();
+    EXPECT_EQ(threads.value, 4294967295u);
+    EXPECT_EQ(interval.value, boost::posix_time::seconds(-2));
 }
 
 TEST(Option, BoolOptionsAreSwitchesStoredAsText) {

@@ -174,19 +174,24 @@ TEST(SingleShotRunnable, ShootsOnceAndEnds) {
 }
 
 TEST(SingleShotRunnable, PredicateTurnsFalseOnStop) {
-    std::atomic<bool> shooting{false};
     std::atomic<int> polls{0};
+    std::atomic<bool> true_after_loop{true};
     auto runnable = make_simple_single_shot_runnable([&](const std::function<bool()>& go_on) {
-        shooting = true;
-        while (go_on()) {
+        // Bounded: a predicate that never turns false ends the loop after
+        // 10 s and fails below.
+        for (int i = 0; i < 10000 && go_on(); ++i) {
             ++polls;
             std::this_thread::sleep_for(1ms);
         }
+        true_after_loop = go_on();
     });
     std::thread thread([&] { runnable->run(); });
-    ASSERT_TRUE(eventually([&] { return shooting.load(); }));
+    // True while running: the shot polls again and again.
+    ASSERT_TRUE(eventually([&] { return polls.load() >= 3; }));
     runnable->stop();
     thread.join();
+    EXPECT_FALSE(true_after_loop.load());
+    EXPECT_LT(polls.load(), 10000);
     EXPECT_FALSE(runnable->is_running());
 }
 

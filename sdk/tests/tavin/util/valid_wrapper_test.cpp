@@ -65,6 +65,12 @@ TEST(ValidWrapper, BrokenRulesFailParsingWithTheValidatorsMessage) {
         {{"--period", "00:00:00"}, "tavin::util: The duration must be strictly positive."},
         {{"--period", "-01:00:00"}, "tavin::util: The duration must be strictly positive."},
         {{"--address", "tcp://host"}, "tavin::util: Port cannot be empty."},
+        // Beyond the duration type's range: refused, not wrapped.
+        {{"--period", "2562047789"}, "tavin::util: The duration must be strictly positive."},
+        {{"--period", "5124095577"}, "tavin::util: The duration must be strictly positive."},
+        {{"--wait", "2562047789:00:00"}, "tavin::util: The duration must not be negative."},
+        {{"--wait", "-9223372036854:00:00"}, "tavin::util: The duration must not be negative."},
+        {{"--wait", "00:00:99999999999999999999"}, "tavin::util: The duration must not be negative."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[1]);

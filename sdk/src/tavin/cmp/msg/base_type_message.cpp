@@ -1,5 +1,7 @@
 #include "tavin/cmp/msg/base_type_message.h"
 
+#include "tavin/pb/container/v1/BaseType.pb.h"
+
 namespace tavin::cmp::msg {
 
 Base_type_message::Base_type_message(std::shared_ptr<Base_type> base_type)
@@ -10,6 +12,8 @@ const std::string& Base_type_message::type_id() {
     return id;
 }
 
+std::uint64_t Base_type_message::statistics_size() const { return base_type_->ByteSizeLong(); }
+
 Base_type_safe_message::Base_type_safe_message(std::shared_ptr<Base_type_safe> holder)
     : holder_(check_pointer(std::move(holder))) {}
 
@@ -17,5 +21,7 @@ const std::string& Base_type_safe_message::type_id() {
     static const std::string id = "base_type_safe";
     return id;
 }
+
+std::uint64_t Base_type_safe_message::statistics_size() const { return holder_->read()->ByteSizeLong(); }
 
 } // namespace tavin::cmp::msg

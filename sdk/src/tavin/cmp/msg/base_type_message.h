@@ -25,6 +25,8 @@ public:
 
     static const std::string& type_id();
     const std::string& get_type_id() const override { return type_id(); }
+    // The serialized size of the BaseType.
+    std::uint64_t statistics_size() const override;
 
     // Never null.
     const std::shared_ptr<Base_type>& base_type() const noexcept { return base_type_; }
@@ -40,6 +42,9 @@ public:
 
     static const std::string& type_id();
     const std::string& get_type_id() const override { return type_id(); }
+    // The serialized size of the BaseType, read under the holder's shared
+    // lock.
+    std::uint64_t statistics_size() const override;
 
     // Never null.
     const std::shared_ptr<Base_type_safe>& base_type_safe() const noexcept { return holder_; }

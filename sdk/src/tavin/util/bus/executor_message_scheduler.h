@@ -38,6 +38,10 @@ public:
         return false;
     }
 
+    // Stops the executor now (see Executor::stop): running deliveries
+    // finish, waiting and later ones are dropped. Not from a delivery.
+    void stop() { executor_->stop(); }
+
     // Deliveries refused because their sender had too many waiting.
     std::uint64_t dropped_deliveries() const noexcept { return dropped_.load(std::memory_order_relaxed); }
 

@@ -54,7 +54,13 @@ public:
     Executor(const Executor&) = delete;
     Executor& operator=(const Executor&) = delete;
 
-    ~Executor() {
+    ~Executor() { stop(); }
+
+    // Closes the queue, waits for the running tasks and drops the waiting
+    // ones; later pushes are refused. Idempotent; not from one of its own
+    // tasks, nor concurrently with itself or the destructor.
+    void stop() {
+        if (runners_.empty()) return;
         detail::log_workers_stopping(Workers);
         // Last started first: the queue closes and wakes every worker, then
         // each worker is stopped after the task it may be running.

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "tavin/cmp/plugin_singletons.h"
 #include "tavin/core/singleton_slot.h"
 
 namespace tavin::util::rec {
@@ -9,6 +10,10 @@ namespace tavin::util::rec {
 namespace {
 
 constinit Singleton_slot<Recording_manager> slot;
+
+// Plug-ins receive the process's recording manager through the component
+// layer's singletons, which cannot name this class's accessor.
+[[maybe_unused]] const bool passed_to_plugins = (cmp::set_recording_manager_source(&Recording_manager::create), true);
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tavin/cmp/component_info.h"
 #include "tavin/cmp/component_keyword.h"
@@ -82,6 +83,8 @@ private:
 
 class Implementation : public cmp::Plugin_component_implementation {
 public:
+    Implementation(cmp::Plugin_callback_data callbacks, const cmp::Property_id_to_value_map*)
+        : Implementation(callbacks) {}
     explicit Implementation(cmp::Plugin_callback_data callbacks) : callbacks_(callbacks) {
         callbacks_.add_property(callbacks_.context, "note",
                                 cmp::make_string_property(Text("Note"), Text("The note."), "hello").release());
@@ -105,8 +108,6 @@ private:
     cmp::Plugin_callback_data callbacks_;
 };
 
-std::shared_ptr<log::Logger> host_logger;
-
 // An exception type of this library's own: its what() is code of the
 // library.
 class Plugin_failure : public std::exception {
@@ -114,39 +115,13 @@ public:
     const char* what() const noexcept override { return "plugin failure"; }
 };
 
-} // namespace
-
-extern "C" {
-
-__attribute__((visibility("default"))) std::uint32_t get_version() { return TEST_PLUGIN_VERSION; }
-
-__attribute__((visibility("default"))) void set_singletons(const tavin::cmp::Plugin_singletons* singletons) {
-    host_logger = singletons->logger;
-}
-
-__attribute__((visibility("default"))) const tavin::cmp::Component_info* get_component_info() {
+// The description; the throwing build fails here, inside its export.
+const cmp::Component_info& described() {
 #ifdef TEST_PLUGIN_THROWS
     throw Plugin_failure();
 #endif
-    return &info();
+    return info();
 }
-
-__attribute__((visibility("default"))) tavin::cmp::Plugin_component_implementation*
-create_plugin_component_implementation(tavin::cmp::Plugin_callback_data callbacks) {
-    return new Implementation(callbacks);
-}
-
-__attribute__((visibility("default"))) tavin::cmp::Plugin_component_implementation*
-create_discovered_plugin_component_implementation(tavin::cmp::Plugin_callback_data callbacks,
-                                                  const tavin::cmp::Property_id_to_value_map*) {
-    return new Implementation(callbacks);
-}
-
-__attribute__((visibility("default"))) tavin::res::Discoverer_factory* create_discoverer_factory();
-
-} // extern "C"
-
-namespace {
 
 class Factory : public tavin::res::Discoverer_factory {
 public:
@@ -155,6 +130,6 @@ public:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) tavin::res::Discoverer_factory* create_discoverer_factory() {
-    return new Factory();
-}
+TAVIN_COMPONENT_PLUGIN_VERSION(TEST_PLUGIN_VERSION, described, Implementation);
+TAVIN_DISCOVERED_COMPONENT_PLUGIN(Implementation);
+TAVIN_DISCOVERER_FACTORY_PLUGIN(Factory);

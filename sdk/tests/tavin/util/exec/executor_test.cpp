@@ -11,53 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/counter.h"
+#include "support/eventually.h"
+#include "support/gate.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 using Smart_executor = tavin::util::exec::Executor<tavin::util::exec::Smart<std::uint32_t, 10, 1>, 5>;
 using Fifo_executor = tavin::util::exec::Executor<tavin::util::exec::Fifo<std::uint32_t>, 5>;
 
-// A one-shot gate tasks wait on, and a counter the test waits on; waits are
-// bounded so a fault fails the test instead of hanging it.
-class Gate {
-public:
-    void open() {
-        std::lock_guard lock(mutex_);  // notify under the lock: the waiter may destroy us next
-        open_ = true;
-        condition_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        condition_.wait_for(lock, 20s, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable condition_;
-    bool open_ = false;
-};
-
-class Counter {
-public:
-    void add() {
-        std::lock_guard lock(mutex_);  // notify under the lock: the waiter may destroy us next
-        ++count_;
-        condition_.notify_all();
-    }
-    bool wait_for(int count) {
-        std::unique_lock lock(mutex_);
-        return condition_.wait_for(lock, 20s, [&] { return count_ >= count; });
-    }
-    int value() {
-        std::lock_guard lock(mutex_);
-        return count_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable condition_;
-    int count_ = 0;
-};
+using tavin::test::Counter;
+using tavin::test::Gate;
 
 TEST(Executor, RunsTasksOnItsWorkersAndKindOneTasksSeriallyInPushOrder) {
     Smart_executor executor;
@@ -131,14 +96,14 @@ TEST(Executor, DestructionRefusesPushesAndDropsWaitingTasks) {
     Gate gate;
     Counter busy;
     for (std::uint32_t i = 0; i < 5; ++i)
-        ASSERT_TRUE(executor->push([&] { busy.add(); gate.wait(); }, i, i, 0));
+        ASSERT_TRUE(executor->push([&] { busy.add(); gate.pass(); }, i, i, 0));
     ASSERT_TRUE(busy.wait_for(5));
     std::atomic<int> waiting_ran{0};
     ASSERT_TRUE(executor->push([&] { ++waiting_ran; }, 9, 9, 0));
 
     auto& queue = executor->queue();
     std::thread destroyer([&] { executor.reset(); });
-    while (queue.is_running()) std::this_thread::yield();
+    ASSERT_TRUE(tavin::test::eventually([&] { return !queue.is_running(); }));
     EXPECT_FALSE(queue.push([&] { ++waiting_ran; }, 9, 9, 0));
     gate.open();
     destroyer.join();

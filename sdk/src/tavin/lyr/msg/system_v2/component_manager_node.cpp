@@ -102,9 +102,11 @@ const std::string& Component_manager_node::service_id() {
     return id;
 }
 
-fs::path Component_manager_node::default_search_path() {
-    return fs::path(boost::dll::program_location().parent_path().native()) / "tavin_plugins";
+fs::path Component_manager_node::program_directory() {
+    return fs::path(boost::dll::program_location().parent_path().native());
 }
+
+fs::path Component_manager_node::default_search_path() const { return deploy_directory / "tavin_plugins"; }
 
 void Component_manager_node::register_on(std::shared_ptr<sys::System_bus> bus) {
     attach(service_id(), std::move(bus), {pbc::LOAD_COMPONENTS, pbc::LIST_PIPELINE_COMPONENTS});
@@ -222,8 +224,12 @@ void Component_manager_node::send_component_descriptions(const std::function<boo
     if (!keep_running()) return;
     const auto entries = manager_->get_component_infos();
     if (entries.empty()) return;
-    std::unique_lock lock(description_lock_);
-    description_cache_->clear();
+    // Collected first and emitted after the lock: a receiver may ask for the
+    // list on this thread. The cache takes only a complete list.
+    std::vector<Control_message_safe> events;
+    std::vector<pbc::PipelineComponentPlugin> descriptions;
+    events.reserve(entries.size());
+    descriptions.reserve(entries.size());
     bool done = false;
     for (std::size_t index = 0; index < entries.size(); ++index) {
         if (!keep_running()) break;
@@ -231,9 +237,15 @@ void Component_manager_node::send_component_descriptions(const std::function<boo
         // registered twice) is not.
         done = index + 1 == entries.size();
         auto event = std::make_shared<pbc::MessageBase>();
-        description_cache_->push_back(make_component_description_event(*event, entries[index], done));
-        event_signal_(std::make_shared<Control_message_holder>(std::move(event)));
+        descriptions.push_back(make_component_description_event(*event, entries[index], done));
+        events.push_back(std::make_shared<Control_message_holder>(std::move(event)));
     }
+    {
+        std::unique_lock lock(description_lock_);
+        if (done) *description_cache_ = std::move(descriptions);
+        else description_cache_->clear();
+    }
+    for (const auto& event : events) event_signal_(event);
     log_text(log::Severity::Debug, done ? Text("Done sending component description events.")
                                         : Text("Sending component description events aborted."));
 }

@@ -57,8 +57,10 @@ public:
 
     // "COMPONENT_MANAGER_SERVICE".
     static const std::string& service_id();
-    // "tavin_plugins" in the directory of the running executable.
-    static std::filesystem::path default_search_path();
+    // The directory of the running executable.
+    static std::filesystem::path program_directory();
+    // "tavin_plugins" in the deploy directory.
+    std::filesystem::path default_search_path() const;
 
     // Registers the node on the bus for LOAD_COMPONENTS and
     // LIST_PIPELINE_COMPONENTS.
@@ -85,6 +87,8 @@ public:
 
     // Option "cmp-search-path" (list of paths, default empty).
     po::Option<std::vector<boost::filesystem::path>> search_path_option;
+    // Where the default search path lies: the program's directory.
+    std::filesystem::path deploy_directory = program_directory();
 
 private:
     struct Job;

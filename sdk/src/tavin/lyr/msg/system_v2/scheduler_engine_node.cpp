@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 #include "tavin/cmp/common_properties.h"
 #include "tavin/cmp/component.h"
@@ -58,9 +60,13 @@ void write_pool_status() {
 Scheduler_engine_node::Scheduler_engine_node()
     : Scheduler_engine_node([](const pbc::Pipeline& pipeline, bool synchronous, bool statistics,
                                boost::posix_time::time_duration interval, std::uint64_t capacity) {
-          return sch::eng::make_scheduler_engine(pipeline, synchronous,
-                                                 statistics ? po::Enable_option::On : po::Enable_option::Off, interval,
-                                                 capacity);
+          std::string failure;
+          auto engine = sch::eng::make_scheduler_engine(
+              pipeline, synchronous, statistics ? po::Enable_option::On : po::Enable_option::Off, interval, capacity,
+              &failure);
+          // The reason goes to the client in the response's error.
+          if (!engine && !failure.empty()) throw std::runtime_error(failure);
+          return engine;
       }) {}
 
 Scheduler_engine_node::Scheduler_engine_node(Engine_builder builder)
@@ -125,8 +131,9 @@ void Scheduler_engine_node::receive(const sys::Message_ptr& message) {
         if (!writer->has_request() || writer->has_response()) return;
         try {
             handle_request(*writer, events);
-        } catch (const std::exception&) {
+        } catch (const std::exception& exception) {
             // Answered anyway.
+            log::Entry(log::Severity::Warning).write(prefix_message(Text(prefix), Text(exception.what())));
         }
         cm::mutable_response_for_request(*writer);
     }
@@ -324,11 +331,17 @@ void Scheduler_engine_node::on_layer_event(sys::pimpl::Layer_event event) {
 }
 
 std::shared_ptr<cmp::Component> Scheduler_engine_node::find_vertex(const std::string& instance_id) const {
+    return find_engine_vertex(instance_id).second;
+}
+
+std::pair<std::shared_ptr<sch::Scheduler_engine>, std::shared_ptr<cmp::Component>>
+Scheduler_engine_node::find_engine_vertex(const std::string& instance_id) const {
     Lock lock(mutex_);
-    if (!engine_) return nullptr;
+    if (!engine_) return {};
     const auto& data = engine_->data();
     const auto index = data.find_component(instance_id);
-    return index ? data.get_component(*index).component : nullptr;
+    if (!index) return {};
+    return {engine_, data.get_component(*index).component};
 }
 
 std::shared_ptr<sch::Scheduler_pipe> Scheduler_engine_node::find_pipe(const std::string& name) const {
@@ -372,7 +385,10 @@ void Scheduler_engine_node::handle_rpc(const sys::Message_ptr& message) {
         if (reader->has_request() && !reader->has_response()) recipient = cm::get_rpc_recipient(*reader);
     }
     if (recipient) {
-        const auto component = find_vertex(*recipient);
+        // The engine is held for the whole call: what the component emits
+        // meanwhile runs through the engine's graph and bus, which a layer
+        // stop or a new pipeline must not free under it.
+        const auto [engine, component] = find_engine_vertex(*recipient);
         if (component) {
             component->do_process_rpc(*message);
         } else {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -126,6 +127,10 @@ private:
     // Under the member lock.
     Control_message_safe set_state(Scheduler_engine_state state);
     std::vector<std::string> get_rpc_clients() const;
+    // The engine with its component of that instance id; both empty without
+    // engine or match.
+    std::pair<std::shared_ptr<sch::Scheduler_engine>, std::shared_ptr<cmp::Component>>
+    find_engine_vertex(const std::string& instance_id) const;
     void track_property_changes();
     void emit(const Events& events);
     Control_message_safe make_pipeline_state_event(Scheduler_engine_state state,

@@ -12,12 +12,11 @@
 // The node takes its sender id from the key provider's counter and records
 // it under (instance id, output pipe id).
 //
-// Lifetime: the slot reaches the bus through a plain pointer, so no
-// delivery thread ever holds the last reference to the bus (an executor
-// must not be destroyed by one of its own tasks). The engine keeps the bus
-// alive for every emission that can reach the slot: its executor joins its
-// workers before the bus goes, and components are stopped before the graph
-// drops this node.
+// Lifetime: the slot reaches the bus through a weak pointer, taken once per
+// emission; an emission after the bus has gone (a component outliving its
+// engine) is dropped. A delivery thread may thus hold the bus while the
+// engine lets go of it; the engine stops its executor first, so that no
+// worker of the bus is ever the one to destroy it.
 
 #include <cstdint>
 #include <memory>
@@ -45,14 +44,16 @@ public:
           back_bus_(check_pointer(std::move(back_bus))), state_(std::make_shared<State>()) {
         check_pointer(component);
         auto& provider = back_bus_->node_id_provider();
-        state_->back_bus = back_bus_.get();
+        state_->back_bus = back_bus_;
         state_->sender_id = provider.next_id();
         std::shared_ptr<const State> state = state_;
         output_connection_ = component->connect_output_pipe(
             key_.pipe_id, [state](const cmp::Message_ptr& message, const std::string& sender_instance_id) {
+                const auto bus = state->back_bus.lock();
+                if (!bus) return;
                 const Message back_message{message, sender_instance_id};
                 for (const std::uint32_t receiver : state->receivers)
-                    state->back_bus->send_keyed(state->sender_id, receiver, back_message);
+                    bus->send_keyed(state->sender_id, receiver, back_message);
             });
         provider.record(key_, state_->sender_id);
     }
@@ -70,7 +71,7 @@ public:
 
 private:
     struct State {
-        Back_bus* back_bus = nullptr;
+        std::weak_ptr<Back_bus> back_bus;
         std::uint32_t sender_id = 0;
         std::vector<std::uint32_t> receivers;
     };

@@ -1,5 +1,9 @@
 #include "tavin/sch/eng/detail/build_scheduler_graph.h"
 
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include <google/protobuf/text_format.h>
 
 #include "tavin/cmp/component_manager.h"
@@ -31,6 +35,50 @@ std::shared_ptr<cmp::Component> make_reference_component(
 }
 
 } // namespace
+
+void check_no_cycle(const pb::controlmessages::v1::RecordingSettings& settings) {
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> successors;
+    std::unordered_map<std::int32_t, const std::string*> names;
+    for (const auto& definition : settings.pipelinecomponents()) {
+        successors[definition.id()];
+        names.emplace(definition.id(), &definition.name());
+    }
+    for (const auto& connection : settings.pipelinecomponentconnections()) {
+        const auto from = successors.find(connection.fromid());
+        if (from != successors.end() && successors.count(connection.toid()))
+            from->second.push_back(connection.toid());
+    }
+    // Depth-first with an explicit stack: a long line of components must
+    // not exhaust the thread's stack either.
+    enum class Mark { unseen, open, done };
+    std::unordered_map<std::int32_t, Mark> marks;
+    for (const auto& definition : settings.pipelinecomponents()) {
+        const std::int32_t root = definition.id();
+        if (marks[root] != Mark::unseen) continue;
+        std::vector<std::pair<std::int32_t, std::size_t>> stack{{root, 0}};
+        marks[root] = Mark::open;
+        while (!stack.empty()) {
+            auto& [id, next] = stack.back();
+            const auto& targets = successors[id];
+            if (next == targets.size()) {
+                marks[id] = Mark::done;
+                stack.pop_back();
+                continue;
+            }
+            const std::int32_t target = targets[next++];
+            auto& mark = marks[target];
+            if (mark == Mark::open) {
+                const Pipeline_cycle cycle(*names.at(target));
+                log::Entry(log::Severity::Error).write(prefix_message(owner(), Text(cycle.what())));
+                throw cycle;
+            }
+            if (mark == Mark::unseen) {
+                mark = Mark::open;
+                stack.emplace_back(target, 0);
+            }
+        }
+    }
+}
 
 std::string describe_definition_for_log(const pb::controlmessages::v1::PipelineComponentDefinition& definition,
                                         const cmp::Component* component) {

@@ -50,6 +50,28 @@ void log_component_creation_failure(const pb::controlmessages::v1::PipelineCompo
 std::string describe_definition_for_log(const pb::controlmessages::v1::PipelineComponentDefinition& definition,
                                         const cmp::Component* component);
 
+// Thrown when a definition names a component type that no factory makes.
+class Unknown_component_type : public Exception {
+public:
+    explicit Unknown_component_type(const std::string& type)
+        : Exception("tavin::sch::eng", format(Text::format("Unknown component type '%s'."), type)) {}
+};
+
+// Thrown when the connections between components form a cycle; names one
+// component on it.
+class Pipeline_cycle : public Exception {
+public:
+    explicit Pipeline_cycle(const std::string& component)
+        : Exception("tavin::sch::eng",
+                    format(Text::format("The pipeline's connections form a cycle through component '%s'."), component)) {}
+};
+
+// Throws Pipeline_cycle (logged at Error) when the connections between the
+// components of the settings form a cycle: a message would then come back
+// to the component that sent it, for ever. Connections from or to an id
+// that names no component are left to the graph builder.
+void check_no_cycle(const pb::controlmessages::v1::RecordingSettings& settings);
+
 // The id recorded for the key; std::out_of_range when there is none.
 template <typename Provider>
 std::uint32_t registered_id(Provider& provider, const Instance_id_and_pipe_id& key) {
@@ -74,6 +96,7 @@ void build_scheduler_graph(const pb::controlmessages::v1::Pipeline& pipeline,
     msg::controlmessages::v1::validate_pipeline(pipeline, System_kind::System_v2);
     if (!pipeline.has_recordingsettings()) return;
     const auto& settings = pipeline.recordingsettings();
+    check_no_cycle(settings);
 
     Definition_id_table ids;
 
@@ -86,8 +109,8 @@ void build_scheduler_graph(const pb::controlmessages::v1::Pipeline& pipeline,
         std::shared_ptr<cmp::Component> component;
         try {
             ids.insert(definition.id(), definition.name());
-            // A type no factory makes gives no component: that fails here.
-            component = check_pointer(cmp::pb::create_component(definition));
+            component = cmp::pb::create_component(definition);
+            if (!component) throw Unknown_component_type(definition.componenttype());
             graph.add_component(definition.name(), component);
         } catch (const std::exception& e) {
             log_component_creation_failure(definition, component.get(), e);

@@ -36,6 +36,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "tavin/cmp/initialization_context.h"
+#include "tavin/log/entry.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/sch/base/dummy_scheduler_output_cache.h"
 #include "tavin/sch/bus/back/back_bus.h"
@@ -92,18 +93,29 @@ public:
         if (!initialize_components(graph_.get_components(), context_)) throw Pipeline_initialization_error();
     }
 
-    // Stops the components of a Running or Paused engine, then leaves the
-    // front bus.
+    // Stops the components of a Running or Paused engine and the back bus's
+    // executor, then leaves the front bus.
     ~Bus_scheduler_engine() override {
-        std::lock_guard lock(gate_->mutex);
-        if (gate_->state == Run_state::Stopped) return;
-        try {
-            stop_components(graph_.get_components(), log::Severity::Info);
-        } catch (...) {
-            // A failing lookup of a component's instance id; the engine goes
-            // anyway.
+        {
+            std::lock_guard lock(gate_->mutex);
+            if (gate_->state != Run_state::Stopped) {
+                try {
+                    stop_components(graph_.get_components(), log::Severity::Info);
+                } catch (const std::exception& exception) {
+                    // A failing lookup of a component's instance id; the
+                    // engine goes anyway.
+                    log::Entry(log::Severity::Warning)
+                        .write(prefix_message(Text("Scheduler engine"), Text(exception.what())));
+                } catch (...) {
+                    log::Entry(log::Severity::Warning)
+                        .write(prefix_message(Text("Scheduler engine"), Text("Unknown exception while stopping.")));
+                }
+                gate_->state = Run_state::Stopped;
+            }
         }
-        gate_->state = Run_state::Stopped;
+        // A component emitting from a thread of its own may still hold the
+        // bus; it must never be a worker of the bus that lets it go last.
+        if constexpr (requires { back_bus_->scheduler().stop(); }) back_bus_->scheduler().stop();
     }
 
     Bus_scheduler_engine(const Bus_scheduler_engine&) = delete;

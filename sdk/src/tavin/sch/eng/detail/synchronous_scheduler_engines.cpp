@@ -8,10 +8,10 @@ namespace tavin::sch::eng::detail {
 
 std::shared_ptr<Scheduler_engine> build_synchronous_scheduler_engine(bool statistics,
                                                                      const pb::controlmessages::v1::Pipeline& pipeline,
-                                                                     const Builder_parameters& parameters) {
+                                                                     const Builder_parameters& parameters, std::string* failure) {
     using Scheduler = util::bus::Synchronous_message_scheduler;
-    if (statistics) return build_bus_scheduler_engine<bus::back::Statistics_computer, Scheduler>(pipeline, parameters);
-    return build_bus_scheduler_engine<util::bus::Dummy_statistics_computer, Scheduler>(pipeline, parameters);
+    if (statistics) return build_bus_scheduler_engine<bus::back::Statistics_computer, Scheduler>(pipeline, parameters, failure);
+    return build_bus_scheduler_engine<util::bus::Dummy_statistics_computer, Scheduler>(pipeline, parameters, failure);
 }
 
 } // namespace tavin::sch::eng::detail

@@ -189,7 +189,8 @@ TEST(SystemNode, AddressedAnswerGoesToItsNodeOnly) {
     const auto answers = requester.inbox.wait_for(1);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(answers[0]->message->read()->has_response());
-    EXPECT_TRUE(bystander.inbox.wait_for(0).empty());
+    // The bystander is given time for a delivery that must not come.
+    EXPECT_TRUE(bystander.inbox.wait_for(1, std::chrono::milliseconds(200)).empty());
 }
 
 TEST(SystemNode, RegistrationErrorsAndUnknownTargets) {
@@ -200,13 +201,22 @@ TEST(SystemNode, RegistrationErrorsAndUnknownTargets) {
     EXPECT_FALSE(node.send_to(12345, std::make_shared<Message>(make_request(pb::PING))));
     node.reply(nullptr);  // does nothing
 
-    // An addressed answer to a node that has gone is dropped silently.
+    // An addressed answer to a node that has gone is dropped silently: it
+    // reaches no node of its type, nor the sender, and the bus goes on.
+    Listening_node pings("PINGS", bus, {pb::PING});
     auto gone = std::make_unique<Listening_node>("GONE", bus, std::vector<pb::MessageType>{});
     auto message = std::make_shared<Message>(make_request(pb::PING));
     message->broadcast = false;
     message->node_id = gone->node_id();
     gone.reset();
     node.reply(message);
+    EXPECT_TRUE(pings.inbox.wait_for(1, std::chrono::milliseconds(200)).empty());
+    EXPECT_TRUE(node.inbox.items().empty());
+    auto later = std::make_shared<Message>(make_request(pb::PING));
+    later->broadcast = false;
+    later->node_id = node.node_id();
+    node.reply(later);
+    EXPECT_EQ(node.inbox.wait_for(1).size(), 1u);
 }
 
 TEST(SystemNode, DetachWaitsForTheDeliveryInsideTheHandlerAndStopsLaterOnes) {

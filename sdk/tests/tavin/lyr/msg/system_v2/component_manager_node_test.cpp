@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "bus_client_fixture.h"
+#include "support/eventually.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -106,9 +107,12 @@ TEST(ComponentManagerNode, ListAnswersAtOnceThenSendsOneEventPerComponentThenAns
     const auto& list = second->read()->response().GetExtension(pbc::ListPipelineComponentsResponseMessage::ListPipelineComponentsResponse);
     ASSERT_EQ(list.pipelinecomponentplugins_size(), 2);
     EXPECT_EQ(list.pipelinecomponentplugins(0).name(), built_ins[0]);
-    const auto texts = capture.texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Component manager node: Done sending component description events."),
-              texts.end());
+    // The job logs its end after the last event, on its own thread.
+    EXPECT_TRUE(test::eventually([&] {
+        const auto texts = capture.texts();
+        return std::find(texts.begin(), texts.end(), "Component manager node: Done sending component description events.") !=
+               texts.end();
+    }));
 }
 
 TEST(ComponentManagerNode, OnlyTheLastEntryIsFlaggedDoneEvenWhenAnEqualOneCameBefore) {
@@ -123,6 +127,36 @@ TEST(ComponentManagerNode, OnlyTheLastEntryIsFlaggedDoneEvenWhenAnEqualOneCameBe
     EXPECT_FALSE(events[0].done);
     EXPECT_FALSE(events[1].done);
     EXPECT_TRUE(events[2].done);
+}
+
+TEST(ComponentManagerNode, AReceiverOfTheDescriptionsMayAskForTheListOnTheSameThread) {
+    Fixture fixture;
+    std::atomic<int> listed{0};
+    fixture.node->event_signal().connect([&](const Control_message_safe&) {
+        auto message = std::make_shared<sys::Message>(test::Bus_client::make_request(pbc::LIST_PIPELINE_COMPONENTS));
+        message->broadcast = false;
+        message->node_id = fixture.client.node_id();
+        fixture.node->receive(message);
+        ++listed;
+    });
+    // Bounded: a node that emits under its lock never returns from there,
+    // so the job runs on a thread of its own that the test does not join.
+    auto finished = std::make_shared<std::promise<void>>();
+    auto job = finished->get_future();
+    std::thread([&fixture, finished] {
+        fixture.node->send_component_descriptions([] { return true; });
+        finished->set_value();
+    }).detach();
+    ASSERT_EQ(job.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const int components = static_cast<int>(cmp::Component_manager::get_instance()->get_component_infos().size());
+    ASSERT_GE(components, 2);
+    EXPECT_EQ(listed.load(), components);
+    // The list was complete before the first event went out.
+    const auto answers = fixture.client.answers.wait_for(components);
+    ASSERT_EQ(answers.size(), static_cast<std::size_t>(components));
+    for (const auto& answer : answers)
+        EXPECT_EQ(answer->read()->response().GetExtension(pbc::ListPipelineComponentsResponseMessage::ListPipelineComponentsResponse)
+                      .pipelinecomponentplugins_size(), components);
 }
 
 TEST(ComponentManagerNode, LoadComponentsReplacesThePluginsAndEmptiesTheCache) {
@@ -193,17 +227,18 @@ TEST(ComponentManagerNode, SearchPathsComeFromTheOptionOrBesideTheExecutableNeve
     fs::create_directory(dir / "tavin_plugins");
     test::Scoped_working_directory here(dir.path());
     Component_manager_node node;
+    EXPECT_EQ(node.default_search_path(), Component_manager_node::program_directory() / "tavin_plugins");
+    node.deploy_directory = dir / "bin";
+    fs::create_directory(node.deploy_directory);
 
     {
         test::Log_capture capture;
-        ASSERT_FALSE(fs::exists(Component_manager_node::default_search_path()));
         EXPECT_TRUE(node.get_search_paths().empty());
         EXPECT_EQ(capture.texts(), std::vector<std::string>{"Component manager node: Components search path not specified."});
     }
 
-    fs::create_directory(Component_manager_node::default_search_path());
-    EXPECT_EQ(node.get_search_paths(), Component_manager_node::Paths{Component_manager_node::default_search_path()});
-    fs::remove(Component_manager_node::default_search_path());
+    fs::create_directory(node.default_search_path());
+    EXPECT_EQ(node.get_search_paths(), Component_manager_node::Paths{dir / "bin" / "tavin_plugins"});
 
     node.search_path_option.value = {boost::filesystem::path("/a"), boost::filesystem::path("/b")};
     node.search_path_option.is_set = true;

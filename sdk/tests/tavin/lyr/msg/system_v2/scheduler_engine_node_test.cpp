@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "bus_client_fixture.h"
+#include "support/gate.h"
 #include "support/log_capture.h"
 #include "tavin/cmp/component_keyword.h"
 #include "tavin/cmp/initialization_context.h"
@@ -27,6 +28,7 @@
 #include "tavin/sch/eng/detail/bus_scheduler_data.h"
 #include "tavin/cmp/component_manager.h"
 #include "tavin/cmp/empty_message.h"
+#include "tavin/cmp/pipe_info.h"
 #include "tavin/sch/scheduler_engine.h"
 #include "tavin/sch/scheduler_output.h"
 #include "tavin/sch/scheduler_pipe.h"
@@ -91,6 +93,7 @@ public:
     std::int32_t pause() override { return 0; }
     const sch::Scheduler_data& data() const override { return data_; }
     bool connection_statistics(pbc::GetConnectionStatisticsResponseMessage& response) const override {
+        if (data_.find_component("nostatistics")) throw std::runtime_error("No statistics today.");
         auto* row = response.add_connectionstatistics();
         row->set_sourcecomponentname("a");
         row->set_sinkcomponentname("b");
@@ -127,8 +130,15 @@ pbc::Pipeline make_pipeline(const std::vector<std::string>& names) {
     return *pipeline;
 }
 
+// Engines: the fake ones below, or with `real_engines` those of the
+// scheduler engine builder.
 struct Fixture {
-    Fixture() {
+    explicit Fixture(bool real_engines = false) {
+        if (real_engines) {
+            node = std::make_unique<Scheduler_engine_node>();
+            node->register_on(bus);
+            return;
+        }
         node = std::make_unique<Scheduler_engine_node>(
             [this](const pbc::Pipeline& pipeline, bool, bool, boost::posix_time::time_duration, std::uint64_t capacity)
                 -> std::shared_ptr<sch::Scheduler_engine> {
@@ -304,6 +314,29 @@ TEST(SchedulerEngineNode, StatisticsAndOutputCatalogWithAndWithoutEngine) {
     }
 }
 
+TEST(SchedulerEngineNode, AnswersAndLogsARequestWhoseHandlingThrows) {
+    test::Log_capture capture;
+    Fixture fixture;
+    fixture.set_pipeline(make_pipeline({"nostatistics"}));
+    const auto answer = fixture.ask(pbc::GET_CONNECTION_STATISTICS);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->read()->has_response());
+    EXPECT_TRUE(test::logged(capture, log::Severity::Warning, "Scheduler engine node: No statistics today."));
+}
+
+TEST(SchedulerEngineNode, SetPipelineReportsTheBuildersReasonToTheClient) {
+    Fixture fixture(true);
+    test::Log_capture capture;
+    auto pipeline = make_pipeline({"cam"});
+    pipeline.mutable_recordingsettings()->mutable_pipelinecomponents(0)->set_componenttype("tavin::test::Nobody");
+    const auto answer = fixture.set_pipeline(pipeline);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(errors(answer), std::vector<std::string>{"tavin::sch::eng: Unknown component type 'tavin::test::Nobody'."});
+    EXPECT_TRUE(test::logged(capture, log::Severity::Error, "Scheduler engine: Error creating component 'cam': "
+                                                       "tavin::sch::eng: Unknown component type 'tavin::test::Nobody'."));
+    EXPECT_EQ(fixture.node->state(), Scheduler_engine_state::No_pipeline);
+}
+
 Control_message_safe make_rpc(const std::optional<std::string>& recipient) {
     auto request = test::Bus_client::make_request(pbc::REMOTE_PROCEDURE_CALL, 4);
     auto writer = request->write();
@@ -435,10 +468,9 @@ TEST(SchedulerEngineNode, LayerStopsRacingWithRequestsLeaveAConsistentNode) {
 TEST(SchedulerEngineNode, RunsAPluginComponentInsideTheEngineItBuilds) {
     auto manager = cmp::Component_manager::get_instance();
     manager->load_plugins({std::filesystem::path(TAVIN_BINARY_DIR) / "test_plugins" / "nested"});
-    auto bus = std::make_shared<sys::System_bus>();
-    test::Bus_client client(bus);
-    Scheduler_engine_node node;
-    node.register_on(bus);
+    Fixture fixture(true);
+    auto& node = *fixture.node;
+    auto& client = fixture.client;
 
     auto pipeline = cm::make_pipeline(System_kind::System_v2);
     auto& settings = cm::mutable_recording_settings(*pipeline);
@@ -464,10 +496,7 @@ TEST(SchedulerEngineNode, RunsAPluginComponentInsideTheEngineItBuilds) {
     connect(100, 1, "", "input");
     connect(1, 101, "output", "");
 
-    auto request = test::Bus_client::make_request(pbc::SET_PIPELINE);
-    *request->write()->mutable_request()->MutableExtension(pbc::SetPipelineRequestMessage::SetPipelineRequest)
-         ->mutable_pipeline() = *pipeline;
-    const auto set = client.ask(node.node_id(), request);
+    const auto set = fixture.set_pipeline(*pipeline);
     ASSERT_TRUE(set);
     ASSERT_TRUE(errors(set).empty());
     ASSERT_TRUE(errors(client.ask(node.node_id(), test::Bus_client::make_request(pbc::START_PIPELINE))).empty());
@@ -491,6 +520,74 @@ TEST(SchedulerEngineNode, RunsAPluginComponentInsideTheEngineItBuilds) {
     EXPECT_TRUE(errors(rpc).empty());
     client.ask(node.node_id(), test::Bus_client::make_request(pbc::STOP_PIPELINE));
     EXPECT_EQ(node.state(), Scheduler_engine_state::Stopped);
+}
+
+// Answers a remote procedure call by emitting two messages on "out".
+class Talking_component : public cmp::Other_component {
+public:
+    static const cmp::Component_info& info() {
+        static const cmp::Component_info info(
+            "tavin::test::Talking_component", {}, {{"out", cmp::Pipe_info({"any"}, Text("Out"), Text("Talk."))}},
+            cmp::Processing_mode::Concurrent, Text("Talker"), Text("Talks when called."), {cmp::get_rpc_keyword()}, "");
+        return info;
+    }
+    const cmp::Component_info& get_component_info() const override { return info(); }
+    void do_process_rpc(const sys::Message&) override {
+        for (int i = 0; i < 2; ++i) emit_output("out", nullptr, std::make_shared<cmp::Empty_message>());
+    }
+};
+
+TEST(SchedulerEngineNode, RemoteProcedureCallKeepsTheEngineWhileALayerStopReleasesIt) {
+    // Held: the process component manager lives only while someone holds it.
+    const auto manager = cmp::Component_manager::get_instance();
+    manager->register_built_in_component(Talking_component::info(),
+                                         [] { return std::make_shared<Talking_component>(); });
+    Fixture fixture(true);
+    auto& node = *fixture.node;
+    node.synchronous_option.value = true;
+
+    // talker.out feeds two output pipes: the first delivery is held while
+    // the layer stops, the second comes after it.
+    auto pipeline = cm::make_pipeline(System_kind::System_v2);
+    auto& settings = cm::mutable_recording_settings(*pipeline);
+    auto* component = settings.add_pipelinecomponents();
+    component->set_id(1);
+    component->set_name("talker");
+    component->set_componenttype("tavin::test::Talking_component");
+    for (const int id : {101, 102}) {
+        auto* out = settings.add_pipelineoutputpipes();
+        out->set_id(id);
+        out->set_name("out" + std::to_string(id));
+        auto* connection = settings.add_pipelinecomponentconnections();
+        connection->set_fromid(1);
+        connection->set_toid(id);
+        connection->set_order(0);
+        connection->set_threadmode(pbc::PipelineComponentConnection::UNKNOWN);
+        connection->set_frompipeid("out");
+    }
+    ASSERT_EQ(errors(fixture.set_pipeline(*pipeline)), std::vector<std::string>{});
+    ASSERT_EQ(errors(fixture.ask(pbc::START_PIPELINE)), std::vector<std::string>{});
+
+    test::Gate held;
+    std::atomic<int> delivered{0};
+    std::vector<Scoped_connection> receivers;
+    for (const char* name : {"out101", "out102"})
+        receivers.push_back(node.find_pipe(name)->connect_receiver([&](const std::shared_ptr<const sch::Scheduler_output>&) {
+            if (++delivered == 1) held.pass();
+        }));
+
+    Control_message_safe answer;
+    std::thread caller([&] { answer = fixture.client.ask(node.node_id(), make_rpc("talker")); });
+    ASSERT_TRUE(held.wait_inside(1));
+    node.on_layer_event(sys::pimpl::Layer_event::Stop);
+    EXPECT_EQ(node.state(), Scheduler_engine_state::No_pipeline);
+    held.open();
+    caller.join();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(errors(answer).empty());
+    // The engine outlived the stop until the call returned: both messages
+    // reached both pipes.
+    EXPECT_EQ(delivered.load(), 4);
 }
 
 } // namespace

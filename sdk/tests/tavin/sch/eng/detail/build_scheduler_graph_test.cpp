@@ -199,7 +199,7 @@ TEST_F(BuildSchedulerGraphTest, FailsOnEveryBrokenDefinition) {
         {"a value the component refuses", [](Pipeline_builder& b) { b.component(7, "C", "tavin::sch::test::Relay", {{"fail_start", "maybe"}}); },
          [](const std::exception&) {}, "C"},
         {"a type no factory makes", [](Pipeline_builder& b) { b.component(7, "C", "tavin::sch::test::Unknown"); },
-         is(Invalid_pointer()), "C"},
+         is(Unknown_component_type("")), "C"},
         {"FromId not defined", [](Pipeline_builder& b) { b.connect(55, 1); }, out_of_range, nullptr},
         {"ToId not defined", [](Pipeline_builder& b) { b.connect(1, 55); }, out_of_range, nullptr},
         {"toPipeId not an input of the component", [](Pipeline_builder& b) { b.connect(100, 1, "", "nope"); },

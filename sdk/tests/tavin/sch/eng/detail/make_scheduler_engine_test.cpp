@@ -16,6 +16,7 @@
 namespace tavin::sch::eng {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using detail::Bus_scheduler_engine;
@@ -113,6 +114,45 @@ TEST_F(MakeSchedulerEngineTest, LogsAndRefusesPipelinesThatCannotBeBuilt) {
     const auto empty = make(true, Enable_option::Off, pt::seconds(5), 10, without_graph);
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->data().empty());
+}
+
+TEST_F(MakeSchedulerEngineTest, RefusesUnknownTypesAndCyclesInEveryVariantWithTheReason) {
+    const auto cycle = [](const std::string& name) {
+        return "tavin::sch::eng: The pipeline's connections form a cycle through component '" + name + "'.";
+    };
+    struct {
+        const char* name;
+        test::Pipeline_builder pipeline;
+        std::string failure;
+    } cases[] = {
+        {"unknown type", test::relay_line(1, "tavin::test::Nobody"),
+         "tavin::sch::eng: Unknown component type 'tavin::test::Nobody'."},
+        {"selector feeding itself",
+         test::Pipeline_builder().input(100, "in").component(1, "sel", "tavin::cmp::Selector_component")
+             .connect(100, 1, "", "input").connect(1, 1, "output", "input"),
+         cycle("sel")},
+        {"loop of two behind a line",
+         test::relay_line(1).component(2, "a").component(3, "b").connect(2, 3).connect(3, 2).connect(1, 2),
+         cycle("a")},
+    };
+    for (const auto& c : cases) {
+        for (const bool synchronous : {true, false}) {
+            for (const auto statistics : {Enable_option::On, Enable_option::Off}) {
+                SCOPED_TRACE(std::string(c.name) + (synchronous ? " synchronous" : " executor") +
+                             (statistics == Enable_option::On ? " statistics" : ""));
+                tavin::test::Log_capture capture;
+                std::string failure;
+                EXPECT_EQ(make_scheduler_engine(c.pipeline.get(), synchronous, statistics, pt::seconds(5), 10, &failure),
+                          nullptr);
+                EXPECT_EQ(failure, c.failure);
+                EXPECT_THAT(capture.texts(), Contains("Scheduler engine builder: Error building scheduler engine: " + c.failure));
+            }
+        }
+    }
+    // A line, a fan-out and a join are no cycles.
+    EXPECT_NE(make(true, Enable_option::Off, pt::seconds(5), 10,
+                   test::relay_line(2).component(5, "c").connect(1, 5).connect(5, 2).get()),
+              nullptr);
 }
 
 } // namespace

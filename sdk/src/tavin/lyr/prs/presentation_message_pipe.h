@@ -11,16 +11,18 @@
 #include "tavin/contracts/shared_pipe.h"
 #include "tavin/lyr/prs/message.h"
 
-namespace tavin::contracts {
+namespace tavin::lyr::prs {
 
-using Presentation_message_pipe = Pipe_implementation<lyr::prs::Message_ptr>;
-using Shared_presentation_message_pipe = Shared_pipe<Presentation_message_pipe>;
+using Presentation_message_pipe = contracts::Pipe_implementation<Message_ptr>;
+using Shared_presentation_message_pipe = contracts::Shared_pipe<Presentation_message_pipe>;
 
 // A new presentation-message pipe with the flow model of the direction code
 // (2 In, 4 Out, 6 Forward; none for another code).
 std::shared_ptr<Presentation_message_pipe> make_presentation_message_pipe(std::string name, std::int32_t direction);
 
-extern template class Pipe_implementation<lyr::prs::Message_ptr>;
-extern template class Shared_pipe<Presentation_message_pipe>;
+} // namespace tavin::lyr::prs
 
+namespace tavin::contracts {
+extern template class Pipe_implementation<lyr::prs::Message_ptr>;
+extern template class Shared_pipe<lyr::prs::Presentation_message_pipe>;
 } // namespace tavin::contracts

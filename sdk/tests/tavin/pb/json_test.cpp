@@ -267,6 +267,51 @@ TEST(Json, ReadsNumbersNamesAliasesAndBase64) {
     EXPECT_FALSE(setup.IsInitialized());
 }
 
+TEST(Json, ReadsEscapesSpacingAndNumberFormsLikeTheJsonLibrary) {
+    struct {
+        const char* type;
+        std::string json;
+        const char* expected;  // the message, written back
+    } cases[] = {
+        {"tavin.pb.container.v1.BaseType", R"({"SourceId": "\u00e9\ud83d\ude00\/\"\\\b\f\n\r\t\u001f"})",
+         R"({"SourceId": "é😀/\"\\\b\f\n\r\t\u001F"})"},
+        {"tavin.pb.container.v1.BaseType", " \t\r\n{ \"SourceId\" : \"a\" ,\n\"Data\" :[ { } ] } \n",
+         R"({"SourceId": "a", "Data": [{}]})"},
+        // Underflow reads as zero, as the library's reading does.
+        {"tavin.pb.container.v1.sensors.Sensor",
+         R"({"DoubleValue": [-0, 1E+2, 0.5e-1, -0.0, 4.9e-324, 1e-400, 1.7976931348623157e308], )"
+         R"("LongValue": [-9223372036854775808, 9223372036854775807, -0]})",
+         R"({"DoubleValue": [0.0, 100.0, 0.050000000000000003, -0.0, 4.9406564584124654e-324, 0.0, )"
+         R"(1.7976931348623157e308], "LongValue": [-9223372036854775808, 9223372036854775807, 0]})"},
+        {"tavin.pb.container.v1.encryption.EVP_Encryption", R"({"data": "AP\/+AQ=="})", R"({"data": "AP/+AQ=="})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto message = make(c.type);
+        bool ok = false;
+        EXPECT_EQ(read(c.json, *message, ok), "");
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(to_json_string(*message), c.expected);
+    }
+}
+
+// Lengths around the word-at-a-time paths of base64 and of text scanning.
+TEST(Json, LargeBytesRoundTrip) {
+    std::string bytes;
+    for (std::size_t i = 0; i < (100 << 10) + 7; ++i) bytes += static_cast<char>(i * 131 + (i >> 9));
+    for (std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{17}, std::size_t{4099}, bytes.size()}) {
+        SCOPED_TRACE(size);
+        v1::BaseType message;
+        message.set_sourceid(std::string(size % 100, 'x') + "\xc3\xa9");
+        message.add_data()->set_buffer(bytes.substr(0, size));
+        std::string json = "previous text";
+        ASSERT_TRUE(tavin::pb::to_json(message, json));
+        v1::BaseType copy;
+        ASSERT_TRUE(from_json(json, copy));
+        EXPECT_TRUE(gp::util::MessageDifferencer::Equals(message, copy));
+    }
+}
+
 TEST(Json, ReadingMergesIntoTheMessage) {
     v1::BaseType message;
     message.set_sourceid("old");

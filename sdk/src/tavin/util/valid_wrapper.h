@@ -10,13 +10,17 @@
 //   group.add_options()("timeout", boost::program_options::value<Positive>()->default_value(...), "...");
 //
 // A validator type V offers `bool is_valid(const T&) const` and a static
-// `const Text& message()`; it may offer a static `read(std::istream&, T&)`
-// that reads the value in place of T's input operator.
+// `const Text& message()`, or, where the message names the value,
+// `bool validate(const T&, Text& message) const`; it may offer a static
+// `read(std::istream&, T&)` that reads the value in place of T's input
+// operator.
 
 #include <istream>
 #include <ostream>
+#include <utility>
 
 #include "tavin/core/exception.h"
+#include "tavin/core/text.h"
 
 namespace tavin::util {
 
@@ -39,7 +43,12 @@ std::istream& operator>>(std::istream& in, Valid_wrapper<T, V>& wrapper) {
         V::read(in, wrapper.value);
     else
         in >> wrapper.value;
-    if (!wrapper.validator.is_valid(wrapper.value)) throw Validation_exception(V::message());
+    if constexpr (requires(Text& message) { wrapper.validator.validate(wrapper.value, message); }) {
+        Text message;
+        if (!wrapper.validator.validate(wrapper.value, message)) throw Validation_exception(std::move(message));
+    } else if (!wrapper.validator.is_valid(wrapper.value)) {
+        throw Validation_exception(V::message());
+    }
     return in;
 }
 

@@ -18,8 +18,9 @@
 //
 // Each cycle of run() makes a context (one I/O thread) and a socket, calls
 // the on-socket-created hook, binds (SUB: subscribes and connects), calls
-// the on-connected hook and polls with the poll timeout. After `idle_budget`
-// polls in a row without input it prints "Reconnecting zmq socket" and
+// the on-connected hook and waits for input up to the poll timeout at a
+// time (the loop owns ZMQ_RCVTIMEO). After `idle_budget` waits in a row
+// without input it prints "Reconnecting zmq socket" and
 // starts a new cycle (-1: never). A failed cycle prints the endpoint, logs
 // "Exception: <what>" at Warning (both at most once per 5 s) and waits one
 // poll timeout, at least 100 ms, before the next one; stop cuts that wait.
@@ -32,7 +33,7 @@
 //
 // Threads: run() occupies its thread; the processor runs there, one message
 // at a time. stop(), endpoint() and set_endpoint() may come from any
-// thread. Cost per message: one receive into a reused ZeroMQ message, the
+// thread. Cost per message: one receive (it is also the wait), the
 // decode (message and holder allocated, parsed in place), the processor,
 // and for REP one encode straight into the reply frame; no lock is taken.
 //

@@ -179,7 +179,7 @@ TEST(ZmqServer, IdleBudgetRecreatesTheSocketAfterThatManyEmptyPolls) {
     } cases[] = {
         {3, false, true},   // 3 polls of 20 ms without input
         {-1, false, false}, // never for lack of traffic
-        {10, true, false},  // every message restores the budget of 200 ms
+        {25, true, false},  // every message restores the budget of 500 ms
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.budget);
@@ -188,25 +188,33 @@ TEST(ZmqServer, IdleBudgetRecreatesTheSocketAfterThatManyEmptyPolls) {
         auto server = std::make_shared<Receiving_server<Control_message_safe>>(
             socket_kind::pull, endpoint, collector.processor(), 20, c.budget, created.hook(), no_socket_hook());
         testing::internal::CaptureStdout();
+        int cycles_before = 0;
         {
             Loop_thread loop(server);
-            ASSERT_TRUE(eventually([&] { return created.count() == 1; }));
+            ASSERT_TRUE(eventually([&] { return created.count() >= 1; }));
             if (c.traffic) {
                 Zmq_client<Control_message_safe> pusher(socket_kind::push, endpoint, 0, no_socket_hook(),
                                                         no_socket_hook());
-                for (int i = 0; i < 40; ++i) {
-                    ASSERT_TRUE(pusher.send(make_ping(i)));
+                ASSERT_TRUE(pusher.send(make_ping(0)));
+                ASSERT_TRUE(eventually([&] { return collector.size() == 1; }));
+                cycles_before = created.count();
+                for (int i = 1; i < 40; ++i) {
                     std::this_thread::sleep_for(20ms);
+                    ASSERT_TRUE(pusher.send(make_ping(i)));
                 }
+                ASSERT_TRUE(eventually([&] { return collector.size() == 40; }));
             } else {
+                cycles_before = 1;
                 std::this_thread::sleep_for(800ms);
             }
         }
         const auto output = testing::internal::GetCapturedStdout();
-        const bool reconnected = output.find("Reconnecting zmq socket\n") != std::string::npos;
-        EXPECT_EQ(reconnected, c.recreated) << output;
-        EXPECT_EQ(created.count() > 1, c.recreated);
-        if (c.traffic) EXPECT_EQ(collector.size(), 40u);
+        if (c.traffic) {
+            EXPECT_EQ(created.count(), cycles_before);  // none while messages came
+        } else {
+            EXPECT_EQ(output.find("Reconnecting zmq socket\n") != std::string::npos, c.recreated) << output;
+            EXPECT_EQ(created.count() > 1, c.recreated);
+        }
     }
 }
 

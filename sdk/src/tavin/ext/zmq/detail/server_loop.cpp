@@ -116,24 +116,26 @@ bool Server_loop::run_cycle(const std::string& endpoint) {
         }
         on_connected_(socket);
 
+        // The wait for input is the receive itself, bounded by the poll
+        // timeout: one call per message. Set last, so that no hook can
+        // make the loop deaf to stop.
+        socket.set(::zmq::sockopt::rcvtimeo, poll_timeout_ms_);
+
         const bool idle_forever = idle_budget_ == -1;
         const int full = idle_forever ? 1 : idle_budget_;
         int countdown = full;
-        ::zmq::pollitem_t item{socket.handle(), 0, ZMQ_POLLIN, 0};
         ::zmq::message_t frame;
         while (running_.load(std::memory_order_acquire) && countdown > 0) {
-            if (::zmq::poll(&item, 1, std::chrono::milliseconds(poll_timeout_ms_)) == 0) {
+            if (!socket.recv(frame)) {
                 if (!idle_forever) --countdown;
                 continue;
             }
-            if (!socket.recv(frame, ::zmq::recv_flags::dontwait)) continue;
             if (frame.more()) {
                 drain(socket, frame);
                 refuse(socket, endpoint);
             } else if (!on_frame(frame.data(), frame.size(), socket)) {
                 refuse(socket, endpoint);
             }
-            frame.rebuild();
             countdown = full;
         }
         if (countdown <= 0 && running_.load(std::memory_order_acquire))

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +27,8 @@
 #include "tavin/ext/zmq/socket_kind.h"
 #include "tavin/ext/zmq/zmq_client.h"
 #include "tavin/ext/zmq/zmq_server.h"
+#include "tavin/log/logger.h"
+#include "tavin/log/severity.h"
 #include "tavin/msg/controlmessages/v1/response.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -237,6 +240,8 @@ void report(const char* name, const char* payload, Ours ours, Raw raw) {
 } // namespace
 
 int main() {
+    // Standard output is the data: log records go to standard error.
+    const auto sink = tavin::log::add_stdout_sink(std::cerr, tavin::log::Severity::Warning);
     for (auto [payload, size, count] : {std::tuple{"64B", 64, 20000}, std::tuple{"1KiB", 1024, 20000}}) {
         const auto request = control_message(size);
         report("reqrep", payload, [&] { return ours_reqrep(request, count); },

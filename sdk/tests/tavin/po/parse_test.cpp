@@ -45,7 +45,11 @@ struct Outcome {
 class ParseTest : public testing::Test {
 protected:
     ParseTest() {
-        steps.load_extensions = [this] { calls.push_back("load"); if (load_error) throw std::runtime_error(*load_error); };
+        steps.load_extensions = [this] {
+            calls.push_back("load");
+            if (load_error) throw std::runtime_error(*load_error);
+            if (load_throws_other) throw 42;
+        };
         steps.add_extension_options = [this](bpo::options_description& d) {
             calls.push_back("add");
             if (extension_group) d.add(*extension_group);
@@ -85,6 +89,7 @@ protected:
     Parse_steps steps = gui::app::program_option_steps();
     std::vector<std::string> calls;
     std::optional<std::string> load_error;
+    bool load_throws_other = false;
     std::optional<bpo::options_description> extension_group;
     std::optional<std::uint32_t> minimum_threads;
     std::optional<log::Severity> sink;
@@ -168,6 +173,13 @@ TEST_F(ParseTest, FailingExtensionLoadIsAParseError) {
     EXPECT_EQ(run.result.exit_code, 1);
     EXPECT_EQ(run.out, "Error parsing program options: extension library is broken\n");
     EXPECT_EQ(minimum_threads, std::nullopt);
+
+    // Extension code may throw what is no standard exception.
+    load_error.reset();
+    load_throws_other = true;
+    const auto other = parse_arguments({});
+    EXPECT_EQ(other.result.exit_code, 1);
+    EXPECT_EQ(other.out, "Error parsing program options: unknown exception\n");
 }
 
 TEST_F(ParseTest, ExtensionOptionsAreParsedAndAnExtensionMayStop) {

@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -14,6 +13,7 @@
 #include "support/eventually.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 #include "support/test_extensions.h"
 #include "tavin/core/exception.h"
@@ -278,20 +278,12 @@ TEST_F(ExtensionManagerTest, EveryCapabilityAcrossTheLibraryBoundary) {
 }
 
 TEST(ExtensionLibraries, ExportTheObjectAndTheSdkTheInterfaceTypes) {
-    const auto run = [](const std::string& command) {
-        std::string out;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) return out;
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        ::pclose(pipe);
-        return out;
-    };
-    const auto exports = run("nm -D --defined-only '" + tavin::test::test_extension_library(good).string() + "'");
+    const auto run = [](const std::string& command) { return tavin::test::shell(command).out; };
+    const auto exports = run("nm -D --defined-only " + tavin::test::shell_quote(tavin::test::test_extension_library(good).string()));
     EXPECT_NE(exports.find(" B plugin\n"), std::string::npos) << exports;
     const auto sdk = tavin::test::test_extension_library(good).parent_path().parent_path().parent_path() / "lib" /
                      "libtavin_sdk.so";
-    const auto types = run("nm -DC --defined-only '" + sdk.string() + "'");
+    const auto types = run("nm -DC --defined-only " + tavin::test::shell_quote(sdk.string()));
     for (const char* type : {"Capability_holder", "Extension", "Extension_with_program_options",
                              "Extension_with_runnable_factory", "Extension_with_discoverer_factory",
                              "Extension_with_transformer_factory", "Runnable_factory", "Extension_runnable",

@@ -103,6 +103,9 @@ TEST_F(QelvaneExtensionsTest, DefaultDirectoryIsBesideTheExecutableAndOnlySafeLi
     const auto beside = program.parent_path() / "extensions" / "A";
     write_extension_settings(beside, R"({"enabled": true, "name": "beside"})");
     const auto library = install_test_extension(beside, good);
+    // Whatever the umask, only the owner may write there.
+    for (const auto& path : {beside.parent_path(), beside, library})
+        fs::permissions(path, fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
     const auto work = dir / "work";
     write_extension_settings(work / "extensions" / "P", R"({"enabled": true, "name": "planted"})");
     install_test_extension(work / "extensions" / "P", good);

@@ -6,9 +6,9 @@
 #include "tavin/core/exception.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
+#include "tavin/log/entry.h"
 #include "tavin/log/logger.h"
 #include "tavin/log/logger_singleton.h"
-#include "tavin/log/singleton_created.h"
 #include "tavin/util/period_timer.h"
 #include "tavin/util/period_timer_singleton.h"
 #include "tavin/util/rec/recording_manager.h"
@@ -17,8 +17,12 @@ namespace tavin::cmp {
 
 namespace {
 
-void log_if_created(const auto& singleton, const char* class_name) {
-    log::log_if_created(singleton, Text("tavin::cmp::Plugin_singletons"), class_name);
+template <typename T>
+void log_if_created(const std::shared_ptr<T>& singleton, const char* class_name) {
+    if (singleton.use_count() != 1) return;
+    log::Entry(log::Severity::Debug)
+        .write(prefix_message(Text("tavin::cmp::Plugin_singletons"),
+                              format(Text::format("%s singleton created."), class_name)));
 }
 
 } // namespace

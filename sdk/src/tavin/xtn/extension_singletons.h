@@ -17,11 +17,18 @@ class Application_info;
 
 namespace tavin::xtn {
 
+// Where Extension_singletons takes the application information from. The
+// application information lies above this layer, so its accessor's
+// translation unit passes itself in while the SDK library loads.
+using Application_info_source = std::shared_ptr<util::app::Application_info> (*)();
+void set_application_info_source(Application_info_source source) noexcept;
+
 struct Extension_singletons {
     // Takes the logger, then the application information, through their
     // accessors (creating those nobody holds) and logs at Debug
     // "%s singleton created." for each one made just now. An accessor that
-    // yields nothing throws Invalid_pointer.
+    // yields nothing, or no application information source, throws
+    // Invalid_pointer.
     Extension_singletons();
 
     std::shared_ptr<log::Logger> logger;

@@ -21,3 +21,8 @@ if(TAVIN_SANITIZE)
   add_compile_options(-fsanitize=${TAVIN_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${TAVIN_SANITIZE})
 endif()
+
+# A developer build may also load extensions from its own tree
+# (<build>/extensions) when "extensions-path" is not given. Off by default:
+# a released program never looks into a path fixed at build time.
+option(TAVIN_DEVELOPER_EXTENSIONS_DIR "Load extensions from the build tree when no path is given" OFF)

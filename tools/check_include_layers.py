@@ -31,17 +31,15 @@ LAYERS = {
     "xtn": 8, "tsf": 8, "tsfc": 8,
     "lyr": 9, "ext": 9, "net": 9, "ptc": 9, "util/rec": 9,
     "lyr/prs": 10, "msg/container": 10, "ext/openssl": 10,
+    # The presentation message is vocabulary shared by every layer that
+    # presents or selects data (resource queries among them).
+    "lyr/prs/message.h": 9, "lyr/prs/message.cpp": 9,
     "util/app": 11, "gui": 11, "prj": 11, "app": 11,
 }
 
 # Upward includes still to be moved out, by file (relative to the source
-# root). The process start-up wiring in these files moves above the layers
-# it wires; entries go as it does.
-KNOWN_EXCEPTIONS = {
-    "sdk/src/tavin/core/singleton_holder.cpp",
-    "sdk/src/tavin/po/parse.cpp",
-    "sdk/src/tavin/po/parse_steps.cpp",
-}
+# root); none are left.
+KNOWN_EXCEPTIONS: set = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"tavin/([^"]+)"')
 

@@ -16,6 +16,8 @@
 #include "tavin/core/singleton_holder.h"
 #include "tavin/core/system_version.h"
 #include "tavin/core/text.h"
+#include "tavin/gui/app/process_singletons.h"
+#include "tavin/gui/app/program_option_steps.h"
 #include "tavin/pb/schema_registration.h"
 #include "tavin/po/parse.h"
 #include "tavin/util/app/build_info.h"
@@ -33,10 +35,10 @@ tavin::Text window_title() {
 
 int run(int argc, char* argv[]) {
     tavin::pb::check_schema_registration();
-    tavin::Singleton_holder singletons;
+    tavin::Singleton_holder singletons(tavin::gui::app::process_singletons());
     const tavin::Text organisation = tavin::Text::format("Tavinworks");
     const tavin::Text title = window_title();
-    const auto options = tavin::po::parse(argc, argv, organisation, title);
+    const auto options = tavin::po::parse(argc, argv, organisation, title, tavin::gui::app::program_option_steps());
     if (options.stop) return options.exit_code;
     return 0;
 }

@@ -1,53 +1,19 @@
 // Runs the built qelvane executable with its data directory in a temporary
 // folder and checks what it prints and how it ends.
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "support/shell.h"
-#include "support/temp_dir.h"
+#include "qelvane_fixture.h"
 
+namespace tavin::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-using Result = tavin::test::Shell_result;
-using tavin::test::shell;
-using tavin::test::shell_quote;
-
-fs::path binary_dir() {
-    const char* dir = std::getenv("TAVIN_BINARY_DIR");
-    return dir != nullptr ? fs::path(dir) : fs::path(TAVIN_BINARY_DIR);
-}
-
-class QelvaneTest : public testing::Test {
-protected:
-    // Runs qelvane in the temporary folder, which is also its APPDATA.
-    Result qelvane(const std::vector<std::string>& arguments) {
-        const std::string data_dir = shell_quote(dir.path().string());
-        std::string command = "cd " + data_dir + " && env APPDATA=" + data_dir + " " +
-                              shell_quote((binary_dir() / "bin" / "qelvane").string());
-        for (const auto& argument : arguments) command += " " + shell_quote(argument);
-        return shell(command);
-    }
-
-    fs::path settings_file() const { return dir.path() / "Tavinworks" / "qelvane.ini"; }
-
-    void write_settings(const std::string& content) {
-        fs::create_directories(settings_file().parent_path());
-        std::ofstream(settings_file()) << content;
-    }
-
-    static bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-    tavin::test::Temp_dir dir;
-};
 
 TEST_F(QelvaneTest, HelpShowsTitleOrganisationAndOptionGroups) {
     const auto run = qelvane({"--help"});
@@ -169,3 +135,4 @@ TEST_F(QelvaneTest, PrintExtensionsEndsTheProgram) {
 }
 
 } // namespace
+} // namespace tavin::test

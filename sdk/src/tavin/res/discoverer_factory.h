@@ -11,7 +11,7 @@ class Discoverer;
 
 class Discoverer_factory {
 public:
-    virtual ~Discoverer_factory() = default;
+    virtual ~Discoverer_factory();
     // Appends new discoverers to the list.
     virtual void create_discoverers(std::vector<std::shared_ptr<Discoverer>>& discoverers) = 0;
 };

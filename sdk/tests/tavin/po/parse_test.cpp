@@ -13,7 +13,7 @@
 
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
-#include "tavin/po/detail/parse_steps.h"
+#include "tavin/gui/app/program_option_steps.h"
 #include "tavin/po/options.h"
 #include "tavin/util/app/application_info.h"
 #include "tavin/util/app/application_info_singleton.h"
@@ -45,15 +45,19 @@ struct Outcome {
 class ParseTest : public testing::Test {
 protected:
     ParseTest() {
-        steps.load_extensions = [this] { calls.push_back("load"); if (load_error) throw std::runtime_error(*load_error); };
+        steps.load_extensions = [this] {
+            calls.push_back("load");
+            if (load_error) throw std::runtime_error(*load_error);
+            if (load_throws_other) throw 42;
+        };
         steps.add_extension_options = [this](bpo::options_description& d) {
             calls.push_back("add");
             if (extension_group) d.add(*extension_group);
         };
-        steps.process_extension_options = [this](const bpo::variables_map& values) {
+        steps.process_extension_options = [this](const bpo::variables_map& values) -> std::optional<std::int32_t> {
             calls.push_back("process");
-            if (values.count("ext-stop")) return Parse_result{true, 7};
-            return Parse_result{};
+            if (values.count("ext-stop")) return 7;
+            return std::nullopt;
         };
         steps.set_minimum_threads = [this](std::uint32_t n) { minimum_threads = n; };
         steps.install_stdout_sink = [this](log::Severity s) { sink = s; };
@@ -65,7 +69,7 @@ protected:
         for (const auto& a : arguments) argv.push_back(a.c_str());
         testing::internal::CaptureStdout();
         Outcome run;
-        run.result = detail::parse(static_cast<int>(argv.size()), argv.data(), Text::format("Tavinworks"),
+        run.result = parse(static_cast<int>(argv.size()), argv.data(), Text::format("Tavinworks"),
                                    Text("Qelvane (Silver Newt 21.2.10)"), steps);
         run.out = testing::internal::GetCapturedStdout();
         return run;
@@ -80,9 +84,12 @@ protected:
     test::Scoped_working_directory working_directory{dir.path()};
     std::shared_ptr<util::app::Application_info> info = util::app::Application_info_singleton::instance();
 
-    detail::Parse_steps steps;
+    // The application's steps, with the extensions, the pool and the sink
+    // replaced by recorders.
+    Parse_steps steps = gui::app::program_option_steps();
     std::vector<std::string> calls;
     std::optional<std::string> load_error;
+    bool load_throws_other = false;
     std::optional<bpo::options_description> extension_group;
     std::optional<std::uint32_t> minimum_threads;
     std::optional<log::Severity> sink;
@@ -166,6 +173,13 @@ TEST_F(ParseTest, FailingExtensionLoadIsAParseError) {
     EXPECT_EQ(run.result.exit_code, 1);
     EXPECT_EQ(run.out, "Error parsing program options: extension library is broken\n");
     EXPECT_EQ(minimum_threads, std::nullopt);
+
+    // Extension code may throw what is no standard exception.
+    load_error.reset();
+    load_throws_other = true;
+    const auto other = parse_arguments({});
+    EXPECT_EQ(other.result.exit_code, 1);
+    EXPECT_EQ(other.out, "Error parsing program options: unknown exception\n");
 }
 
 TEST_F(ParseTest, ExtensionOptionsAreParsedAndAnExtensionMayStop) {

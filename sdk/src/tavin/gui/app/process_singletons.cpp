@@ -1,0 +1,24 @@
+#include "tavin/gui/app/process_singletons.h"
+
+#include "tavin/core/cleaner.h"
+#include "tavin/ext/bst/asio/io_service_context_singleton.h"
+#include "tavin/log/logger_singleton.h"
+#include "tavin/util/app/application_info_singleton.h"
+#include "tavin/util/period_timer_singleton.h"
+#include "tavin/xtn/extension_manager_singleton.h"
+
+namespace tavin::gui::app {
+
+std::vector<Singleton_entry> process_singletons() {
+    return {
+        make_singleton_entry<Cleaner>("tavin::Cleaner"),
+        make_singleton_entry<log::Logger_singleton>("tavin::log::Logger_singleton"),
+        make_singleton_entry<ext::bst::asio::Io_service_context_singleton>(
+            "tavin::ext::bst::asio::Io_service_context_singleton"),
+        make_singleton_entry<xtn::Extension_manager_singleton>("tavin::xtn::Extension_manager_singleton"),
+        make_singleton_entry<util::Period_timer_singleton>("tavin::util::Period_timer_singleton"),
+        make_singleton_entry<util::app::Application_info_singleton>("tavin::util::app::Application_info_singleton"),
+    };
+}
+
+} // namespace tavin::gui::app

@@ -323,6 +323,8 @@ void Scheduler_engine_node::on_layer_event(sys::pimpl::Layer_event event) {
     recording_manager_->stop_recording();
 }
 
+std::shared_ptr<run::Runnable> Scheduler_engine_node::recording_runnable() const { return recording_manager_; }
+
 std::shared_ptr<cmp::Component> Scheduler_engine_node::find_vertex(const std::string& instance_id) const {
     Lock lock(mutex_);
     if (!engine_) return nullptr;

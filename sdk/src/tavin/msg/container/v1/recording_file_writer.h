@@ -32,7 +32,9 @@ namespace tavin::msg::container::v1 {
 class Recording_file_writer {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr Clock::duration max_buffer_age = std::chrono::seconds(1);
+    // Half the promised second: the age is checked only when something
+    // writes or flushes, which may come a little later.
+    static constexpr Clock::duration max_buffer_age = std::chrono::milliseconds(500);
 
     // Creates the data and index files of the stem, which must not exist
     // yet. Throws util::Filesystem_exception when they cannot be created.
@@ -50,7 +52,7 @@ public:
 
     // Hands every buffered byte to the kernel, records before entries.
     void flush();
-    // Flushes when the oldest buffered record is at least a second old.
+    // Flushes when the oldest buffered record is max_buffer_age old.
     void flush_if_due();
     // Flushes and makes both files durable.
     void sync();

@@ -76,8 +76,9 @@ void Recording_file_writer::write_out(int descriptor, const std::string& bytes, 
     }
 }
 
-void Recording_file_writer::write(const pb::container::v1::BaseType& message) {
+bool Recording_file_writer::write(const pb::container::v1::BaseType& message) {
     if (!is_open() || failed_) fail("Cannot write recording file '%s': %s", data_path_, EBADF);
+    if (!message.IsInitialized()) return false;
     const std::size_t length = message.ByteSizeLong();
     if (length > max_record_length) throw Bad_cast_to();
 
@@ -129,6 +130,7 @@ void Recording_file_writer::write(const pb::container::v1::BaseType& message) {
     } else if (now - oldest_buffered_ >= max_buffer_age) {
         flush();
     }
+    return true;
 }
 
 void Recording_file_writer::flush() {

@@ -44,11 +44,12 @@ public:
     Recording_file_writer(const Recording_file_writer&) = delete;
     Recording_file_writer& operator=(const Recording_file_writer&) = delete;
 
-    // Appends the envelope, whose required fields may be missing (it is
-    // stored as it is). Throws Bad_cast_to for an envelope of 2^31 bytes or
-    // more, util::Filesystem_exception when the files cannot be written
-    // (the writer is unusable afterwards) or are closed.
-    void write(const pb::container::v1::BaseType& message);
+    // Appends the envelope; false, writing nothing, when a required field
+    // is missing (no reader could parse it). Throws Bad_cast_to for an
+    // envelope of 2^31 bytes or more, util::Filesystem_exception when the
+    // files cannot be written (the writer is unusable afterwards) or are
+    // closed.
+    bool write(const pb::container::v1::BaseType& message);
 
     // Hands every buffered byte to the kernel, records before entries.
     void flush();

@@ -73,8 +73,15 @@ TEST_F(RecordingFileWriter, IndexEntriesPointAtTheLengthPrefixAndAgreeWithProtoc
     EXPECT_EQ(play(dir.path()), (Stamps{1000, 2000, 3000}));
 }
 
-TEST_F(RecordingFileWriter, RefusesAStemThatExists) {
-    write_recording(stem, {1});
+TEST_F(RecordingFileWriter, RefusesAStemThatExistsAndEnvelopesNoReaderCouldParse) {
+    {
+        Recording_file_writer writer(stem);
+        auto nameless = stamped(1);
+        nameless.clear_sourceid();
+        EXPECT_FALSE(writer.write(nameless));
+        EXPECT_TRUE(writer.write(stamped(2)));
+    }
+    EXPECT_EQ(play(dir.path()), Stamps{2});
     EXPECT_THROW(Recording_file_writer{stem}, tavin::util::Filesystem_exception);
     EXPECT_THROW(Recording_file_writer{dir / "missing" / "rec"}, tavin::util::Filesystem_exception);
 }

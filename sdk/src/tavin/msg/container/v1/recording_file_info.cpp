@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "tavin/cntr/exception.h"
@@ -53,12 +55,8 @@ struct Descriptor {
 } // namespace
 
 void Recording_file_info::add_index_entry(const pbc::IndexEntry& entry) {
-    for (const auto& coordinate : entry.coordinates()) {
-        const auto stamp = get_time_stamp(coordinate, pbc::coordinates::Time::UtcEpoch);
-        if (!stamp) continue;
-        if (!entries.emplace(*stamp, entry.offset()).second) throw cntr::Map_insertion_failure();
-        return;
-    }
+    const auto stamp = find_time_stamp(entry.coordinates(), pbc::coordinates::Time::UtcEpoch);
+    if (stamp && !entries.emplace(*stamp, entry.offset()).second) throw cntr::Map_insertion_failure();
 }
 
 Recording_file_info_ptr read_recording_cache(const std::filesystem::path& stem) {
@@ -78,11 +76,16 @@ Recording_file_info_ptr read_recording_cache(const std::filesystem::path& stem) 
     const std::uint64_t count = header[1] < 0 ? 0 : static_cast<std::uint64_t>(header[1]);
     if (count > (size - header_size) / entry_size) throw_file_error("short cache", path, EIO);
 
-    std::vector<std::uint64_t> values(count * 2);
+    // The entries are read straight into the map's storage: a (stamp,
+    // offset) pair of two 64-bit values has the cache entry's layout.
+    using Sequence = Recording_file_info::Entries::sequence_type;
+    static_assert(sizeof(Sequence::value_type) == entry_size && std::is_standard_layout_v<Sequence::value_type> &&
+                  std::is_trivially_destructible_v<Sequence::value_type>);
+    Sequence sequence(count);
     const std::size_t bytes = count * entry_size;
     std::size_t done = 0;
     while (done < bytes) {
-        const ssize_t n = ::pread(file.value, reinterpret_cast<char*>(values.data()) + done, bytes - done,
+        const ssize_t n = ::pread(file.value, reinterpret_cast<char*>(sequence.data()) + done, bytes - done,
                                   static_cast<off_t>(header_size + done));
         if (n > 0) {
             done += static_cast<std::size_t>(n);
@@ -92,15 +95,16 @@ Recording_file_info_ptr read_recording_cache(const std::filesystem::path& stem) 
             throw_file_error("cannot read the cache", path, errno);
         }
     }
-
+    // The cache holds the entries in ascending stamp order.
+    for (std::size_t i = 1; i < count; ++i) {
+        if (sequence[i].first > sequence[i - 1].first) continue;
+        if (sequence[i].first == sequence[i - 1].first) throw cntr::Map_insertion_failure();
+        throw_file_error("cache not in stamp order", path, EILSEQ);
+    }
     auto info = std::make_shared<Recording_file_info>();
     info->path = stem;
     info->index_time = header[0];
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto size_before = info->entries.size();
-        info->entries.emplace_hint(info->entries.end(), values[2 * i], values[2 * i + 1]);
-        if (info->entries.size() == size_before) throw cntr::Map_insertion_failure();
-    }
+    info->entries.adopt_sequence(boost::container::ordered_unique_range, std::move(sequence));
     return info;
 }
 
@@ -110,20 +114,34 @@ Recording_file_info_ptr build_recording_file_info(const std::filesystem::path& s
     info->index_time = index_time;
     Length_prefixed_file_reader reader;
     if (!reader.open(index_file_name(stem))) return info;
+
+    // Entries come in stamp order from writers; they are gathered and
+    // sorted once (stably, so of equal stamps the first in the file wins),
+    // which keeps any order cheap.
+    Recording_file_info::Entries::sequence_type sequence;
     pbc::IndexEntry entry;
     for (;;) {
         const auto status = reader.read_record(entry, Length_prefix::varint32);
         if (status == Record_status::ended || status == Record_status::cut) break;
         // A body that did not parse is logged by the reader and never used.
         if (status != Record_status::parsed) continue;
-        try {
-            info->add_index_entry(entry);
-        } catch (const std::exception& e) {
+        if (const auto stamp = find_time_stamp(entry.coordinates(), pbc::coordinates::Time::UtcEpoch))
+            sequence.emplace_back(*stamp, entry.offset());
+    }
+    std::stable_sort(sequence.begin(), sequence.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        if (kept > 0 && sequence[kept - 1].first == sequence[i].first) {
             log(log::Severity::Debug,
                 format(Text::format("Could not insert index entry '%s' from recording file '%s': %s"),
-                       std::to_string(entry.offset()), stem.string(), e.what()));
+                       std::to_string(sequence[i].second), stem.string(), cntr::Map_insertion_failure().what()));
+            continue;
         }
+        sequence[kept++] = sequence[i];
     }
+    sequence.resize(kept);
+    info->entries.adopt_sequence(boost::container::ordered_unique_range, std::move(sequence));
     return info;
 }
 

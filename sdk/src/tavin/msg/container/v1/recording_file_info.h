@@ -18,8 +18,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
+
+#include <boost/container/flat_map.hpp>
 
 namespace tavin::pb::container::v1 {
 class IndexEntry;
@@ -28,9 +29,13 @@ class IndexEntry;
 namespace tavin::msg::container::v1 {
 
 struct Recording_file_info {
+    // An ordered map in one block: a long recording loads from its cache
+    // without an allocation per entry.
+    using Entries = boost::container::flat_map<std::uint64_t, std::uint64_t>;
+
     std::filesystem::path path;  // the stem
     std::int64_t index_time = 0;
-    std::map<std::uint64_t, std::uint64_t> entries;  // stamp -> data-file offset
+    Entries entries;  // stamp -> data-file offset
 
     // Only for infos with entries.
     std::uint64_t first_stamp() const { return entries.begin()->first; }
@@ -51,7 +56,8 @@ using Recording_file_info_ptr = std::shared_ptr<Recording_file_info>;
 Recording_file_info_ptr open_recording_file_info(const std::filesystem::path& stem);
 
 // Throws on any read error, a short file, a count that the file cannot
-// hold, or a repeated stamp.
+// hold, a repeated stamp (cntr::Map_insertion_failure) or stamps out of
+// ascending order.
 Recording_file_info_ptr read_recording_cache(const std::filesystem::path& stem);
 
 // Parses the index file; an info without entries when there is none.

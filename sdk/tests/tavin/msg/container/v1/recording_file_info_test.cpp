@@ -73,7 +73,7 @@ TEST_F(RecordingFileInfo, BuildsFromPythonFilesAndLeavesACacheOfTheIndexTime) {
     ASSERT_NE(info, nullptr);
     // Offsets as written, in file order 30, 10, 20; the map orders them.
     const Entries written = python_entries({30, 10, 20});
-    EXPECT_EQ(info->entries, written);
+    EXPECT_EQ(Entries(info->entries.begin(), info->entries.end()), written);
     EXPECT_EQ(info->index_time, index_time);
     EXPECT_EQ(info->first_stamp(), 10u);
     EXPECT_EQ(info->last_stamp(), 30u);
@@ -102,7 +102,7 @@ TEST_F(RecordingFileInfo, TrustsTheCacheUntilTheIndexFileChanges) {
     run_command("touch '" + index_file_name(stem).string() + "'", status);
     info = open_recording_file_info(stem);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->entries, python_entries({10, 20, 30, 40}));
+    EXPECT_EQ(Entries(info->entries.begin(), info->entries.end()), python_entries({10, 20, 30, 40}));
     const auto rewritten = read_bytes(cache_file_name(stem));
     std::int64_t written_time = 0;
     std::memcpy(&written_time, rewritten.data(), 8);
@@ -117,6 +117,8 @@ TEST_F(RecordingFileInfo, RebuildsFromTheIndexInsteadOfABadCache) {
     const std::string empty = "Cache file '" + cache + "' is empty.";
     std::string repeated = cache_bytes(index_time, 3, entries);
     repeated.replace(32, 8, int64_bytes(10));  // the second stamp made the first's
+    std::string unordered = cache_bytes(index_time, 3, entries);
+    unordered.replace(32, 8, int64_bytes(5));  // the second stamp below the first
     const struct {
         const char* name;
         std::string bytes;
@@ -126,6 +128,7 @@ TEST_F(RecordingFileInfo, RebuildsFromTheIndexInsteadOfABadCache) {
         {"a count no file can hold", cache_bytes(index_time, std::int64_t{1} << 60, entries), unreadable},
         {"a header cut short", int64_bytes(index_time), unreadable},
         {"a repeated stamp", repeated, unreadable + "tavin::cntr: Map insertion failed."},
+        {"stamps out of order", unordered, unreadable},
         {"no entries", cache_bytes(index_time, 0, {}), empty},
         {"a negative count", cache_bytes(index_time, -5, entries), empty},
         {"the cache of an older index", cache_bytes(index_time - 1, 3, entries), ""},
@@ -136,7 +139,7 @@ TEST_F(RecordingFileInfo, RebuildsFromTheIndexInsteadOfABadCache) {
         Log_capture log;
         const auto info = open_recording_file_info(stem);
         ASSERT_NE(info, nullptr);
-        EXPECT_EQ(info->entries, entries);
+        EXPECT_EQ(Entries(info->entries.begin(), info->entries.end()), entries);
         const auto records = log.records();
         if (c.logged.empty()) {
             EXPECT_TRUE(records.empty());
@@ -157,7 +160,7 @@ TEST_F(RecordingFileInfo, RepeatedStampKeepsTheFirstEntry) {
     Entries all = python_entries({10, 20, 30});
     const auto second_offset = all.at(30);  // where the second 20 lies
     all[30] = second_offset + (second_offset - all.at(20));
-    EXPECT_EQ(info->entries, all);
+    EXPECT_EQ(Entries(info->entries.begin(), info->entries.end()), all);
     const auto second = std::to_string(second_offset);
     EXPECT_TRUE(logged(log, Severity::Debug,
                        "Could not insert index entry '" + second + "' from recording file '" + stem.string() +

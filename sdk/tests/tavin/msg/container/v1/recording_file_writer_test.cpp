@@ -139,7 +139,7 @@ TEST_F(RecordingFileWriter, KilledWriterLeavesALocationThatPlaysUpToItsLastSecon
     ASSERT_FALSE(played.empty());
     EXPECT_GT(played.back() + 1000000, killed_at) << "a record stamped under 1 s before the kill plays";
     EXPECT_TRUE(std::is_sorted(played.begin(), played.end()));
-    EXPECT_GT(played.size(), 300u);
+    EXPECT_LT(played.front() + 1500000, killed_at) << "records of the whole run, not only of its end";
 }
 
 } // namespace

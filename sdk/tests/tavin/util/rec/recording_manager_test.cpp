@@ -235,7 +235,8 @@ TEST_F(RecordingManager, FailingQueryHandlerIsLoggedAndTheOthersStillRollOver) {
     settings.query_handlers = {[](const std::vector<std::string>&) -> int { throw std::runtime_error("broken"); }};
     manager->remove_location(first.path);
     manager->add_location(settings);
-    auto empty_handler = Fake_location(dir / "c").settings();
+    Fake_location third(dir / "c");
+    auto empty_handler = third.settings();
     empty_handler.query_handlers = {rec::Recording_location::Query_handler()};
     manager->add_location(empty_handler);
     second.answer = 2;

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <string>
 #include <system_error>
 
 #include "tavin/core/exception.h"
 #include "tavin/log/entry.h"
+#include "tavin/util/temporary_file.h"
 
 namespace tavin::msg {
 
@@ -26,28 +26,6 @@ void log_error(const char* pattern, const std::filesystem::path& path) {
 void log_close_error(const std::filesystem::path& path, int error) {
     log::Entry(log::Severity::Error)
         .write(format(Text::format("Error closing file '%s': %s"), path.string(), std::strerror(error)));
-}
-
-// Creates a new file beside the target, readable and writable as a file
-// the target's open with "wb" would have been (the umask applies), with
-// the mode of the target when it exists. -1 when no such file can be made.
-int create_temporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
-    const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : ".";
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(random()));
-        temporary = directory / ("." + target.filename().string() + suffix);
-        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0) {
-            struct stat status {};
-            if (::stat(target.c_str(), &status) == 0) ::fchmod(descriptor, status.st_mode & 07777);
-            return descriptor;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
 }
 
 } // namespace
@@ -69,7 +47,7 @@ bool Length_prefixed_file_writer::open() {
     const auto status = std::filesystem::status(path_, error);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return false;
 
-    const int descriptor = create_temporary(path_, temporary_path_);
+    const int descriptor = util::create_temporary_file_beside(path_, temporary_path_);
     if (descriptor < 0) return false;
     file_ = ::fdopen(descriptor, "wb");
     if (file_ == nullptr) {

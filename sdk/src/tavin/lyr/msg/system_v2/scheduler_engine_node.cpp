@@ -330,6 +330,8 @@ void Scheduler_engine_node::on_layer_event(sys::pimpl::Layer_event event) {
     recording_manager_->stop_recording();
 }
 
+std::shared_ptr<run::Runnable> Scheduler_engine_node::recording_runnable() const { return recording_manager_; }
+
 std::shared_ptr<cmp::Component> Scheduler_engine_node::find_vertex(const std::string& instance_id) const {
     return find_engine_vertex(instance_id).second;
 }

@@ -58,6 +58,10 @@ class Scheduler_engine;
 class Scheduler_pipe;
 } // namespace tavin::sch
 
+namespace tavin::run {
+class Runnable;
+}
+
 namespace tavin::util::rec {
 class Recording_manager;
 }
@@ -99,6 +103,10 @@ public:
     std::shared_ptr<sch::Scheduler_pipe> find_pipe(const std::string& name) const;
 
     Event_signal& event_signal() noexcept { return event_signal_; }
+
+    // The process's recording manager as the blocking runnable that checks
+    // for rollovers; the layer runs it among its runnables.
+    std::shared_ptr<run::Runnable> recording_runnable() const;
     Scheduler_engine_state state() const;
 
     po::Option<bool> synchronous_option;

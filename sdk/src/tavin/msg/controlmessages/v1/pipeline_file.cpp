@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tavin/msg/length_prefixed_file_reader.h"
+#include "tavin/msg/container/v1/length_prefixed_file_reader.h"
 #include "tavin/msg/length_prefixed_file_writer.h"
 #include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
 
@@ -15,9 +15,13 @@ void pipeline_file_path(std::filesystem::path& path) {
 std::shared_ptr<pb::controlmessages::v1::Pipeline> read_pipeline_file(std::filesystem::path path) {
     if (path.empty()) return nullptr;
     pipeline_file_path(path);
-    Length_prefixed_file_reader reader;
+    container::v1::Length_prefixed_file_reader reader;
     if (!reader.open(path)) return nullptr;
-    return reader.read();
+    auto pipeline = std::make_shared<pb::controlmessages::v1::Pipeline>();
+    // One record; a body cut by the end of the file is read as far as it
+    // goes.
+    const auto status = reader.read_record(*pipeline, container::v1::Length_prefix::fixed32, true);
+    return status == container::v1::Record_status::parsed ? pipeline : nullptr;
 }
 
 bool write_pipeline_file(const pb::controlmessages::v1::Pipeline& pipeline, std::filesystem::path path) {

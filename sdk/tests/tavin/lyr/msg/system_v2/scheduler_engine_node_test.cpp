@@ -32,6 +32,7 @@
 #include "tavin/sch/scheduler_engine.h"
 #include "tavin/sch/scheduler_output.h"
 #include "tavin/sch/scheduler_pipe.h"
+#include "tavin/util/rec/recording_manager.h"
 
 namespace tavin::lyr::msg::system_v2 {
 namespace {
@@ -295,6 +296,14 @@ TEST(SchedulerEngineNode, RecordingRequestsAreReportedThroughTheManagersChanges)
     fixture.ask(pbc::STOP_PIPELINE);
     EXPECT_EQ(fixture.new_states(), (State_pairs{{Pipeline_state::RUNNINGSTATE_RUNNING, Pipeline_state::RECORDINGSTATE_STOPPED},
                                                  {Pipeline_state::RUNNINGSTATE_STOPPED, Pipeline_state::RECORDINGSTATE_STOPPED}}));
+}
+
+TEST(SchedulerEngineNode, HandsOutTheProcessRecordingManagerAsItsRecordingRunnable) {
+    Scheduler_engine_node node;
+    const auto runnable = node.recording_runnable();
+    ASSERT_NE(runnable, nullptr);
+    EXPECT_EQ(runnable, std::static_pointer_cast<run::Runnable>(util::rec::Recording_manager::create()));
+    EXPECT_EQ(runnable->type(), run::Runnable::blocking);
 }
 
 TEST(SchedulerEngineNode, StatisticsAndOutputCatalogWithAndWithoutEngine) {

@@ -17,6 +17,7 @@
 #include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 
+#include "support/command.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tavin/core/exception.h"
@@ -278,21 +279,10 @@ TEST_F(PipelineFile, FailedWriteOrCloseLeavesTheExistingFileIntact) {
 
 // Runs the Python peer; its standard output, or nothing when it failed.
 std::string run_python_peer(const std::string& mode, const fs::path& path, int& status) {
-    const std::string source = std::getenv("TAVIN_SOURCE_DIR") ? std::getenv("TAVIN_SOURCE_DIR") : TAVIN_SOURCE_DIR;
-    const std::string binary = std::getenv("TAVIN_BINARY_DIR") ? std::getenv("TAVIN_BINARY_DIR") : TAVIN_BINARY_DIR;
-    const std::string command = "PYTHONPATH='" + binary + "/gen/python' /usr/bin/python3 '" + source +
-                                "/sdk/tests/tavin/msg/controlmessages/v1/pipeline_file_peer.py' " + mode + " '" +
-                                path.string() + "'";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return {};
-    }
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    status = ::pclose(pipe);
-    return output;
+    return tavin::test::run_command(
+        tavin::test::python_command("sdk/tests/tavin/msg/controlmessages/v1/pipeline_file_peer.py") + " " + mode +
+            " '" + path.string() + "'",
+        status);
 }
 
 TEST_F(PipelineFile, InteroperatesWithPythonProtobuf) {

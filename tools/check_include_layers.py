@@ -30,7 +30,7 @@ LAYERS = {
     "cmp/msg": 7, "ext/hwmon": 7,
     "xtn": 8, "tsf": 8, "tsfc": 8,
     "lyr": 9, "ext": 9, "net": 9, "ptc": 9, "util/rec": 9,
-    "lyr/prs": 10, "msg/container": 10, "ext/openssl": 10,
+    "lyr/prs": 10, "ext/openssl": 10,
     # The presentation message is vocabulary shared by every layer that
     # presents or selects data (resource queries among them).
     "lyr/prs/message.h": 9, "lyr/prs/message.cpp": 9,

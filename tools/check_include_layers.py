@@ -3,12 +3,12 @@
 
 Layers, lowest first: core; the runtime (log, run, time, po and the process
 thread pool ext/bst); util with its container and access helpers (cntr,
-auth); the schemas (pb, msg); contracts and pipes (contracts, util/bus,
+auth); the schemas with the envelope helpers built on them alone (pb, msg,
+msg/container: time stamps, readers, the message builder); contracts and pipes (contracts, util/bus,
 util/exec) with the interfaces plug-ins implement (res); cmp; sch; the
 message components (cmp/msg, ext/hwmon); extensions (xtn, tsf, tsfc); the
 system layers and transports with the recording manager they drive (lyr,
-ext, net, ptc, util/rec); presentation (lyr/prs, msg/container,
-ext/openssl); the application (util/app, gui, prj, app). A file may include
+ext, net, ptc, util/rec); presentation (lyr/prs, ext/openssl); the application (util/app, gui, prj, app). A file may include
 its own layer and those below it; what a low layer must call higher up is
 passed in instead.
 
@@ -30,7 +30,7 @@ LAYERS = {
     "cmp/msg": 7, "ext/hwmon": 7,
     "xtn": 8, "tsf": 8, "tsfc": 8,
     "lyr": 9, "ext": 9, "net": 9, "ptc": 9, "util/rec": 9,
-    "lyr/prs": 10, "msg/container": 10, "ext/openssl": 10,
+    "lyr/prs": 10, "ext/openssl": 10,
     # The presentation message is vocabulary shared by every layer that
     # presents or selects data (resource queries among them).
     "lyr/prs/message.h": 9, "lyr/prs/message.cpp": 9,

@@ -3,12 +3,12 @@
 
 Layers, lowest first: core; the runtime (log, run, time, po and the process
 thread pool ext/bst); util with its container and access helpers (cntr,
-auth); the schemas (pb, msg); contracts and pipes (contracts, util/bus,
+auth); the schemas with the envelope helpers built on them alone (pb, msg,
+msg/container: time stamps, readers, the message builder); contracts and pipes (contracts, util/bus,
 util/exec) with the interfaces plug-ins implement (res); cmp; sch; the
 message components (cmp/msg, ext/hwmon); extensions (xtn, tsf, tsfc); the
 system layers and transports with the recording manager they drive (lyr,
-ext, net, ptc, util/rec); presentation (lyr/prs, msg/container,
-ext/openssl); the application (util/app, gui, prj, app). A file may include
+ext, net, ptc, util/rec); presentation (lyr/prs, ext/openssl); the application (util/app, gui, prj, app). A file may include
 its own layer and those below it; what a low layer must call higher up is
 passed in instead.
 

@@ -1,8 +1,8 @@
 #pragma once
 // tavin::run::Blocking_runnable: repeats a step with a fixed pause between
 // steps until stopped. The pause is cut into ticks (0.1 s with the usual
-// tick length), and the stop request is checked before every tick, so a
-// stop takes effect within one tick after the current step returns.
+// tick length); a stop wakes the pause at once, so it takes effect as soon
+// as the current step returns.
 //
 // The time between two steps is one period plus the duration of the step.
 // A failing set-up, or an exception from set_up, step or tear_down, ends
@@ -18,6 +18,7 @@
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/locks.hpp>
 #include <boost/thread/mutex.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "tavin/core/exception.h"
 #include "tavin/core/text.h"
@@ -99,6 +100,7 @@ public:
     void stop() override {
         Lock lock(mutex_);
         keep_running_ = false;
+        woken_.notify_all();
         while (running_) stopped_.wait(lock);
     }
 
@@ -140,9 +142,18 @@ private:
             std::this_thread::yield();
             return;
         }
+        using Clock = std::chrono::steady_clock;
+        const auto tick = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(tick_length_));
+        Lock lock(mutex_);
         for (std::uint32_t i = 0; i < ticks_; ++i) {
-            if (!keep_running()) return;
-            if (tick_length_ > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(tick_length_));
+            // Waits out the tick on the steady clock, whatever wakes the
+            // condition early, unless a stop ends the pause.
+            const auto end = Clock::now() + tick;
+            for (auto left = tick; keep_running_ && left > Clock::duration::zero(); left = end - Clock::now()) {
+                const auto micros = std::chrono::ceil<std::chrono::microseconds>(left).count();
+                woken_.timed_wait(lock, boost::posix_time::microseconds(micros));
+            }
+            if (!keep_running_) return;
         }
     }
 
@@ -155,6 +166,8 @@ private:
     bool has_started_ = false;
     Condition started_;
     Condition stopped_;
+    // Notified by stop(), to end the pause between steps.
+    Condition woken_;
 };
 
 } // namespace tavin::run

@@ -69,16 +69,23 @@ TEST(BlockingRunnable, TickCountsFromThePeriod) {
     }
 }
 
-TEST(BlockingRunnable, StopsWithinOneTick) {
+TEST(BlockingRunnable, StopEndsThePauseAtOnce) {
     Probe probe;
-    auto runnable = probe.make(10.0, Blocking_runnable<>::start_at_once);  // 100 ticks of 0.1 s
+    // Ten ticks of 2 s: a stop noticed only between ticks would take up to 2 s.
+    auto runnable = std::make_shared<Simple_blocking_runnable<>>(20.0, 2.0, Blocking_runnable<>::start_at_once,
+                                                                 [&] { ++probe.steps; }, [&] {
+                                                                     ++probe.set_ups;
+                                                                     return true;
+                                                                 },
+                                                                 [&] { ++probe.tear_downs; });
     std::thread thread([&] { runnable->run(); });
     ASSERT_TRUE(eventually([&] { return probe.steps == 1; }));
+    std::this_thread::sleep_for(50ms);  // well into the first tick
     const auto begin = Clock::now();
     runnable->stop();
     const auto took = Clock::now() - begin;
     thread.join();
-    EXPECT_LT(took, 600ms);  // one tick is 0.1 s; generous for a loaded machine
+    EXPECT_LT(took, 500ms);  // generous for a loaded machine, far below a tick
     EXPECT_FALSE(runnable->is_running());
     EXPECT_EQ(probe.set_ups, 1);
     EXPECT_EQ(probe.steps, 1);

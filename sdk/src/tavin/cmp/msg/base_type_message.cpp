@@ -24,4 +24,8 @@ const std::string& Base_type_safe_message::type_id() {
 
 std::uint64_t Base_type_safe_message::statistics_size() const { return holder_->read()->ByteSizeLong(); }
 
+std::shared_ptr<Base_type_safe_message> make_base_type_safe_message(std::shared_ptr<Base_type> base_type) {
+    return std::make_shared<Base_type_safe_message>(std::make_shared<Base_type_safe>(std::move(base_type)));
+}
+
 } // namespace tavin::cmp::msg

@@ -53,4 +53,9 @@ private:
     std::shared_ptr<Base_type_safe> holder_;
 };
 
+// A new message around a new holder of the envelope, held by nothing but
+// the returned pointer, ready for sending. A null envelope throws
+// Invalid_pointer.
+std::shared_ptr<Base_type_safe_message> make_base_type_safe_message(std::shared_ptr<Base_type> base_type);
+
 } // namespace tavin::cmp::msg

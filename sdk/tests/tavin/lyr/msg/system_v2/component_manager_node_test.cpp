@@ -31,7 +31,9 @@ std::vector<std::string> names(const cmp::Component_manager::Entries& entries) {
     return result;
 }
 
-const std::vector<std::string> built_ins{"tavin::cmp::Selector_component", "tavin::cmp::Synchronization_component"};
+// In registration order.
+const std::vector<std::string> built_ins{"tavin::cmp::Selector_component", "tavin::cmp::Synchronization_component",
+                                         "tavin::cmp::msg::System_status_grabber", "tavin::cmp::msg::Timer_component"};
 
 struct Loaded_event {
     std::string name;
@@ -90,12 +92,12 @@ TEST(ComponentManagerNode, ListAnswersAtOnceThenSendsOneEventPerComponentThenAns
         ASSERT_TRUE(reader->has_response());
         EXPECT_FALSE(reader->response().HasExtension(pbc::ListPipelineComponentsResponseMessage::ListPipelineComponentsResponse));
     }
-    const auto events = loaded_events(fixture.events.wait_for(2));
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].name, built_ins[0]);
-    EXPECT_FALSE(events[0].done);
-    EXPECT_EQ(events[1].name, built_ins[1]);
-    EXPECT_TRUE(events[1].done);
+    const auto events = loaded_events(fixture.events.wait_for(built_ins.size()));
+    ASSERT_EQ(events.size(), built_ins.size());
+    for (std::size_t i = 0; i < built_ins.size(); ++i) {
+        EXPECT_EQ(events[i].name, built_ins[i]);
+        EXPECT_EQ(events[i].done, i + 1 == built_ins.size());
+    }
 
     // Once the job is through, the cache answers.
     Control_message_safe second;
@@ -105,7 +107,7 @@ TEST(ComponentManagerNode, ListAnswersAtOnceThenSendsOneEventPerComponentThenAns
         if (second->read()->response().HasExtension(pbc::ListPipelineComponentsResponseMessage::ListPipelineComponentsResponse)) break;
     }
     const auto& list = second->read()->response().GetExtension(pbc::ListPipelineComponentsResponseMessage::ListPipelineComponentsResponse);
-    ASSERT_EQ(list.pipelinecomponentplugins_size(), 2);
+    ASSERT_EQ(list.pipelinecomponentplugins_size(), static_cast<int>(built_ins.size()));
     EXPECT_EQ(list.pipelinecomponentplugins(0).name(), built_ins[0]);
     // The job logs its end after the last event, on its own thread.
     EXPECT_TRUE(test::eventually([&] {
@@ -121,12 +123,11 @@ TEST(ComponentManagerNode, OnlyTheLastEntryIsFlaggedDoneEvenWhenAnEqualOneCameBe
     manager->register_built_in_component(cmp::Selector_component::component_info(),
                                          [] { return std::make_shared<cmp::Selector_component>(); });
     fixture.node->send_component_descriptions([] { return true; });
-    const auto events = loaded_events(fixture.events.wait_for(3));
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].name, events[2].name);
-    EXPECT_FALSE(events[0].done);
-    EXPECT_FALSE(events[1].done);
-    EXPECT_TRUE(events[2].done);
+    const auto events = loaded_events(fixture.events.wait_for(built_ins.size() + 1));
+    ASSERT_EQ(events.size(), built_ins.size() + 1);
+    EXPECT_EQ(events.front().name, events.back().name);
+    for (std::size_t i = 0; i + 1 < events.size(); ++i) EXPECT_FALSE(events[i].done);
+    EXPECT_TRUE(events.back().done);
 }
 
 TEST(ComponentManagerNode, AReceiverOfTheDescriptionsMayAskForTheListOnTheSameThread) {
@@ -162,7 +163,7 @@ TEST(ComponentManagerNode, AReceiverOfTheDescriptionsMayAskForTheListOnTheSameTh
 TEST(ComponentManagerNode, LoadComponentsReplacesThePluginsAndEmptiesTheCache) {
     Fixture fixture;
     fixture.node->send_component_descriptions([] { return true; });
-    ASSERT_EQ(fixture.events.wait_for(2).size(), 2u);
+    ASSERT_EQ(fixture.events.wait_for(built_ins.size()).size(), built_ins.size());
 
     auto request = test::Bus_client::make_request(pbc::LOAD_COMPONENTS, 9);
     request->write()->mutable_request()->MutableExtension(pbc::LoadComponentsRequestMessage::LoadComponentsRequest)
@@ -170,17 +171,19 @@ TEST(ComponentManagerNode, LoadComponentsReplacesThePluginsAndEmptiesTheCache) {
     const auto answer = fixture.client.ask(fixture.node->node_id(), request);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->read()->response().responseto(), 9);
-    EXPECT_EQ(names(cmp::Component_manager::get_instance()->get_component_infos()),
-              (std::vector<std::string>{"tavin::test::Plugin_note_component", built_ins[0], built_ins[1]}));
+    auto expected = built_ins;
+    expected.insert(expected.begin(), "tavin::test::Plugin_note_component");
+    EXPECT_EQ(names(cmp::Component_manager::get_instance()->get_component_infos()), expected);
 
     // The cache is empty again: the next listing starts a new job.
     const auto list = fixture.ask(pbc::LIST_PIPELINE_COMPONENTS);
     ASSERT_TRUE(list);
     EXPECT_FALSE(list->read()->response().HasExtension(pbc::ListPipelineComponentsResponseMessage::ListPipelineComponentsResponse));
-    const auto events = loaded_events(fixture.events.wait_for(5));
-    ASSERT_EQ(events.size(), 5u);
-    EXPECT_EQ(events[2].name, "tavin::test::Plugin_note_component");
-    EXPECT_TRUE(events[4].done);
+    // The first listing's events, then the new one's.
+    const auto events = loaded_events(fixture.events.wait_for(2 * built_ins.size() + 1));
+    ASSERT_EQ(events.size(), 2 * built_ins.size() + 1);
+    EXPECT_EQ(events[built_ins.size()].name, "tavin::test::Plugin_note_component");
+    EXPECT_TRUE(events.back().done);
 }
 
 TEST(ComponentManagerNode, DestroyingTheNodeStopsARunningJobAndWaitsForIt) {
@@ -215,7 +218,8 @@ TEST(ComponentManagerNode, DestroyingTheNodeStopsARunningJobAndWaitsForIt) {
     destroyer.join();
 
     const auto events = loaded_events(fixture.events.items());
-    EXPECT_EQ(events.size(), 3u);  // the blocked one is still sent, the one after it is not
+    // The built-ins and the blocked one are sent, the one after it is not.
+    EXPECT_EQ(events.size(), built_ins.size() + 1);
     for (const auto& event : events) EXPECT_FALSE(event.done);
     const auto texts = capture.texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Component manager node: Sending component description events aborted."),

@@ -1,0 +1,41 @@
+#include "built_in_component_fixture.h"
+
+#include "tavin/cmp/common_properties.h"
+#include "tavin/cmp/initialization_context.h"
+#include "tavin/cmp/msg/base_type_message.h"
+#include "tavin/cmp/property.h"
+#include "tavin/core/exception.h"
+#include "tavin/core/reader_safe.h"
+
+namespace tavin::cmp::msg::test {
+
+Component_runner::Component_runner(std::shared_ptr<Component> component, const std::string& instance_id)
+    : component_(std::move(component)) {
+    set_instance_id(component_->get_property_access(), instance_id);
+    for (const auto& [id, pipe] : component_->get_component_info().output_pipes()) {
+        const std::string pipe_id = id;
+        connections_.emplace_back(
+            component_->connect_output_pipe(pipe_id, [this, pipe_id](const Message_ptr& message, const std::string&) {
+                outputs_.put({pipe_id, message, std::chrono::steady_clock::now()});
+            }));
+    }
+}
+
+Component_runner::~Component_runner() { component_->stop(); }
+
+Component_runner& Component_runner::set(const std::string& property_id, Property_values values) {
+    component_->get_property_access().get_property(property_id)->set_values(std::move(values));
+    return *this;
+}
+
+bool Component_runner::initialize() { return component_->initialize(Initialization_context()); }
+bool Component_runner::start() { return component_->start(); }
+bool Component_runner::stop() { return component_->stop(); }
+
+pb::container::v1::BaseType read_base_type(const Message_ptr& message) {
+    const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());
+    if (!safe) throw Bad_down_cast();
+    return *safe->base_type_safe()->read();
+}
+
+} // namespace tavin::cmp::msg::test

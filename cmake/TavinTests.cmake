@@ -6,6 +6,9 @@
 include(GoogleTest)
 
 # The suites CI also runs under the sanitizers carry the label "concurrency".
+# Tests find the source and build trees through the compile definitions of
+# tavin_test_support (an environment holding a list would split the
+# discovered tests' property list and lose the label).
 file(STRINGS ${CMAKE_SOURCE_DIR}/tests/concurrency_suites.txt TAVIN_CONCURRENCY_SUITES REGEX "^[a-z]")
 
 function(tavin_add_test_tree root prefix)
@@ -40,7 +43,6 @@ function(tavin_add_test_tree root prefix)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "TAVIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVIN_BINARY_DIR=${CMAKE_BINARY_DIR}"
-                 LABELS ${label})
+      PROPERTIES LABELS ${label})
   endforeach()
 endfunction()

@@ -40,9 +40,9 @@ for preset in "${presets[@]}"; do
     fi
     t1=$(date +%s)
     if [ "$preset" = default ]; then
-        ctest --preset "$preset" -j "$jobs" || status=1
+        ctest --preset "$preset" -j "$jobs" --no-tests=error || status=1
     else
-        ctest --preset "$preset" -j "$jobs" -L concurrency || status=1
+        ctest --preset "$preset" -j "$jobs" -L concurrency --no-tests=error || status=1
     fi
     t2=$(date +%s)
     summary+=("$preset: build took $((t1 - t0)) s, tests took $((t2 - t1)) s.")

@@ -12,4 +12,14 @@ Transformer_factory_registry::Transformer_factory_registry(const Extension_list&
 
 Transformer_factory_registry::~Transformer_factory_registry() = default;
 
+const tsf::Transformer_factory_entries& Transformer_factory_registry::get_entries() {
+    std::lock_guard lock(entries_mutex_);
+    if (!entries_filled_) {
+        // Set first: asking again after a throw would append the kinds twice.
+        entries_filled_ = true;
+        for (const auto& factory : factories_) factory->add_entries(entries_);
+    }
+    return entries_;
+}
+
 } // namespace tavin::xtn

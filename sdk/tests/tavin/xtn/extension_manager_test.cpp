@@ -21,6 +21,7 @@
 #include "tavin/lyr/msg/sys/message.h"
 #include "tavin/res/discoverer.h"
 #include "tavin/run/runnable_runner.h"
+#include "tavin/tsf/transformer.h"
 #include "tavin/tsf/transformer_factory.h"
 #include "tavin/xtn/discoverer_factory_registry.h"
 #include "tavin/xtn/extension_runnable.h"
@@ -268,12 +269,29 @@ TEST_F(ExtensionManagerTest, EveryCapabilityAcrossTheLibraryBoundary) {
         boost::property_tree::ptree tree;
         tree.put("transport", "0");
         EXPECT_EQ(entries[0].output_tree(tree), tree);
-        EXPECT_EQ(entries[0].create(entries[0].name), nullptr);
+        EXPECT_EQ(entries[0].create(entries[0].name)->get_name(), "tavin::test::Test_transformer");
     }
     EXPECT_TRUE(is_loaded(library));
     EXPECT_EQ(kept->id(), "tavin::test::Across.discoverer.0");
     kept.reset();
     // A pool thread may still be letting go of a runnable it ran.
+    EXPECT_TRUE(tavin::test::eventually([&] { return !is_loaded(library); }));
+}
+
+// The transformer kinds hold functions of the library: they are asked once,
+// and go with the manager before the library is unloaded.
+TEST_F(ExtensionManagerTest, TransformerKindsAreAskedOnceAndGoBeforeTheirLibrary) {
+    write_extension_settings(root, R"({"enabled": true})");
+    const auto library = install_test_extension(root, good);
+    {
+        auto manager = std::make_shared<Extension_manager>();
+        manager->load_extensions(search());
+        auto& registry = manager->get_transformer_factory_registry();
+        const auto& entries = registry.get_entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(&registry.get_entries(), &entries);
+        EXPECT_EQ(registry.get_entries().size(), 1u);
+    }
     EXPECT_TRUE(tavin::test::eventually([&] { return !is_loaded(library); }));
 }
 

@@ -2,9 +2,10 @@
 // group whose "test-extension-exit-code" ends the program with that code,
 // blocking runnables with the services "rpc" and "system_v2_service" that
 // log when they run, are called and stop, two discoverers and one
-// transformer kind. Its settings may give it a name ("name"), a number of
-// runnables ("runnable-count", default 1) and an index whose runnable is
-// not made ("null-runnable-index").
+// transformer kind, which passes base-type data on to its source unchanged.
+// Its settings may give it a name ("name"), a number of runnables
+// ("runnable-count", default 1) and an index whose runnable is not made
+// ("null-runnable-index").
 //
 // Built twice more: as a hollow extension (TEST_EXTENSION_HOLLOW) and as a
 // faulty one (TEST_EXTENSION_FAULTY).
@@ -20,11 +21,16 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/core/text.h"
 #include "tavin/log/entry.h"
 #include "tavin/po/options.h"
 #include "tavin/res/discoverer.h"
 #include "tavin/res/discoverer_factory.h"
+#include "tavin/tsf/base_type_safe_parser.h"
+#include "tavin/tsf/data.h"
+#include "tavin/tsf/source.h"
+#include "tavin/tsf/transformer.h"
 #include "tavin/tsf/transformer_factory.h"
 #include "tavin/xtn/extension.h"
 #include "tavin/xtn/extension_runnable.h"
@@ -116,13 +122,34 @@ private:
     const std::string name_;
 };
 
+// Passes base-type data on unchanged: its output is described by the input
+// tree, and every message goes to the source as it came.
+class Test_transformer : public tsf::Transformer {
+public:
+    using Transformer::Transformer;
+
+    void process(const std::shared_ptr<const tsf::Data>& data) override {
+        if (const auto source = get_source())
+            source->receive_data(std::make_shared<const cmp::msg::Base_type_safe_message>(data->message()));
+    }
+    std::shared_ptr<void> initialize(const tsf::Transformer_init_context& context) override {
+        output_tree_ = context.parser->parse(context.data->message());
+        return std::make_shared<bool>(true);
+    }
+    tsf::Description_tree get_output_tree() const override { return output_tree_; }
+
+private:
+    tsf::Description_tree output_tree_;
+};
+
 class Test_transformer_factory : public tsf::Transformer_factory {
 public:
     std::string get_name() const override { return "tavin::test::Test_transformer_factory"; }
     void add_entries(tsf::Transformer_factory_entries& entries) override {
+        say(Text::format("Test transformer factory adds its kinds%s"), "");
         entries.push_back({"tavin::test::Test_transformer",
                            [](const boost::property_tree::ptree& input) { return input; },
-                           [](const std::string&) { return std::shared_ptr<tsf::Transformer>(); }});
+                           [](const std::string& name) { return std::make_shared<Test_transformer>(name); }});
     }
 };
 

@@ -1,0 +1,29 @@
+#pragma once
+// tavin::tsf::Data: one base-type message as it enters a transformer: the
+// shared guarded message, the stream index it came from (-1 when the
+// presentation does not say) and a name (empty when it does not say).
+// Filled on construction, then only read.
+
+#include <cstdint>
+#include <string>
+
+#include "tavin/core/base_type_safe.h"
+
+namespace tavin::tsf {
+
+class Data {
+public:
+    // A null message throws Invalid_pointer.
+    Data(Base_type_safe message, std::int32_t stream_index, std::string name);
+
+    const Base_type_safe& message() const noexcept { return message_; }
+    std::int32_t stream_index() const noexcept { return stream_index_; }
+    const std::string& name() const noexcept { return name_; }
+
+private:
+    Base_type_safe message_;
+    std::int32_t stream_index_;
+    std::string name_;
+};
+
+} // namespace tavin::tsf

@@ -1,0 +1,7 @@
+#include "tavin/tsf/source.h"
+
+namespace tavin::tsf {
+
+Source::~Source() = default;
+
+} // namespace tavin::tsf

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "tavin/cmp/plugin_callback_data.h"
 #include "tavin/cmp/plugin_singletons.h"
@@ -63,17 +64,21 @@ namespace detail {
 // threw. Never throws.
 template <typename Result, typename Body>
 Result guard_plugin_export(const char* export_name, Body&& body, Result failed) noexcept {
-    const char* what = "unknown exception";
+    // The text is copied: the exception is gone once its handler ends.
+    std::string what = "unknown exception";
     try {
         return body();
     } catch (const std::exception& exception) {
-        what = exception.what();
+        try {
+            what = exception.what();
+        } catch (...) {
+        }
     } catch (...) {
     }
     try {
         log::Entry(log::Severity::Warning)
             .write(prefix_message(Text("Component plug-in"),
-                                  format(Text::format("%s failed: %s"), export_name, what)));
+                                  format(Text::format("%s failed: %s"), export_name, what.c_str())));
     } catch (...) {
         // Nothing is left to tell it with.
     }

@@ -50,6 +50,9 @@ TEST_F(BuiltInSourcesTest, TimerAndSystemStatusRunInOneEngineAndStopPromptly) {
     engine->stop();
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, 200ms);
 
+    // Deliveries queued before the stop may still land; after them nothing
+    // new is produced.
+    std::this_thread::sleep_for(100ms);
     const auto clock_count = clock.count();
     const auto status_count = status.count();
     std::this_thread::sleep_for(150ms);

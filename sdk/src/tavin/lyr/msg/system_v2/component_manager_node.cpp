@@ -9,6 +9,7 @@
 #include "tavin/cmp/component.h"
 #include "tavin/cmp/component_factory_entry.h"
 #include "tavin/cmp/component_manager.h"
+#include "tavin/cmp/msg/gate_component.h"
 #include "tavin/cmp/msg/system_status_grabber.h"
 #include "tavin/cmp/msg/timer_component.h"
 #include "tavin/cmp/pb/describe_component.h"
@@ -46,6 +47,7 @@ std::vector<cmp::Component_factory_entry> built_in_components() {
     return {
         built_in<cmp::Selector_component>(),
         built_in<cmp::Synchronization_component>(),
+        built_in<cmp::msg::Gate_component>(),
         built_in<cmp::msg::System_status_grabber>(),
         built_in<cmp::msg::Timer_component>(),
     };

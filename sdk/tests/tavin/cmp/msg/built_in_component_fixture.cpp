@@ -1,6 +1,7 @@
 #include "built_in_component_fixture.h"
 
 #include "tavin/cmp/common_properties.h"
+#include "tavin/cmp/error_message.h"
 #include "tavin/cmp/initialization_context.h"
 #include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/cmp/property.h"
@@ -31,6 +32,13 @@ Component_runner& Component_runner::set(const std::string& property_id, Property
 bool Component_runner::initialize() { return component_->initialize(Initialization_context()); }
 bool Component_runner::start() { return component_->start(); }
 bool Component_runner::stop() { return component_->stop(); }
+
+std::vector<Message_ptr> sent_messages(Component_runner& runner) {
+    std::vector<Message_ptr> messages;
+    for (const auto& output : runner.outputs())
+        if (!dynamic_cast<const Error_message*>(output.message.get())) messages.push_back(output.message);
+    return messages;
+}
 
 pb::container::v1::BaseType read_base_type(const Message_ptr& message) {
     const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());

@@ -53,6 +53,9 @@ private:
     std::vector<Scoped_connection> connections_;
 };
 
+// The messages emitted so far, on any pipe, leaving out error reports.
+std::vector<Message_ptr> sent_messages(Component_runner& runner);
+
 // A copy of the envelope of a base-type message, read under its lock. A
 // message of another kind throws Bad_down_cast.
 pb::container::v1::BaseType read_base_type(const Message_ptr& message);

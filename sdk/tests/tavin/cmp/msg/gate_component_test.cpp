@@ -8,7 +8,6 @@
 #include "built_in_component_fixture.h"
 #include "support/log_capture.h"
 #include "tavin/cmp/empty_message.h"
-#include "tavin/cmp/error_message.h"
 #include "tavin/cmp/msg/base_type_message.h"
 
 namespace tavin::cmp::msg {
@@ -23,14 +22,6 @@ Message_ptr control(std::vector<double> values, pbs::Sensor_DataType type = pbs:
     sensor->set_data(type);
     for (double v : values) sensor->add_doublevalue(v);
     return make_base_type_safe_message(base_type);
-}
-
-// What the gate let through; process errors go elsewhere.
-std::vector<Message_ptr> passed(Component_runner& runner) {
-    std::vector<Message_ptr> messages;
-    for (const auto& output : runner.outputs())
-        if (!dynamic_cast<const Error_message*>(output.message.get())) messages.push_back(output.message);
-    return messages;
 }
 
 const std::string switched = "Gate 'g1' has been switched for the first time since start.";
@@ -96,7 +87,7 @@ TEST(GateComponent, OpensAboveZeroOnlyAndHonoursItsSettings) {
         std::vector<Message_ptr> expected;
         for (std::size_t i = 0; i < sent.size(); ++i)
             if (c.passed[i]) expected.push_back(sent[i]);
-        EXPECT_EQ(passed(runner), expected);
+        EXPECT_EQ(test::sent_messages(runner), expected);
     }
 }
 
@@ -117,7 +108,7 @@ TEST(GateComponent, IgnoresControlWhoseFirstSensorIsNotDouble) {
     EXPECT_TRUE(runner.component().process("control", make_base_type_safe_message(undeclared), "src"));
     EXPECT_FALSE(runner.component().process("control", std::make_shared<Empty_message>(), "src"));  // refused
     EXPECT_TRUE(runner.component().process("data", std::make_shared<Empty_message>(), "src"));
-    EXPECT_EQ(passed(runner).size(), 1u);
+    EXPECT_EQ(test::sent_messages(runner).size(), 1u);
 }
 
 TEST(GateComponent, ForwardsTheSameMessageWithItsTimestamp) {
@@ -157,7 +148,7 @@ TEST(GateComponent, IndexBeyondSignedRangeFailsProcessingAndKeepsTheState) {
     ASSERT_TRUE(runner.initialize() && runner.start());
     EXPECT_FALSE(runner.component().process("control", control({0.0}), "src"));
     EXPECT_TRUE(runner.component().process("data", std::make_shared<Empty_message>(), "src"));
-    EXPECT_EQ(passed(runner).size(), 1u);
+    EXPECT_EQ(test::sent_messages(runner).size(), 1u);
 }
 
 } // namespace

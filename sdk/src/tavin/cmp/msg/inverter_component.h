@@ -1,0 +1,24 @@
+#pragma once
+// tavin::cmp::msg::Inverter_component: negates the int32, int64, double and
+// float values of every sensor exactly, each in its own type. The integer
+// minimum, which has no negation, becomes the maximum. Unsigned and text
+// values are left as they are.
+
+#include "tavin/cmp/msg/sensor_value_transform.h"
+
+namespace tavin::cmp::msg {
+
+class Inverter_component : public Sensor_value_transform {
+public:
+    Inverter_component();
+
+    static const Component_info& component_info();
+    const Component_info& get_component_info() const override { return component_info(); }
+
+    static const std::string& input_pipe_id();  // "input"
+
+protected:
+    bool transform(Base_type& base_type) const override;
+};
+
+} // namespace tavin::cmp::msg

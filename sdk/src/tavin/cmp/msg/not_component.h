@@ -1,0 +1,23 @@
+#pragma once
+// tavin::cmp::msg::Not_component: the logical negation of double sensor
+// values: above zero becomes 0.0, anything else (NaN included) 1.0. Only
+// sensors that declare DOUBLE data are touched.
+
+#include "tavin/cmp/msg/sensor_value_transform.h"
+
+namespace tavin::cmp::msg {
+
+class Not_component : public Sensor_value_transform {
+public:
+    Not_component();
+
+    static const Component_info& component_info();
+    const Component_info& get_component_info() const override { return component_info(); }
+
+    static const std::string& input_pipe_id();  // "control"
+
+protected:
+    bool transform(Base_type& base_type) const override;
+};
+
+} // namespace tavin::cmp::msg

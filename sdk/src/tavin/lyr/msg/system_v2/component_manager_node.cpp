@@ -15,6 +15,7 @@
 #include "tavin/cmp/msg/real_to_logical_component.h"
 #include "tavin/cmp/msg/system_status_grabber.h"
 #include "tavin/cmp/msg/timer_component.h"
+#include "tavin/cmp/msg/toggle_component.h"
 #include "tavin/cmp/pb/describe_component.h"
 #include "tavin/cmp/selector_component.h"
 #include "tavin/cmp/synchronization_component.h"
@@ -56,6 +57,7 @@ std::vector<cmp::Component_factory_entry> built_in_components() {
         built_in<cmp::msg::Real_to_logical_component>(),
         built_in<cmp::msg::System_status_grabber>(),
         built_in<cmp::msg::Timer_component>(),
+        built_in<cmp::msg::Toggle_component>(),
     };
 }
 

@@ -14,6 +14,7 @@
 #include "tavin/cmp/msg/not_component.h"
 #include "tavin/cmp/msg/numerical_binary_operator_component.h"
 #include "tavin/cmp/msg/real_to_logical_component.h"
+#include "tavin/cmp/msg/sensor_filter_component.h"
 #include "tavin/cmp/msg/system_status_grabber.h"
 #include "tavin/cmp/msg/timer_component.h"
 #include "tavin/cmp/msg/toggle_component.h"
@@ -57,6 +58,7 @@ std::vector<cmp::Component_factory_entry> built_in_components() {
         built_in<cmp::msg::Not_component>(),
         built_in<cmp::msg::Numerical_binary_operator_component>(),
         built_in<cmp::msg::Real_to_logical_component>(),
+        built_in<cmp::msg::Sensor_filter_component>(),
         built_in<cmp::msg::System_status_grabber>(),
         built_in<cmp::msg::Timer_component>(),
         built_in<cmp::msg::Toggle_component>(),

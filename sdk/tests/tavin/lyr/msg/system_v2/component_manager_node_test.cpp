@@ -37,6 +37,7 @@ const std::vector<std::string> built_ins{"tavin::cmp::Selector_component", "tavi
                                          "tavin::cmp::msg::Not_component",
                                          "tavin::cmp::msg::Numerical_binary_operator_component",
                                          "tavin::cmp::msg::Real_to_logical_component",
+                                         "tavin::cmp::msg::Sensor_filter_component",
                                          "tavin::cmp::msg::System_status_grabber", "tavin::cmp::msg::Timer_component",
                                          "tavin::cmp::msg::Toggle_component"};
 

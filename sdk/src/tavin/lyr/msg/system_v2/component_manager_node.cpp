@@ -11,6 +11,7 @@
 #include "tavin/cmp/component_manager.h"
 #include "tavin/cmp/msg/gate_component.h"
 #include "tavin/cmp/msg/inverter_component.h"
+#include "tavin/cmp/msg/matrix_filter_component.h"
 #include "tavin/cmp/msg/not_component.h"
 #include "tavin/cmp/msg/numerical_binary_operator_component.h"
 #include "tavin/cmp/msg/real_to_logical_component.h"
@@ -55,6 +56,7 @@ std::vector<cmp::Component_factory_entry> built_in_components() {
         built_in<cmp::Synchronization_component>(),
         built_in<cmp::msg::Gate_component>(),
         built_in<cmp::msg::Inverter_component>(),
+        built_in<cmp::msg::Matrix_filter_component>(),
         built_in<cmp::msg::Not_component>(),
         built_in<cmp::msg::Numerical_binary_operator_component>(),
         built_in<cmp::msg::Real_to_logical_component>(),

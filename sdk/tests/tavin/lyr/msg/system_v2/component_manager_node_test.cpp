@@ -34,6 +34,7 @@ std::vector<std::string> names(const cmp::Component_manager::Entries& entries) {
 // In registration order.
 const std::vector<std::string> built_ins{"tavin::cmp::Selector_component", "tavin::cmp::Synchronization_component",
                                          "tavin::cmp::msg::Gate_component", "tavin::cmp::msg::Inverter_component",
+                                         "tavin::cmp::msg::Matrix_filter_component",
                                          "tavin::cmp::msg::Not_component",
                                          "tavin::cmp::msg::Numerical_binary_operator_component",
                                          "tavin::cmp::msg::Real_to_logical_component",

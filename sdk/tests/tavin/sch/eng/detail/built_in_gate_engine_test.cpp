@@ -1,0 +1,65 @@
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+#include "tavin/cmp/msg/gate_component.h"
+#include "tavin/cmp/msg/real_to_logical_component.h"
+#include "tavin/cmp/msg/timer_component.h"
+#include "tavin/sch/eng/make_scheduler_engine.h"
+#include "tavin/sch/scheduler_engine.h"
+
+namespace tavin::sch::eng::detail {
+namespace {
+
+using namespace std::chrono_literals;
+
+template <typename T>
+void register_built_in(cmp::Component_manager& manager) {
+    manager.register_built_in_component(T::component_info(), [] { return std::make_shared<T>(); });
+}
+
+class BuiltInGateTest : public test::EngineTest {
+protected:
+    BuiltInGateTest() {
+        register_built_in<cmp::msg::Timer_component>(*manager);
+        register_built_in<cmp::msg::Real_to_logical_component>(*manager);
+        register_built_in<cmp::msg::Gate_component>(*manager);
+    }
+
+    // A sensor timer with the payload drives the gate through a threshold;
+    // a second timer feeds its data pipe. The count of data let through.
+    std::size_t passed(const char* payload) {
+        test::Pipeline_builder pipeline;
+        pipeline
+            .component(1, "control", "tavin::cmp::msg::Timer_component",
+                       {{"interval_duration", "0.02"}, {"output_message_type_id", "sensor"}, {"payload", payload}})
+            .component(2, "logical", "tavin::cmp::msg::Real_to_logical_component", {})
+            .component(3, "gate", "tavin::cmp::msg::Gate_component", {{"open_on_start_id", "0"}})
+            .component(4, "data", "tavin::cmp::msg::Timer_component", {{"interval_duration", "0.02"}})
+            .output(101, "passed")
+            .connect(1, 2, "output", "input")
+            .connect(2, 3, "output", "control")
+            .connect(4, 3, "output", "data")
+            .connect(3, 101, "output", "");
+        const auto engine = make_scheduler_engine(pipeline.get(), false, po::Enable_option::Off,
+                                                  boost::posix_time::seconds(5), 10);
+        EXPECT_NE(engine, nullptr);
+        if (!engine) return 0;
+        const test::Collector out(engine->data(), "passed");
+        EXPECT_EQ(engine->start(), 1);
+        out.wait_for(3);  // bounded; a closed gate lets the wait run out
+        engine->stop();
+        for (const auto& message : out.messages()) EXPECT_EQ(message->source_instance_id(), "data");
+        return out.count();
+    }
+};
+
+TEST_F(BuiltInGateTest, ThresholdedTimerOpensTheGateAndZeroKeepsItShut) {
+    EXPECT_GE(passed("1"), 3u);
+    EXPECT_EQ(passed("0"), 0u);
+}
+
+} // namespace
+} // namespace tavin::sch::eng::detail

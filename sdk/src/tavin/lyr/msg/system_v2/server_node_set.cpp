@@ -6,8 +6,10 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "tavin/lyr/msg/system_v2/detail/option_values.h"
-#include "tavin/lyr/msg/system_v2/rep_server.h"
+#include "tavin/ext/zmq/socket_hook.h"
+#include "tavin/ext/zmq/socket_kind.h"
 #include "tavin/run/runnable.h"
+#include "tavin/run/runnable_wrapper_with_type.h"
 #include "tavin/util/rec/recording_manager.h"
 
 namespace tavin::lyr::msg::system_v2 {
@@ -16,8 +18,11 @@ namespace {
 
 using Runnables = std::vector<std::shared_ptr<run::Runnable>>;
 
-// PENDING TRANSPORT: the transport's events address.
-std::string events_url_of(const std::string& url) { return url; }
+// PENDING ADDRESSES: the transport's events address.
+std::string events_url_of(const std::string& url) {
+    const auto colon = url.rfind(':');
+    return url.substr(0, colon + 1) + std::to_string(std::stoi(url.substr(colon + 1)) + 1);
+}
 
 // Each processor's bridge gets a name of its own.
 std::string make_bridge_name() {
@@ -173,8 +178,13 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
 
     // 15. REP server.
     if (!set.rep_server && ready({S::Network_processor})) {
-        set.rep_server = std::make_shared<Rep_server>(inputs.control_url, set.network_processor);
-        runnables.push_back(make_rep_server_runnable(set.rep_server));
+        // Poll 500 ms, never re-created for lack of traffic; requests above
+        // the control size limit drop their peer.
+        set.rep_server = std::make_shared<Rep_server>(
+            ext::zmq::socket_kind::rep, inputs.control_url, set.network_processor, 500, -1,
+            ext::zmq::max_message_size_hook(ext::zmq::control_request_size_limit), ext::zmq::no_socket_hook());
+        runnables.push_back(
+            std::make_shared<run::Runnable_wrapper_with_type<Rep_server, run::Runnable::blocking>>(set.rep_server));
     }
 
     // 16. Network bridge.

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tavin/core/signal.h"
+#include "tavin/ext/zmq/zmq_server.h"
 #include "tavin/lyr/msg/sys/pimpl/bus_bridge.h"
 #include "tavin/lyr/msg/sys/pimpl/layer_event.h"
 #include "tavin/lyr/msg/sys/pimpl/network_processor_node.h"
@@ -33,6 +34,7 @@
 #include "tavin/lyr/msg/system_v2/component_manager_node.h"
 #include "tavin/lyr/msg/system_v2/pimpl/events_service.h"
 #include "tavin/lyr/msg/system_v2/scheduler_engine_node.h"
+#include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 
 namespace tavin::run {
 class Runnable;
@@ -40,7 +42,9 @@ class Runnable;
 
 namespace tavin::lyr::msg::system_v2 {
 
-class Rep_server;
+// The control-protocol server: a REP socket whose requests go through the
+// network processor.
+using Rep_server = ext::zmq::Zmq_server<Control_message_safe, sys::pimpl::Network_processor_node>;
 
 // Stands in a slot whose node class comes later; registers nothing.
 struct Placeholder_node {};

@@ -38,6 +38,8 @@ bool option_given(const std::string& name) {
 bool register_options() {
     const std::string& prefix = System_v2_layer::option_prefix();
     auto group = po::make_options_description("System V2");
+    group.add_options()(ser_net_url_option, boost::program_options::value<std::string>()->default_value(default_control_url),
+                        "PENDING ADDRESSES");
     group.add_options()(show_upstream_option, "Display upstream messages.");
     po::add_option(group, pimpl::Events_service::make_log_events_option(), prefix);
     detail::add_option(group, Component_manager_node::make_cmp_search_path_option(), prefix);

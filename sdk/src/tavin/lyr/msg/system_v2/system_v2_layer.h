@@ -86,6 +86,11 @@ public:
     std::shared_ptr<sys::Router_bus> make_router_bus();
 
     Pipe_container& get_pipe_container() noexcept { return container_; }
+    // The two pipes the container holds.
+    const std::shared_ptr<contracts::Control_message_pipe>& control_pipe() const noexcept { return control_pipe_; }
+    const std::shared_ptr<contracts::Control_message_pipe>& control_request_pipe() const noexcept {
+        return control_request_pipe_;
+    }
     Layer_event_signal& layer_events() noexcept { return layer_events_; }
 
     std::shared_ptr<cmp::Component> find_vertex(const std::string& instance_id) const override;

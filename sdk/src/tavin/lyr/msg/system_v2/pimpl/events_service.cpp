@@ -1,7 +1,6 @@
 #include "tavin/lyr/msg/system_v2/pimpl/events_service.h"
 
 #include <exception>
-#include <functional>
 #include <utility>
 
 #include <boost/log/attributes/value_extraction.hpp>
@@ -9,6 +8,9 @@
 #include <boost/log/sinks/unlocked_frontend.hpp>
 #include <boost/make_shared.hpp>
 
+#include "tavin/ext/zmq/socket_hook.h"
+#include "tavin/ext/zmq/socket_kind.h"
+#include "tavin/ext/zmq/zmq_client.h"
 #include "tavin/log/pb/backend.h"
 #include "tavin/msg/controlmessages/v1/response.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -32,13 +34,16 @@ struct Publish_scope {
 };
 
 using Log_sink = logging::sinks::unlocked_sink<log::pb::Backend>;
+using Event_publisher = ext::zmq::Zmq_client<Control_message_safe>;
 
 } // namespace
 
-// The socket to the clients: sends one message, false when nothing was
-// sent.
+// The socket to the clients.
 struct Events_service::Publisher {
-    std::function<bool(const Control_message_safe&)> send;
+    // Binds at once and pauses briefly, so that subscribers can join.
+    explicit Publisher(const std::string& events_url)
+        : client(ext::zmq::socket_kind::pub, events_url, 250, ext::zmq::no_socket_hook(), ext::zmq::no_socket_hook()) {}
+    Event_publisher client;
 };
 
 struct Events_service::Log_forwarding {
@@ -92,8 +97,11 @@ po::Option<log::Severity> Events_service::make_log_events_option() {
             log::severity_option_description(Text("Minimum severity of log messages to send as events"))};
 }
 
-// PENDING TRANSPORT: binds the PUB client.
-void Events_service::set_publisher(const std::string&) {}
+void Events_service::set_publisher(const std::string& events_url) {
+    auto publisher = std::make_unique<Publisher>(events_url);
+    std::lock_guard lock(publisher_mutex_);
+    publisher_ = std::move(publisher);
+}
 
 void Events_service::register_on(std::shared_ptr<sys::System_bus> bus) {
     attach(service_id(), std::move(bus), {pbc::DISCOVER_SYSTEMS});
@@ -119,7 +127,8 @@ void Events_service::publish(const Control_message_safe& message) {
     Publish_scope scope;
     {
         std::lock_guard lock(publisher_mutex_);
-        if (publisher_ && publisher_->send) publisher_->send(message);
+        // Not connected, or a full queue: the clients miss this one.
+        if (publisher_) (void)publisher_->client.send(message);
     }
     event_signal_(message);
     auto system_message = std::make_shared<sys::Message>(message);

@@ -101,8 +101,8 @@ TEST(SystemV2Layer, LayerNodePassesItsAnswersUpOnlyWhileRunning) {
     test::Collector<Control_message_safe> upstream;
     Scoped_connection connection = layer.control_pipe()->flow_model()->connect_receiver(
         [&](const Control_message_safe& message) { upstream.put(message); });
-    test::Bus_client client(layer.bus());
-    auto answer = [&](pb::MessageType type) {
+    // Straight into the layer node, or over the bus (which filters by type).
+    auto answer = [&](pb::MessageType type, bool by_bus = false) {
         auto control = test::Bus_client::make_request(type, 5);
         {
             auto writer = control->write();
@@ -112,22 +112,23 @@ TEST(SystemV2Layer, LayerNodePassesItsAnswersUpOnlyWhileRunning) {
         }
         auto message = std::make_shared<sys::Message>(control);
         sys::Message_type_extractor::extract(*message);
-        layer.bus()->send(message, client.node_id());
+        if (by_bus)
+            layer.bus()->send(message);
+        else
+            layer.receive(message);
         return control;
     };
 
     layer.control_request_pipe()->flow_model()->forward(test::Bus_client::make_request(pb::PING, 1));
     answer(pb::PING);
     layer.run();
-    answer(pb::START_PIPELINE);
-    const auto passed = answer(pb::GET_RUNNING_STATE);
-    const auto got = upstream.wait_for(1);
+    answer(pb::START_PIPELINE, true);
+    const auto passed = answer(pb::GET_RUNNING_STATE, true);
+    upstream.wait_for(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(upstream.items().size(), 1u);
-    EXPECT_EQ(got[0], passed);
+    EXPECT_EQ(upstream.items(), std::vector<Control_message_safe>{passed});
     layer.stop();
     answer(pb::PING);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(upstream.items().size(), 1u);
 }
 

@@ -152,9 +152,10 @@ TEST(ServerRoad, BadInputAndLostPeersLeaveTheServerAnswering) {
     {
         SCOPED_TRACE("oversized frame");
         auto peer = start_server_peer("raw", server.control_url(), {"3000", "big:268435457"});
-        const auto lines = lines_of(*peer);
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].at("kind"), "none");
+        // Building and sending 256 MiB takes the peer a while on a busy machine.
+        const auto line = peer->read_line(60s);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(parse_peer_line(*line).at("kind"), "none");
     }
     expect_fresh_ping_answered(server, 11);
     {

@@ -8,21 +8,17 @@
 #include "tavin/lyr/msg/system_v2/detail/option_values.h"
 #include "tavin/ext/zmq/socket_hook.h"
 #include "tavin/ext/zmq/socket_kind.h"
+#include "tavin/msg/controlmessages/v1/events_url.h"
 #include "tavin/run/runnable.h"
 #include "tavin/run/runnable_wrapper_with_type.h"
 #include "tavin/util/rec/recording_manager.h"
+#include "tavin/util/uri_parser.h"
 
 namespace tavin::lyr::msg::system_v2 {
 
 namespace {
 
 using Runnables = std::vector<std::shared_ptr<run::Runnable>>;
-
-// PENDING ADDRESSES: the transport's events address.
-std::string events_url_of(const std::string& url) {
-    const auto colon = url.rfind(':');
-    return url.substr(0, colon + 1) + std::to_string(std::stoi(url.substr(colon + 1)) + 1);
-}
 
 // Each processor's bridge gets a name of its own.
 std::string make_bridge_name() {
@@ -112,7 +108,7 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
     if (!set.event_service) {
         auto node = std::make_unique<pimpl::Events_service>();
         node->log_events_option.load(prefix);
-        node->set_publisher(events_url_of(inputs.control_url));
+        node->set_publisher(tavin::msg::controlmessages::v1::events_url(util::Uri_parser(inputs.control_url)));
         node->register_on(inputs.bus);
         node->install_log_forwarding();
         set.event_service = std::move(node);

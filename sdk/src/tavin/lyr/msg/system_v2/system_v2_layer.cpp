@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "tavin/lyr/msg/sys/service_addresses.h"
 #include "tavin/lyr/msg/sys/upstream_printer.h"
 #include "tavin/lyr/msg/system_v2/detail/option_values.h"
 #include "tavin/lyr/msg/system_v2/detail/setup_attempts.h"
@@ -20,26 +21,14 @@ namespace pbc = tavin::pb::controlmessages::v1;
 namespace {
 
 constexpr const char* show_upstream_option = "v2-show-upstream";
-constexpr const char* default_control_url = "tcp://*:12345";
 constexpr const char* default_target_url = "tcp://127.0.0.1:12345";
-
-// PENDING TRANSPORT: the transport's address option.
-constexpr const char* ser_net_url_option = "v2-ser-net-url";
-std::string read_ser_net_url() { return boost::any_cast<std::string>(po::variables()[ser_net_url_option].value()); }
-
-bool option_given(const std::string& name) {
-    const auto& values = po::variables();
-    const auto found = values.find(name);
-    return found != values.end() && !found->second.defaulted();
-}
 
 // The "System V2" and "System V2 client" groups, in registration order;
 // the nodes that come later add their options in place.
 bool register_options() {
     const std::string& prefix = System_v2_layer::option_prefix();
     auto group = po::make_options_description("System V2");
-    group.add_options()(ser_net_url_option, boost::program_options::value<std::string>()->default_value(default_control_url),
-                        "PENDING ADDRESSES");
+    sys::add_ser_net_url_option(group);
     group.add_options()(show_upstream_option, "Display upstream messages.");
     po::add_option(group, pimpl::Events_service::make_log_events_option(), prefix);
     detail::add_option(group, Component_manager_node::make_cmp_search_path_option(), prefix);
@@ -67,7 +56,7 @@ const std::string& System_v2_layer::layer_node_id() {
 }
 
 System_v2_layer::System_v2_layer()
-    : period_timer_(util::Period_timer_singleton::instance()), control_url_(default_control_url),
+    : period_timer_(util::Period_timer_singleton::instance()), control_url_(sys::default_ser_net_url()),
       target_url_(default_target_url),
       control_pipe_(contracts::make_control_message_pipe("control_pipe", 4)),
       control_request_pipe_(contracts::make_control_message_pipe("control_request_pipe", 2)),
@@ -84,7 +73,7 @@ System_v2_layer::System_v2_layer()
     if (po::variables().count(show_upstream_option) && !printer_connection_.connected())
         printer_connection_ = control_pipe_->flow_model()->connect_receiver(
             [](const Control_message_safe& message) { sys::print_upstream(std::cout, message); });
-    if (option_given(ser_net_url_option)) control_url_ = read_ser_net_url();
+    if (const auto url = sys::read_ser_net_url(po::variables())) control_url_ = *url;
 }
 
 System_v2_layer::~System_v2_layer() {

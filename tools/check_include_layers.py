@@ -4,7 +4,8 @@
 Layers, lowest first: core; the runtime (log, run, time, po and the process
 thread pool ext/bst); util with its container and access helpers (cntr,
 auth); the schemas with the envelope helpers built on them alone (pb, msg,
-msg/container: time stamps, readers, the message builder); contracts and pipes (contracts, util/bus,
+msg/container: time stamps, readers, the message builder) and the logger's
+event form (log/pb); contracts and pipes (contracts, util/bus,
 util/exec) with the interfaces plug-ins implement (res); cmp; sch; the
 message components (cmp/msg, ext/hwmon); extensions (xtn, tsf, tsfc); the
 system layers and transports with the recording manager they drive (lyr,
@@ -23,7 +24,7 @@ LAYERS = {
     "core": 0,
     "log": 1, "run": 1, "time": 1, "po": 1, "ext/bst": 1,
     "util": 2, "cntr": 2, "auth": 2,
-    "pb": 3, "msg": 3,
+    "pb": 3, "msg": 3, "log/pb": 3,
     "contracts": 4, "util/bus": 4, "util/exec": 4, "res": 4,
     "cmp": 5,
     "sch": 6,

@@ -9,19 +9,38 @@
 
 namespace tavin::test {
 
-std::uint16_t free_tcp_port() {
+namespace {
+
+// Binds the port on 127.0.0.1 (0: any) and releases it; the port bound, or
+// 0 when the bind failed.
+std::uint16_t try_bind(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) throw std::runtime_error("free_tcp_port: no socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(port);
     socklen_t length = sizeof address;
     const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
     ::close(fd);
-    if (!ok) throw std::runtime_error("free_tcp_port: bind failed");
-    return ntohs(address.sin_port);
+    return ok ? ntohs(address.sin_port) : 0;
+}
+
+} // namespace
+
+std::uint16_t free_tcp_port() {
+    const std::uint16_t port = try_bind(0);
+    if (port == 0) throw std::runtime_error("free_tcp_port: bind failed");
+    return port;
+}
+
+std::uint16_t free_tcp_port_pair() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const std::uint16_t port = free_tcp_port();
+        if (port < 65535 && try_bind(static_cast<std::uint16_t>(port + 1)) != 0) return port;
+    }
+    throw std::runtime_error("free_tcp_port_pair: no pair found");
 }
 
 std::string free_tcp_endpoint() { return "tcp://127.0.0.1:" + std::to_string(free_tcp_port()); }

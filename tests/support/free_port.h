@@ -10,6 +10,10 @@ namespace tavin::test {
 // Asks the kernel for an unused port (bind to port 0) and releases it.
 std::uint16_t free_tcp_port();
 
+// A free port whose next port is free too: a control address and its
+// events address (the control port plus one).
+std::uint16_t free_tcp_port_pair();
+
 // "tcp://127.0.0.1:" followed by a free port.
 std::string free_tcp_endpoint();
 

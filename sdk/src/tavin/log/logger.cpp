@@ -113,6 +113,10 @@ Logger::Logger() : impl_(std::make_unique<Impl>()) {
 Logger::~Logger() = default;
 
 void Logger::log(Severity severity, std::uint32_t multiplicity, const Text& text) {
+    // A sink that logs while it takes a record would wait for the lock this
+    // thread holds; such a record is dropped instead.
+    thread_local bool pushing = false;
+    if (pushing) return;
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->severity.set(severity);
     impl_->multiplicity.set(multiplicity);
@@ -124,7 +128,14 @@ void Logger::log(Severity severity, std::uint32_t multiplicity, const Text& text
         stream << text.text;
         stream.flush();
     }
-    impl_->source.push_record(std::move(record));
+    pushing = true;
+    try {
+        impl_->source.push_record(std::move(record));
+    } catch (...) {
+        pushing = false;
+        throw;
+    }
+    pushing = false;
 }
 
 void Logger::reset_attributes() {

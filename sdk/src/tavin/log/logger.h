@@ -30,7 +30,9 @@ public:
     Logger& operator=(const Logger&) = delete;
 
     // Writes one record; serialised through the logger's mutex, since the
-    // severity and multiplicity live in the logger's shared attributes.
+    // severity and multiplicity live in the logger's shared attributes. A
+    // record written by a sink while it takes a record (same thread) is
+    // dropped: it could only deadlock or recurse.
     void log(Severity severity, std::uint32_t multiplicity, const Text& text);
 
     // Puts fresh values, made by this code, into the two mutable

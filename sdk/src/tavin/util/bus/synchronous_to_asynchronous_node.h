@@ -12,6 +12,7 @@
 //
 // Thread-safe. `receive` never waits for a pending `send`.
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -35,7 +36,8 @@ template <typename Bus, typename Message, typename Id_extractor>
 class Synchronous_to_asynchronous_node {
 public:
     // Registers the node on `bus` (kept by reference: the bus outlives the
-    // node) with the given kind; `callee` is the node id requests go to.
+    // node) with the given kind; `callee` is the node id requests go to
+    // (it may be set later, once the callee exists: set_callee).
     Synchronous_to_asynchronous_node(Bus& bus, Node_id callee, std::int32_t kind = 1)
         : bus_(bus), callee_(callee), state_(std::make_shared<State>()) {
         // The slot shares the state, so an answer delivered while the node
@@ -48,13 +50,16 @@ public:
 
     Node_id node_id() const noexcept { return handle_.node_id(); }
 
+    // Points later requests at another node.
+    void set_callee(Node_id callee) noexcept { callee_.store(callee, std::memory_order_release); }
+
     // Sends the request and returns the answer, or the request itself when
     // no answer came within `timeout_seconds` or the bus did not take the
     // request (no callee, or its scheduler refused), which no answer follows.
     Message send(const Message& request, double timeout_seconds) {
         std::lock_guard call_lock(call_mutex_);
         std::future<Message> answer = state_->await(request);
-        if (!bus_.send_to_node(callee_, request, node_id())) return request;
+        if (!bus_.send_to_node(callee_.load(std::memory_order_acquire), request, node_id())) return request;
         const double seconds = std::isfinite(timeout_seconds) && timeout_seconds > 0 ? timeout_seconds : 0.0;
         if (answer.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready) return answer.get();
         return request;
@@ -81,8 +86,9 @@ private:
             }
             try {
                 promise->set_value(message);
-            } catch (const std::future_error& error) {
-                detail::warn_dropped_answer(error.what());
+            } catch (const std::future_error&) {
+                // The awaited request was answered already.
+                detail::warn_dropped_answer("multiple return messages");
             }
         }
 
@@ -92,7 +98,7 @@ private:
     };
 
     Bus& bus_;
-    const Node_id callee_;
+    std::atomic<Node_id> callee_;
     std::mutex call_mutex_;  // one pending request at a time
     std::shared_ptr<State> state_;
     Receiver_node_handle handle_;

@@ -83,7 +83,7 @@ struct Component_manager_node::Job {
 };
 
 Component_manager_node::Component_manager_node()
-    : search_path_option{"cmp-search-path", {}, Text("Paths of the plugin components.")},
+    : search_path_option(make_cmp_search_path_option()),
       manager_(cmp::Component_manager::get_instance()),
       description_cache_(std::make_shared<std::vector<pbc::PipelineComponentPlugin>>()) {
     // Empty the plug-in registry first, so that what the manager lists is
@@ -127,6 +127,10 @@ fs::path Component_manager_node::program_directory() {
 }
 
 fs::path Component_manager_node::default_search_path() const { return deploy_directory / "tavin_plugins"; }
+
+po::Option<std::vector<boost::filesystem::path>> Component_manager_node::make_cmp_search_path_option() {
+    return {"cmp-search-path", {}, Text("Paths of the plugin components.")};
+}
 
 void Component_manager_node::register_on(std::shared_ptr<sys::System_bus> bus) {
     attach(service_id(), std::move(bus), {pbc::LOAD_COMPONENTS, pbc::LIST_PIPELINE_COMPONENTS});

@@ -85,6 +85,9 @@ public:
     // false.
     void send_component_descriptions(const std::function<bool()>& keep_running);
 
+    // The option record as the constructor makes it.
+    static po::Option<std::vector<boost::filesystem::path>> make_cmp_search_path_option();
+
     // Option "cmp-search-path" (list of paths, default empty).
     po::Option<std::vector<boost::filesystem::path>> search_path_option;
     // Where the default search path lies: the program's directory.

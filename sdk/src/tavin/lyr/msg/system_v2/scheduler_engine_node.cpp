@@ -70,15 +70,8 @@ Scheduler_engine_node::Scheduler_engine_node()
       }) {}
 
 Scheduler_engine_node::Scheduler_engine_node(Engine_builder builder)
-    : synchronous_option{"synchronous-scheduler-engine", false,
-                         Text("Use a synchronous scheduler engine instead of an asynchronous one.")},
-      statistics_option{"compute-statistics", po::Enable_option::On,
-                        po::enable_option_description(Text("Compute connection statistics of a running pipeline"))},
-      interval_option{"compute-statistics-interval", boost::posix_time::seconds(5),
-                      Text("Time interval over which to compute connection statistics.")},
-      store_option{"store-changed-properties", po::Enable_option::Off,
-                   po::enable_option_description(Text("Store/save the properties that are changed during runtime "
-                                                      "inside the active pipeline (not on disk)."))},
+    : synchronous_option(make_synchronous_option()), statistics_option(make_statistics_option()),
+      interval_option(make_interval_option()), store_option(make_store_option()),
       builder_(std::move(builder)), recording_manager_(util::rec::Recording_manager::create()),
       pipeline_(std::make_shared<cmp::pb::Pipeline_in_force>(*make_initial_pipeline())) {
     std::weak_ptr<sys::detail::Delivery_gate> gate = recording_gate_;
@@ -95,6 +88,27 @@ Scheduler_engine_node::~Scheduler_engine_node() {
     subscription_.reset();
     engine_.reset();
     pipeline_.reset();
+}
+
+po::Option<bool> Scheduler_engine_node::make_synchronous_option() {
+    return {"synchronous-scheduler-engine", false,
+            Text("Use a synchronous scheduler engine instead of an asynchronous one.")};
+}
+
+po::Option<po::Enable_option> Scheduler_engine_node::make_statistics_option() {
+    return {"compute-statistics", po::Enable_option::On,
+            po::enable_option_description(Text("Compute connection statistics of a running pipeline"))};
+}
+
+po::Option<boost::posix_time::time_duration> Scheduler_engine_node::make_interval_option() {
+    return {"compute-statistics-interval", boost::posix_time::seconds(5),
+            Text("Time interval over which to compute connection statistics.")};
+}
+
+po::Option<po::Enable_option> Scheduler_engine_node::make_store_option() {
+    return {"store-changed-properties", po::Enable_option::Off,
+            po::enable_option_description(Text("Store/save the properties that are changed during runtime "
+                                               "inside the active pipeline (not on disk)."))};
 }
 
 const std::string& Scheduler_engine_node::service_id() {

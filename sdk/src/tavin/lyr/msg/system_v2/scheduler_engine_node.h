@@ -109,6 +109,13 @@ public:
     std::shared_ptr<run::Runnable> recording_runnable() const;
     Scheduler_engine_state state() const;
 
+    // The option records, as the constructor makes them (the layer's
+    // option group registers them too).
+    static po::Option<bool> make_synchronous_option();
+    static po::Option<po::Enable_option> make_statistics_option();
+    static po::Option<boost::posix_time::time_duration> make_interval_option();
+    static po::Option<po::Enable_option> make_store_option();
+
     po::Option<bool> synchronous_option;
     po::Option<po::Enable_option> statistics_option;
     po::Option<boost::posix_time::time_duration> interval_option;

@@ -1,0 +1,317 @@
+// The control road end to end, each next to a baseline measured in the
+// same run:
+//   road ping       PING round trips of a REQ client against the server
+//                   layer (REP socket, request processor, router bus,
+//                   bridge, system bus, ping node and back) versus a raw
+//                   cppzmq REP thread that parses and answers PING by hand;
+//   events publish  Events_service::publish to a SUB versus raw PUB/SUB of
+//                   the same bytes;
+//   log calls       log calls per second without and with forwarding of
+//                   the records as events.
+// Output, one line each:
+//   road ping <payload> <ours_rtt_us> <raw_rtt_us> <ratio>
+//   events publish <payload> <ours_msgs_per_s> <raw_msgs_per_s> <ratio>
+//   log calls <payload> <forwarding_calls_per_s> <plain_calls_per_s> <ratio>
+// Everything stays on 127.0.0.1.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/log/core.hpp>
+#include <boost/log/sinks/basic_sink_backend.hpp>
+#include <boost/log/sinks/unlocked_frontend.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/program_options/parsers.hpp>
+#include <zmq.hpp>
+
+#include "tavin/log/entry.h"
+#include "tavin/lyr/msg/sys/system_bus.h"
+#include "tavin/lyr/msg/system_v2/pimpl/events_service.h"
+#include "tavin/lyr/msg/system_v2/system_v2_layer.h"
+#include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
+#include "tavin/pb/controlmessages/v1/Events.pb.h"
+#include "tavin/po/options.h"
+#include "tavin/run/runnable.h"
+
+namespace {
+
+namespace pb = tavin::pb::controlmessages::v1;
+using Clock = std::chrono::steady_clock;
+using tavin::lyr::msg::system_v2::System_v2_layer;
+using tavin::lyr::msg::system_v2::pimpl::Events_service;
+
+// Keeps the logging library's default output (every record on standard
+// output) away from the figures.
+class Null_backend : public boost::log::sinks::basic_sink_backend<boost::log::sinks::concurrent_feeding> {
+public:
+    void consume(const boost::log::record_view&) {}
+};
+
+std::uint16_t free_port_pair() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::uint16_t ports[2] = {0, 0};
+        bool ok = true;
+        for (int i = 0; i < 2 && ok; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(i == 0 ? 0 : static_cast<std::uint16_t>(ports[0] + 1));
+            socklen_t length = sizeof address;
+            ok = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+            ports[i] = ntohs(address.sin_port);
+            ::close(fd);
+        }
+        if (ok && ports[0] < 65535) return ports[0];
+    }
+    throw std::runtime_error("no free port pair");
+}
+
+std::string ping_bytes(int id) {
+    pb::MessageBase message;
+    message.mutable_request()->set_id(id);
+    message.mutable_request()->set_type(pb::PING);
+    return message.SerializeAsString();
+}
+
+// Mean round trip in microseconds of `count` PINGs over one REQ socket.
+double round_trip_us(zmq::context_t& context, const std::string& endpoint, int count) {
+    zmq::socket_t socket(context, zmq::socket_type::req);
+    socket.set(zmq::sockopt::linger, 0);
+    socket.set(zmq::sockopt::rcvtimeo, 10000);
+    socket.connect(endpoint);
+    const std::string request = ping_bytes(7);
+    zmq::message_t answer;
+    for (int i = 0; i < 200; ++i) {  // warm-up
+        socket.send(zmq::buffer(request), zmq::send_flags::none);
+        if (!socket.recv(answer)) throw std::runtime_error("no answer");
+    }
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        socket.send(zmq::buffer(request), zmq::send_flags::none);
+        if (!socket.recv(answer)) throw std::runtime_error("no answer");
+    }
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count;
+}
+
+// The baseline server: parses each request and answers PING by hand.
+class Raw_rep {
+public:
+    explicit Raw_rep(const std::string& endpoint) : socket_(context_, zmq::socket_type::rep) {
+        socket_.bind(endpoint);
+        thread_ = std::thread([this] { loop(); });
+    }
+    ~Raw_rep() {
+        running_ = false;
+        thread_.join();
+    }
+
+private:
+    void loop() {
+        zmq::message_t frame;
+        while (running_) {
+            zmq::pollitem_t item{socket_.handle(), 0, ZMQ_POLLIN, 0};
+            if (zmq::poll(&item, 1, std::chrono::milliseconds(100)) == 0) continue;
+            if (!socket_.recv(frame)) continue;
+            pb::MessageBase message;
+            message.ParseFromArray(frame.data(), static_cast<int>(frame.size()));
+            auto* response = message.mutable_response();
+            response->set_responseto(message.request().id());
+            response->set_type(message.request().type());
+            zmq::message_t answer(message.ByteSizeLong());
+            message.SerializeWithCachedSizesToArray(static_cast<std::uint8_t*>(answer.data()));
+            socket_.send(answer, zmq::send_flags::none);
+        }
+    }
+
+    zmq::context_t context_{1};
+    zmq::socket_t socket_;
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+};
+
+void road_ping() {
+    const int count = 5000;
+    const std::uint16_t port = free_port_pair();
+    const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(port);
+    tavin::po::variables().clear();
+    boost::program_options::store(boost::program_options::command_line_parser(
+                                      std::vector<std::string>{"--v2-ser-net-url", endpoint})
+                                      .options(tavin::po::options())
+                                      .run(),
+                                  tavin::po::variables());
+    zmq::context_t context(1);
+    double ours = 0;
+    {
+        auto layer = std::make_shared<System_v2_layer>();
+        auto runnables = layer->setup_server("bench");
+        std::vector<std::thread> threads;
+        for (const auto& runnable : runnables) threads.emplace_back([runnable] { runnable->run(); });
+        layer->run();
+        ours = round_trip_us(context, endpoint, count);
+        layer->stop();
+        for (const auto& runnable : runnables) runnable->stop();
+        for (auto& thread : threads) thread.join();
+    }
+    double raw = 0;
+    {
+        const std::string raw_endpoint = "tcp://127.0.0.1:" + std::to_string(free_port_pair());
+        Raw_rep server(raw_endpoint);
+        raw = round_trip_us(context, raw_endpoint, count);
+    }
+    std::printf("road ping %zuB %.1f %.1f %.2f\n", ping_bytes(7).size(), ours, raw, ours / raw);
+}
+
+pb::MessageBase event_message() {
+    pb::MessageBase message;
+    auto* event = message.add_events();
+    event->set_type(pb::events::LOG_MESSAGE);
+    event->mutable_logmessageevent()->set_message(std::string(48, 'x'));
+    event->mutable_logmessageevent()->set_severity(pb::events::LogMessageEventMessage::SEV_INFO);
+    return message;
+}
+
+// A SUB that counts what it receives.
+class Counting_sub {
+public:
+    Counting_sub(zmq::context_t& context, const std::string& endpoint) : socket_(context, zmq::socket_type::sub) {
+        socket_.set(zmq::sockopt::subscribe, "");
+        socket_.set(zmq::sockopt::rcvhwm, 0);
+        socket_.connect(endpoint);
+        thread_ = std::thread([this] {
+            zmq::message_t frame;
+            while (running_) {
+                zmq::pollitem_t item{socket_.handle(), 0, ZMQ_POLLIN, 0};
+                if (zmq::poll(&item, 1, std::chrono::milliseconds(20)) == 0) continue;
+                while (socket_.recv(frame, zmq::recv_flags::dontwait)) received_.fetch_add(1);
+            }
+        });
+    }
+    ~Counting_sub() {
+        running_ = false;
+        thread_.join();
+    }
+    long received() const { return received_.load(); }
+
+private:
+    zmq::socket_t socket_;
+    std::atomic<bool> running_{true};
+    std::atomic<long> received_{0};
+    std::thread thread_;
+};
+
+// Messages per second delivered to the SUB: `publish` is called in batches
+// that stay below the queue limits, each batch waited for. The first
+// messages are sent until the subscription has arrived.
+template <typename Publish>
+double delivered_per_second(const Counting_sub& sub, Publish publish, long count) {
+    while (sub.received() == 0) {
+        publish();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const long base = sub.received();
+    const long batch = 200;
+    long lost = 0;
+    const auto start = Clock::now();
+    for (long sent = 0; sent < count; sent += batch) {
+        for (long i = 0; i < batch; ++i) publish();
+        // A message the PUB drops never comes: wait until all came or
+        // nothing more comes for 50 ms.
+        long seen = sub.received();
+        auto last_progress = Clock::now();
+        while (sub.received() - base + lost < sent + batch &&
+               Clock::now() - last_progress < std::chrono::milliseconds(50)) {
+            std::this_thread::yield();
+            if (sub.received() != seen) {
+                seen = sub.received();
+                last_progress = Clock::now();
+            }
+        }
+        lost = sent + batch - (sub.received() - base);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return static_cast<double>(sub.received() - base) / seconds;
+}
+
+void events_publish() {
+    const long count = 200000;
+    const auto message = event_message();
+    const std::string bytes = message.SerializeAsString();
+    zmq::context_t context(1);
+    double ours = 0;
+    {
+        const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(free_port_pair());
+        auto bus = std::make_shared<tavin::lyr::msg::sys::System_bus>();
+        Events_service service;
+        service.set_publisher(endpoint);
+        service.register_on(bus);
+        Counting_sub sub(context, endpoint);
+        auto holder = std::make_shared<tavin::Control_message_holder>(std::make_shared<pb::MessageBase>(message));
+        ours = delivered_per_second(sub, [&] { service.publish(holder); }, count);
+    }
+    double raw = 0;
+    {
+        const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(free_port_pair());
+        zmq::context_t pub_context(1);
+        zmq::socket_t pub(pub_context, zmq::socket_type::pub);
+        pub.set(zmq::sockopt::linger, 0);
+        pub.bind(endpoint);
+        Counting_sub sub(context, endpoint);
+        raw = delivered_per_second(
+            sub,
+            [&] {
+                zmq::message_t frame(message.ByteSizeLong());
+                message.SerializeWithCachedSizesToArray(static_cast<std::uint8_t*>(frame.data()));
+                (void)pub.send(frame, zmq::send_flags::dontwait);
+            },
+            count);
+    }
+    std::printf("events publish %zuB %.0f %.0f %.2f\n", bytes.size(), ours, raw, ours / raw);
+}
+
+double log_calls_per_second(long count) {
+    const auto start = Clock::now();
+    for (long i = 0; i < count; ++i) tavin::log::Entry(tavin::log::Severity::Info).write(tavin::Text("bench record"));
+    return static_cast<double>(count) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void log_calls() {
+    const long count = 100000;
+    const double plain = log_calls_per_second(count);
+    double forwarding = 0;
+    {
+        const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(free_port_pair());
+        auto bus = std::make_shared<tavin::lyr::msg::sys::System_bus>();
+        Events_service service;
+        service.set_publisher(endpoint);
+        service.register_on(bus);
+        service.install_log_forwarding();
+        forwarding = log_calls_per_second(count);
+    }
+    std::printf("log calls 12B %.0f %.0f %.2f\n", forwarding, plain, forwarding / plain);
+}
+
+} // namespace
+
+int main() {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    boost::log::core::get()->add_sink(
+        boost::make_shared<boost::log::sinks::unlocked_sink<Null_backend>>(boost::make_shared<Null_backend>()));
+    road_ping();
+    events_publish();
+    log_calls();
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Do not include directly: used by System_v2_layer and its node set.
+//
+// The option kinds of the layer's group that the plain typed records do
+// not cover: a list of paths (several tokens, no default text) and a
+// strictly positive duration (validated while the options are parsed).
+
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/filesystem/path.hpp>
+#include <boost/program_options/options_description.hpp>
+
+#include "tavin/po/option.h"
+
+namespace tavin::lyr::msg::system_v2::detail {
+
+void add_option(boost::program_options::options_description& group,
+                const po::Option<std::vector<boost::filesystem::path>>& option, const std::string& prefix);
+void add_option(boost::program_options::options_description& group,
+                const po::Option<boost::posix_time::time_duration>& option, const std::string& prefix);
+
+// Loads a duration registered by add_option above.
+void load(po::Option<boost::posix_time::time_duration>& option, const std::string& prefix);
+
+} // namespace tavin::lyr::msg::system_v2::detail

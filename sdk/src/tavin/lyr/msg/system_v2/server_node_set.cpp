@@ -1,0 +1,198 @@
+#include "tavin/lyr/msg/system_v2/server_node_set.h"
+
+#include <type_traits>
+
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+#include "tavin/lyr/msg/system_v2/detail/option_values.h"
+#include "tavin/ext/zmq/socket_hook.h"
+#include "tavin/ext/zmq/socket_kind.h"
+#include "tavin/msg/controlmessages/v1/events_url.h"
+#include "tavin/run/runnable.h"
+#include "tavin/run/runnable_wrapper_with_type.h"
+#include "tavin/util/rec/recording_manager.h"
+#include "tavin/util/uri_parser.h"
+
+namespace tavin::lyr::msg::system_v2 {
+
+namespace {
+
+using Runnables = std::vector<std::shared_ptr<run::Runnable>>;
+
+// Each processor's bridge gets a name of its own.
+std::string make_bridge_name() {
+    thread_local boost::uuids::random_generator generate;
+    return boost::uuids::to_string(generate());
+}
+
+// The runnable of the process's recording manager, once it is one.
+template <typename Manager>
+std::shared_ptr<run::Runnable> recording_runnable(const std::shared_ptr<Manager>& manager) {
+    if constexpr (std::is_base_of_v<run::Runnable, Manager>)
+        return manager;
+    else
+        return nullptr;
+}
+
+std::unique_ptr<sys::pimpl::Bus_bridge> bridge_processor(sys::pimpl::Network_processor_node& processor,
+                                                         const Server_inputs& inputs) {
+    const std::string name = make_bridge_name();
+    auto router_bus = inputs.make_router_bus();
+    const auto receiver = processor.attach(router_bus);
+    auto bridge = std::make_unique<sys::pimpl::Bus_bridge>(
+        sys::pimpl::bridge_buses(name, receiver, router_bus, inputs.bus));
+    processor.set_target(bridge->router_node->node_id());
+    return bridge;
+}
+
+} // namespace
+
+Server_node_set::Server_node_set() = default;
+Server_node_set::~Server_node_set() = default;
+
+bool Server_node_set::filled(Server_slot slot) const {
+    switch (slot) {
+    case Server_slot::Discoverable: return discoverable != nullptr;
+    case Server_slot::Event_service: return event_service != nullptr;
+    case Server_slot::Start_up_options: return start_up_options != nullptr;
+    case Server_slot::Component_manager: return component_manager != nullptr;
+    case Server_slot::Scheduler_engine: return scheduler_engine != nullptr;
+    case Server_slot::Device_discovery: return device_discovery != nullptr;
+    case Server_slot::File_system: return file_system != nullptr;
+    case Server_slot::Data_content: return data_content != nullptr;
+    case Server_slot::System_catalog: return system_catalog != nullptr;
+    case Server_slot::Easy_requests: return easy_requests != nullptr;
+    case Server_slot::Extension_provider: return extension_provider != nullptr;
+    case Server_slot::Rpc: return rpc != nullptr;
+    case Server_slot::Ping: return ping != nullptr;
+    case Server_slot::Network_processor: return network_processor != nullptr;
+    case Server_slot::Rep_server: return rep_server != nullptr;
+    case Server_slot::Network_bridge: return network_bridge != nullptr;
+    case Server_slot::Serial_processor: return serial_processor != nullptr;
+    case Server_slot::Serial_service: return serial_service != nullptr;
+    case Server_slot::Serial_bridge: return serial_bridge != nullptr;
+    }
+    return false;
+}
+
+const char* Server_node_set::slot_name(Server_slot slot) {
+    static constexpr std::array<const char*, server_slot_count> names = {
+        "discoverable",       "event service", "start-up options", "component manager", "scheduler engine",
+        "device discovery",   "file system",   "data content",     "system catalog",    "easy requests",
+        "extension provider", "RPC",           "ping",             "network processor", "REP server",
+        "network bridge",     "serial processor", "serial service", "serial bridge"};
+    return names.at(static_cast<std::size_t>(slot));
+}
+
+std::vector<std::string> Server_node_set::empty_slots() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < server_slot_count; ++i)
+        if (!filled(static_cast<Server_slot>(i))) names.emplace_back(slot_name(static_cast<Server_slot>(i)));
+    return names;
+}
+
+bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runnables& runnables) {
+    using S = Server_slot;
+    const std::string& prefix = inputs.prefix;
+    auto ready = [&](std::initializer_list<S> needs) {
+        for (const S need : needs)
+            if (!set.filled(need)) return false;
+        return true;
+    };
+
+    // 1. Discoverable system: comes with the discovery service.
+    if (!set.discoverable) set.discoverable = std::make_shared<Placeholder_node>();
+
+    // 2. Event service.
+    if (!set.event_service) {
+        auto node = std::make_unique<pimpl::Events_service>();
+        node->log_events_option.load(prefix);
+        node->set_publisher(tavin::msg::controlmessages::v1::events_url(util::Uri_parser(inputs.control_url)));
+        node->register_on(inputs.bus);
+        node->install_log_forwarding();
+        set.event_service = std::move(node);
+    }
+
+    // 3. Start-up options: comes with the start-up pipeline.
+    if (!set.start_up_options && ready({S::Scheduler_engine, S::Event_service}))
+        set.start_up_options = std::make_unique<Placeholder_node>();
+
+    // 4. Component manager.
+    if (!set.component_manager && ready({S::Event_service})) {
+        auto node = std::make_unique<Component_manager_node>();
+        node->search_path_option.load(prefix);
+        auto* events = set.event_service.get();
+        set.connections.emplace_back(
+            node->event_signal().connect([events](const Control_message_safe& message) { events->publish(message); }));
+        node->register_on(inputs.bus);
+        const auto paths = node->get_search_paths();
+        if (!paths.empty()) node->load_plugins(paths);
+        set.component_manager = std::move(node);
+    }
+
+    // 5. Scheduler engine.
+    if (!set.scheduler_engine && ready({S::Component_manager, S::Event_service})) {
+        auto node = std::make_unique<Scheduler_engine_node>();
+        node->synchronous_option.load(prefix);
+        node->statistics_option.load(prefix);
+        detail::load(node->interval_option, prefix);
+        node->store_option.load(prefix);
+        node->register_on(inputs.bus);
+        auto* events = set.event_service.get();
+        set.connections.emplace_back(
+            node->event_signal().connect([events](const Control_message_safe& message) { events->publish(message); }));
+        auto* engine = node.get();
+        if (inputs.layer_events)
+            set.connections.emplace_back(
+                inputs.layer_events->connect([engine](sys::pimpl::Layer_event event) { engine->on_layer_event(event); }));
+        if (auto runnable = recording_runnable(util::rec::Recording_manager::create())) runnables.push_back(runnable);
+        set.scheduler_engine = std::move(node);
+    }
+
+    // 6 to 12: services that come with their own nodes.
+    if (!set.device_discovery && ready({S::Component_manager, S::Event_service}))
+        set.device_discovery = std::make_unique<Placeholder_node>();
+    if (!set.file_system) set.file_system = std::make_unique<Placeholder_node>();
+    if (!set.data_content && ready({S::Event_service})) set.data_content = std::make_unique<Placeholder_node>();
+    if (!set.system_catalog) set.system_catalog = std::make_unique<Placeholder_node>();
+    if (!set.easy_requests) set.easy_requests = std::make_unique<Placeholder_node>();
+    if (!set.extension_provider && ready({S::Event_service}))
+        set.extension_provider = std::make_unique<Placeholder_node>();
+    if (!set.rpc && ready({S::Extension_provider, S::Scheduler_engine})) set.rpc = std::make_unique<Placeholder_node>();
+
+    // 13. Ping.
+    if (!set.ping) {
+        auto node = std::make_unique<sys::pimpl::Ping_service_node>();
+        node->register_on(inputs.bus);
+        set.ping = std::move(node);
+    }
+
+    // 14. Network processor.
+    if (!set.network_processor)
+        set.network_processor = std::make_shared<sys::pimpl::Network_processor_node>(inputs.timeouts);
+
+    // 15. REP server.
+    if (!set.rep_server && ready({S::Network_processor})) {
+        // Poll 500 ms, never re-created for lack of traffic; requests above
+        // the control size limit drop their peer.
+        set.rep_server = std::make_shared<Rep_server>(
+            ext::zmq::socket_kind::rep, inputs.control_url, set.network_processor, 500, -1,
+            ext::zmq::max_message_size_hook(ext::zmq::control_request_size_limit), ext::zmq::no_socket_hook());
+        runnables.push_back(
+            std::make_shared<run::Runnable_wrapper_with_type<Rep_server, run::Runnable::blocking>>(set.rep_server));
+    }
+
+    // 16. Network bridge.
+    if (!set.network_bridge && ready({S::Network_processor}))
+        set.network_bridge = bridge_processor(*set.network_processor, inputs);
+
+    // 17 to 19: the serial road comes with the serial service.
+    if (!set.serial_processor) set.serial_processor = std::make_shared<Placeholder_node>();
+    if (!set.serial_service && ready({S::Serial_processor})) set.serial_service = std::make_unique<Placeholder_node>();
+    if (!set.serial_bridge && ready({S::Serial_processor})) set.serial_bridge = std::make_unique<Placeholder_node>();
+
+    return set.empty_slots().empty();
+}
+
+} // namespace tavin::lyr::msg::system_v2

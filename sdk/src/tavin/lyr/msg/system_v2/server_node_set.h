@@ -1,0 +1,127 @@
+#pragma once
+// tavin::lyr::msg::system_v2::Server_node_set: what a server layer holds:
+// one slot per service node, the event service, the request processors
+// with their REP server and bridges, and the wiring between them. A slot is
+// filled by `create_server_nodes` once its prerequisites are, and is never
+// emptied before the set goes. Nodes whose classes this build does not
+// have yet hold a placeholder that registers nothing.
+//
+// One attempt (`create_server_nodes`) walks the slots in order, making each
+// whose prerequisites are filled and reading its options (layer prefix)
+// right after making it; a slot that waits for a later one is made by the
+// next attempt. The scheduler engine comes after the start-up options node
+// that needs it, so a complete set-up takes two attempts.
+//
+// Not thread-safe: made and filled on the set-up thread, before any of its
+// runnables runs. Members go in reverse order: the wiring first, then the
+// bridges and processors, then the service nodes, the event service last
+// but one.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tavin/core/signal.h"
+#include "tavin/ext/zmq/zmq_server.h"
+#include "tavin/lyr/msg/sys/pimpl/bus_bridge.h"
+#include "tavin/lyr/msg/sys/pimpl/layer_event.h"
+#include "tavin/lyr/msg/sys/pimpl/network_processor_node.h"
+#include "tavin/lyr/msg/sys/pimpl/ping_service_node.h"
+#include "tavin/lyr/msg/sys/request_timeouts.h"
+#include "tavin/lyr/msg/sys/system_bus.h"
+#include "tavin/lyr/msg/system_v2/component_manager_node.h"
+#include "tavin/lyr/msg/system_v2/pimpl/events_service.h"
+#include "tavin/lyr/msg/system_v2/scheduler_engine_node.h"
+#include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
+
+namespace tavin::run {
+class Runnable;
+}
+
+namespace tavin::lyr::msg::system_v2 {
+
+// The control-protocol server: a REP socket whose requests go through the
+// network processor.
+using Rep_server = ext::zmq::Zmq_server<Control_message_safe, sys::pimpl::Network_processor_node>;
+
+// Stands in a slot whose node class comes later; registers nothing.
+struct Placeholder_node {};
+
+enum class Server_slot : int {
+    Discoverable = 0,
+    Event_service,
+    Start_up_options,
+    Component_manager,
+    Scheduler_engine,
+    Device_discovery,
+    File_system,
+    Data_content,
+    System_catalog,
+    Easy_requests,
+    Extension_provider,
+    Rpc,
+    Ping,
+    Network_processor,
+    Rep_server,
+    Network_bridge,
+    Serial_processor,
+    Serial_service,
+    Serial_bridge,
+};
+inline constexpr int server_slot_count = 19;
+
+// What the layer gives the node set.
+struct Server_inputs {
+    std::shared_ptr<sys::System_bus> bus;
+    std::string prefix;
+    std::string control_url;
+    std::string system_guid;
+    Signal<void(sys::pimpl::Layer_event)>* layer_events = nullptr;
+    std::function<std::shared_ptr<sys::Router_bus>()> make_router_bus;
+    sys::Request_timeouts timeouts = sys::Request_timeouts::defaults();
+};
+
+struct Server_node_set {
+    Server_node_set();
+    ~Server_node_set();
+    Server_node_set(const Server_node_set&) = delete;
+    Server_node_set& operator=(const Server_node_set&) = delete;
+
+    bool filled(Server_slot slot) const;
+    // The slot's name in log texts ("start-up options").
+    static const char* slot_name(Server_slot slot);
+    // The names of the empty slots, in slot order.
+    std::vector<std::string> empty_slots() const;
+
+    std::shared_ptr<Placeholder_node> discoverable;
+    std::unique_ptr<pimpl::Events_service> event_service;
+    std::unique_ptr<Placeholder_node> start_up_options;
+    std::unique_ptr<Component_manager_node> component_manager;
+    std::unique_ptr<Scheduler_engine_node> scheduler_engine;
+    std::unique_ptr<Placeholder_node> device_discovery;
+    std::unique_ptr<Placeholder_node> file_system;
+    std::unique_ptr<Placeholder_node> data_content;
+    std::unique_ptr<Placeholder_node> system_catalog;
+    std::unique_ptr<Placeholder_node> easy_requests;
+    std::unique_ptr<Placeholder_node> extension_provider;
+    std::unique_ptr<Placeholder_node> rpc;
+    std::unique_ptr<sys::pimpl::Ping_service_node> ping;
+    std::shared_ptr<sys::pimpl::Network_processor_node> network_processor;
+    std::shared_ptr<Rep_server> rep_server;
+    std::unique_ptr<sys::pimpl::Bus_bridge> network_bridge;
+    std::shared_ptr<Placeholder_node> serial_processor;
+    std::unique_ptr<Placeholder_node> serial_service;
+    std::unique_ptr<Placeholder_node> serial_bridge;
+    // Events and layer events wired between the nodes.
+    std::vector<Scoped_connection> connections;
+};
+
+// One attempt over the slots (see above); appends the runnables of what it
+// makes and returns whether every slot is filled. Exceptions leave at once;
+// what was made stays in its slot.
+bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs,
+                         std::vector<std::shared_ptr<run::Runnable>>& runnables);
+
+} // namespace tavin::lyr::msg::system_v2

@@ -1,0 +1,73 @@
+#include "server_layer_fixture.h"
+
+#include <sstream>
+
+#include <boost/program_options/parsers.hpp>
+
+#include "support/free_port.h"
+#include "tavin/po/options.h"
+#include "tavin/run/runnable.h"
+
+namespace tavin::test {
+
+namespace bpo = boost::program_options;
+
+void parse_program_options(const std::vector<std::string>& arguments) {
+    po::variables().clear();
+    bpo::store(bpo::command_line_parser(arguments).options(po::options()).run(), po::variables());
+    bpo::notify(po::variables());
+}
+
+Peer_line parse_peer_line(const std::string& line) {
+    Peer_line result;
+    std::istringstream words(line);
+    std::string word;
+    words >> result["kind"];
+    while (words >> word) {
+        const auto equals = word.find('=');
+        if (equals == std::string::npos) continue;
+        result[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+    return result;
+}
+
+Server_layer::Server_layer(const std::vector<std::string>& arguments,
+                           std::optional<lyr::msg::sys::Request_timeouts> timeouts)
+    : port_(free_tcp_port_pair()) {
+    std::vector<std::string> all{"--v2-ser-net-url", control_url()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    parse_program_options(all);
+    layer_ = std::make_shared<lyr::msg::system_v2::System_v2_layer>();
+    if (timeouts) layer_->set_request_timeouts(*timeouts);
+    runnables_ = layer_->setup_server("test-guid");
+    for (const auto& runnable : runnables_) {
+        if (runnable->type() == run::Runnable::blocking)
+            threads_.emplace_back([runnable] { runnable->run(); });
+        else
+            runnable->run();
+    }
+    layer_->run();
+    po::variables().clear();
+}
+
+Server_layer::~Server_layer() { destroy(); }
+
+void Server_layer::destroy() {
+    if (!layer_) return;
+    layer_->stop();
+    for (auto it = runnables_.rbegin(); it != runnables_.rend(); ++it) (*it)->stop();
+    for (auto& thread : threads_) thread.join();
+    threads_.clear();
+    runnables_.clear();
+    layer_.reset();
+}
+
+std::unique_ptr<Child_process> start_server_peer(const std::string& role, const std::string& endpoint,
+                                                 const std::vector<std::string>& arguments) {
+    std::vector<std::string> all{std::string(TAVIN_SOURCE_DIR) + "/sdk/tests/tavin/lyr/msg/system_v2/server_peer.py",
+                                 std::string(TAVIN_BINARY_DIR) + "/gen/python", role, endpoint};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return std::make_unique<Child_process>(debian_python(), all);
+}
+
+} // namespace tavin::test

@@ -1,0 +1,57 @@
+#pragma once
+// A server layer on free loopback ports with its runnables running, for the
+// tests of the request road and the event service; Python peers of
+// server_peer.py as its clients.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_process.h"
+#include "tavin/lyr/msg/sys/request_timeouts.h"
+#include "tavin/lyr/msg/system_v2/system_v2_layer.h"
+
+namespace tavin::test {
+
+// Parses the command-line arguments against the program's option registry
+// into po::variables() (replacing what was there).
+void parse_program_options(const std::vector<std::string>& arguments);
+
+// One line of the peer, split into its key=value pairs; "kind" holds the
+// first word ("answer", "message", "none", "crowd").
+using Peer_line = std::map<std::string, std::string>;
+Peer_line parse_peer_line(const std::string& line);
+
+class Server_layer {
+public:
+    // Parses "--v2-ser-net-url" with free ports and the extra arguments,
+    // makes the layer, sets it up as a server, runs its runnables and the
+    // layer itself.
+    explicit Server_layer(const std::vector<std::string>& arguments = {},
+                          std::optional<lyr::msg::sys::Request_timeouts> timeouts = std::nullopt);
+    // Stops the layer, then its runnables, and destroys it.
+    ~Server_layer();
+
+    // Stops and destroys the layer now.
+    void destroy();
+
+    std::string control_url() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
+    std::string events_url() const { return "tcp://127.0.0.1:" + std::to_string(port_ + 1); }
+    const std::shared_ptr<lyr::msg::system_v2::System_v2_layer>& layer() const { return layer_; }
+    const lyr::msg::system_v2::System_v2_layer::Runnables& runnables() const { return runnables_; }
+
+private:
+    std::uint16_t port_;
+    std::shared_ptr<lyr::msg::system_v2::System_v2_layer> layer_;
+    lyr::msg::system_v2::System_v2_layer::Runnables runnables_;
+    std::vector<std::thread> threads_;
+};
+
+// Starts server_peer.py with the role, the endpoint and the arguments.
+std::unique_ptr<Child_process> start_server_peer(const std::string& role, const std::string& endpoint,
+                                                 const std::vector<std::string>& arguments);
+
+} // namespace tavin::test

@@ -1,0 +1,163 @@
+#include "tavin/lyr/msg/system_v2/system_v2_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "bus_client_fixture.h"
+#include "server_layer_fixture.h"
+#include "support/collector.h"
+#include "support/eventually.h"
+#include "support/log_capture.h"
+#include "tavin/lyr/msg/system_v2/detail/setup_attempts.h"
+#include "tavin/lyr/msg/system_v2/server_node_set.h"
+#include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
+#include "tavin/pb/controlmessages/v1/Events.pb.h"
+#include "tavin/po/options.h"
+#include "tavin/run/runnable.h"
+#include "tavin/run/runnable_wrapper_with_type.h"
+
+namespace tavin::lyr::msg::system_v2 {
+namespace {
+
+namespace pb = tavin::pb::controlmessages::v1;
+using test::Server_layer;
+
+TEST(SystemV2Layer, ServerSetUpTakesTwoAttemptsAndFillsEverySlot) {
+    Server_layer server;
+    const auto& layer = *server.layer();
+    EXPECT_EQ(layer.role(), "server");
+    EXPECT_EQ(layer.system_guid(), "test-guid");
+    EXPECT_EQ(layer.setup_attempts(), 2);
+    EXPECT_TRUE(layer.server_nodes().empty_slots().empty());
+    // The control address came from the option before any node was made.
+    EXPECT_EQ(layer.control_url(), server.control_url());
+    EXPECT_EQ(layer.server_nodes().rep_server->endpoint(), server.control_url());
+    // The REP server is the one runnable of this build's services.
+    ASSERT_EQ(server.runnables().size(), 1u);
+    using Rep_runnable = run::Runnable_wrapper_with_type<Rep_server, run::Runnable::blocking>;
+    const auto* rep = dynamic_cast<const Rep_runnable*>(server.runnables()[0].get());
+    ASSERT_NE(rep, nullptr);
+    EXPECT_EQ(rep->object(), layer.server_nodes().rep_server);
+
+    auto& provider = layer.bus()->node_id_provider();
+    for (const char* id : {"System_V2", "EVENT_SERVICE", "COMPONENT_MANAGER_SERVICE", "SCHEDULER_ENGINE_SERVICE",
+                           "PING_REPLY"})
+        EXPECT_TRUE(provider.has_key(id)) << id;
+}
+
+TEST(SystemV2Layer, DefaultControlAddressWithoutTheOption) {
+    test::parse_program_options({});
+    System_v2_layer layer;
+    EXPECT_EQ(layer.control_url(), "tcp://*:12345");
+    EXPECT_EQ(layer.target_url(), "tcp://127.0.0.1:12345");
+    EXPECT_EQ(System_v2_layer::option_prefix(), "v2-");
+}
+
+TEST(SystemV2Layer, EveryProcessorBridgeHasANameOfItsOwn) {
+    Server_layer first;
+    Server_layer second;
+    const auto& a = *first.layer()->server_nodes().network_bridge;
+    const auto& b = *second.layer()->server_nodes().network_bridge;
+    for (const auto* bridge : {&a, &b}) {
+        const std::string router = bridge->router_node->id();
+        const std::string bus = bridge->bus_node->id();
+        ASSERT_EQ(router.size(), 36u + 7u);
+        EXPECT_EQ(router.substr(36), "router_");
+        EXPECT_EQ(bus.substr(36), "bus_");
+        EXPECT_EQ(router.substr(0, 36), bus.substr(0, 36));
+    }
+    EXPECT_NE(a.router_node->id(), b.router_node->id());
+}
+
+TEST(SystemV2Layer, SetUpStillMissingNodesAfterThreeAttemptsLogsThemAndKeepsTheRunnables) {
+    test::Log_capture capture;
+    int attempts = 0;
+    const auto result = detail::run_setup_attempts(
+        "server",
+        [&](detail::Runnables& runnables) {
+            ++attempts;
+            runnables.push_back(nullptr);
+            return false;
+        },
+        [] { return std::vector<std::string>{"start-up options", "RPC"}; });
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(result.attempts, 3);
+    EXPECT_FALSE(result.all_made);
+    EXPECT_EQ(result.runnables.size(), 3u);
+    EXPECT_TRUE(test::logged(capture, log::Severity::Error,
+                             "System_v2_layer: server set-up left nodes unmade after 3 attempts: start-up options, RPC."));
+}
+
+// The layer node passes answers of its types up "control_pipe" while the
+// layer runs, and nothing else; requests written before the start are lost.
+TEST(SystemV2Layer, LayerNodePassesItsAnswersUpOnlyWhileRunning) {
+    test::parse_program_options({});
+    System_v2_layer layer;
+    test::Collector<Control_message_safe> upstream;
+    Scoped_connection connection = layer.control_pipe()->flow_model()->connect_receiver(
+        [&](const Control_message_safe& message) { upstream.put(message); });
+    // Straight into the layer node, or over the bus (which filters by type).
+    auto answer = [&](pb::MessageType type, bool by_bus = false) {
+        auto control = test::Bus_client::make_request(type, 5);
+        {
+            auto writer = control->write();
+            writer->clear_request();
+            writer->mutable_response()->set_responseto(5);
+            writer->mutable_response()->set_type(type);
+        }
+        auto message = std::make_shared<sys::Message>(control);
+        sys::Message_type_extractor::extract(*message);
+        if (by_bus)
+            layer.bus()->send(message);
+        else
+            layer.receive(message);
+        return control;
+    };
+
+    layer.control_request_pipe()->flow_model()->forward(test::Bus_client::make_request(pb::PING, 1));
+    answer(pb::PING);
+    layer.run();
+    answer(pb::START_PIPELINE, true);
+    const auto passed = answer(pb::GET_RUNNING_STATE, true);
+    upstream.wait_for(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(upstream.items(), std::vector<Control_message_safe>{passed});
+    layer.stop();
+    answer(pb::PING);
+    EXPECT_EQ(upstream.items().size(), 1u);
+}
+
+TEST(SystemV2Layer, StopPublishesShuttingDownBeforeTheNodesHearStop) {
+    Server_layer server;
+    auto& layer = *server.layer();
+    std::mutex mutex;
+    std::vector<std::string> order;
+    Scoped_connection events = layer.server_nodes().event_service->event_signal().connect(
+        [&](const Control_message_safe& message) {
+            const auto reader = message->read();
+            if (reader->events_size() == 1 && reader->events(0).type() == pb::events::SHUTTING_DOWN) {
+                pb::events::EventBase bare;
+                bare.set_type(pb::events::SHUTTING_DOWN);
+                EXPECT_EQ(reader->events(0).SerializeAsString(), bare.SerializeAsString());
+                std::lock_guard lock(mutex);
+                order.push_back("SHUTTING_DOWN");
+            }
+        });
+    Scoped_connection stop = layer.layer_events().connect([&](sys::pimpl::Layer_event event) {
+        if (event != sys::pimpl::Layer_event::Stop) return;
+        std::lock_guard lock(mutex);
+        order.push_back("Stop");
+    });
+    layer.stop();
+    EXPECT_FALSE(layer.running());
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(order, (std::vector<std::string>{"SHUTTING_DOWN", "Stop"}));
+}
+
+} // namespace
+} // namespace tavin::lyr::msg::system_v2

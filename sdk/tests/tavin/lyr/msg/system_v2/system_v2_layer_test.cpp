@@ -20,6 +20,7 @@
 #include "tavin/po/options.h"
 #include "tavin/run/runnable.h"
 #include "tavin/run/runnable_wrapper_with_type.h"
+#include "tavin/util/rec/recording_manager.h"
 
 namespace tavin::lyr::msg::system_v2 {
 namespace {
@@ -37,10 +38,11 @@ TEST(SystemV2Layer, ServerSetUpTakesTwoAttemptsAndFillsEverySlot) {
     // The control address came from the option before any node was made.
     EXPECT_EQ(layer.control_url(), server.control_url());
     EXPECT_EQ(layer.server_nodes().rep_server->endpoint(), server.control_url());
-    // The REP server is the one runnable of this build's services.
-    ASSERT_EQ(server.runnables().size(), 1u);
+    // The recording manager's runnable, then the REP server's.
+    ASSERT_EQ(server.runnables().size(), 2u);
+    EXPECT_EQ(server.runnables()[0], std::dynamic_pointer_cast<run::Runnable>(util::rec::Recording_manager::create()));
     using Rep_runnable = run::Runnable_wrapper_with_type<Rep_server, run::Runnable::blocking>;
-    const auto* rep = dynamic_cast<const Rep_runnable*>(server.runnables()[0].get());
+    const auto* rep = dynamic_cast<const Rep_runnable*>(server.runnables()[1].get());
     ASSERT_NE(rep, nullptr);
     EXPECT_EQ(rep->object(), layer.server_nodes().rep_server);
 

@@ -1,6 +1,9 @@
 #include "server_layer_fixture.h"
 
+#include <atomic>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include <boost/program_options/parsers.hpp>
 
@@ -41,8 +44,14 @@ Server_layer::Server_layer(const std::vector<std::string>& arguments,
     if (timeouts) layer_->set_request_timeouts(*timeouts);
     runnables_ = layer_->setup_server("test-guid");
     for (const auto& runnable : runnables_) {
-        if (runnable->type() == run::Runnable::blocking)
-            threads_.emplace_back([runnable] { runnable->run(); });
+        if (runnable->type() == run::Runnable::blocking) {
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            finished_.push_back(done);
+            threads_.emplace_back([runnable, done] {
+                runnable->run();
+                *done = true;
+            });
+        }
         else
             runnable->run();
     }
@@ -55,9 +64,19 @@ Server_layer::~Server_layer() { destroy(); }
 void Server_layer::destroy() {
     if (!layer_) return;
     layer_->stop();
-    for (auto it = runnables_.rbegin(); it != runnables_.rend(); ++it) (*it)->stop();
+    // A stop that comes before a thread entered its run is not seen by that
+    // run: repeat it until every run has returned.
+    const auto all_finished = [this] {
+        for (const auto& done : finished_)
+            if (!*done) return false;
+        return true;
+    };
+    do {
+        for (auto it = runnables_.rbegin(); it != runnables_.rend(); ++it) (*it)->stop();
+    } while (!all_finished() && (std::this_thread::sleep_for(std::chrono::milliseconds(10)), true));
     for (auto& thread : threads_) thread.join();
     threads_.clear();
+    finished_.clear();
     runnables_.clear();
     layer_.reset();
 }

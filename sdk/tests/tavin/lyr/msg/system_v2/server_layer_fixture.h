@@ -3,6 +3,7 @@
 // tests of the request road and the event service; Python peers of
 // server_peer.py as its clients.
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,7 @@ private:
     std::shared_ptr<lyr::msg::system_v2::System_v2_layer> layer_;
     lyr::msg::system_v2::System_v2_layer::Runnables runnables_;
     std::vector<std::thread> threads_;
+    std::vector<std::shared_ptr<std::atomic<bool>>> finished_;
 };
 
 // Starts server_peer.py with the role, the endpoint and the arguments.

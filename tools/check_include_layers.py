@@ -9,7 +9,9 @@ event form (log/pb); contracts and pipes (contracts, util/bus,
 util/exec) with the interfaces plug-ins implement (res); cmp; sch; the
 message components (cmp/msg, ext/hwmon); extensions (xtn, tsf, tsfc); the
 system layers and transports with the recording manager they drive (lyr,
-ext, net, ptc, util/rec); presentation (lyr/prs, ext/openssl); the application (util/app, gui, prj, app). A file may include
+ext, net, ptc); presentation (lyr/prs, ext/openssl); the application (gui, prj, app).
+The recording manager (util/rec) sits with the buses it uses, the
+application information (util/app) with util. A file may include
 its own layer and those below it; what a low layer must call higher up is
 passed in instead.
 
@@ -25,17 +27,17 @@ LAYERS = {
     "log": 1, "run": 1, "time": 1, "po": 1, "ext/bst": 1,
     "util": 2, "cntr": 2, "auth": 2,
     "pb": 3, "msg": 3, "log/pb": 3,
-    "contracts": 4, "util/bus": 4, "util/exec": 4, "res": 4,
+    "contracts": 4, "util/bus": 4, "util/exec": 4, "util/rec": 4, "res": 4,
     "cmp": 5,
     "sch": 6,
     "cmp/msg": 7, "ext/hwmon": 7,
     "xtn": 8, "tsf": 8, "tsfc": 8,
-    "lyr": 9, "ext": 9, "net": 9, "ptc": 9, "util/rec": 9,
+    "lyr": 9, "ext": 9, "net": 9, "ptc": 9, 
     "lyr/prs": 10, "ext/openssl": 10,
     # The presentation message is vocabulary shared by every layer that
     # presents or selects data (resource queries among them).
     "lyr/prs/message.h": 9, "lyr/prs/message.cpp": 9,
-    "util/app": 11, "gui": 11, "prj": 11, "app": 11,
+    "gui": 11, "prj": 11, "app": 11,
 }
 
 # Upward includes still to be moved out, by file (relative to the source

@@ -1,13 +1,26 @@
 #include "tavin/gui/app/process_singletons.h"
 
+#include "tavin/cmp/plugin_singletons.h"
 #include "tavin/core/cleaner.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/log/logger_singleton.h"
 #include "tavin/util/app/application_info_singleton.h"
 #include "tavin/util/period_timer_singleton.h"
+#include "tavin/util/rec/recording_manager.h"
+#include "tavin/xtn/extension_singletons.h"
 #include "tavin/xtn/extension_manager_singleton.h"
 
 namespace tavin::gui::app {
+namespace {
+
+// Plug-ins and extensions receive these singletons through the lower
+// layers' singleton records, which cannot name the accessors: they are
+// passed down here, when the library loads.
+[[maybe_unused]] const bool passed_down = (cmp::set_recording_manager_source(&util::rec::Recording_manager::create),
+                                           xtn::set_application_info_source(&util::app::Application_info_singleton::instance),
+                                           true);
+
+} // namespace
 
 std::vector<Singleton_entry> process_singletons() {
     return {

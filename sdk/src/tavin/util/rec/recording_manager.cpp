@@ -7,7 +7,6 @@
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
-#include "tavin/cmp/plugin_singletons.h"
 #include "tavin/core/singleton_slot.h"
 #include "tavin/log/entry.h"
 
@@ -16,10 +15,6 @@ namespace tavin::util::rec {
 namespace {
 
 constinit Singleton_slot<Recording_manager> slot;
-
-// Plug-ins receive the process's recording manager through the component
-// layer's singletons, which cannot name this class's accessor.
-[[maybe_unused]] const bool passed_to_plugins = (cmp::set_recording_manager_source(&Recording_manager::create), true);
 
 constexpr double step_period = 5.0;
 constexpr double step_tick_length = 0.1;

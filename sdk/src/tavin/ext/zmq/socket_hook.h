@@ -32,4 +32,8 @@ Socket_hook no_socket_hook();
 // peer whose message is larger than `bytes`, and serves the others.
 Socket_hook max_message_size_hook(std::int64_t bytes);
 
+// A hook that sets ZMQ_LINGER: closing the socket then waits up to that
+// long for messages still queued (clients close with 0 otherwise).
+Socket_hook linger_hook(int milliseconds);
+
 } // namespace tavin::ext::zmq

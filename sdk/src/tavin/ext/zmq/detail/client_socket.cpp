@@ -59,13 +59,14 @@ void Client_socket::open_locked() noexcept {
         // Closed first, so that a bound endpoint is free for the new socket.
         sockets_->socket.reset();
         auto& socket = sockets_->socket.emplace(sockets_->context, socket_kind_);
+        // Unsent messages are dropped at close, unless a hook says otherwise.
+        socket.set(::zmq::sockopt::linger, 0);
         on_socket_created_(socket);
         if (socket_kind_ == ZMQ_PUB || socket_kind_ == ZMQ_PULL)
             socket.bind(endpoint_);
         else
             socket.connect(endpoint_);
         on_connected_(socket);
-        socket.set(::zmq::sockopt::linger, 0);
         connected_ = true;
     } catch (const std::exception& e) {
         log_failure(e);

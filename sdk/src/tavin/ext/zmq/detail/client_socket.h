@@ -25,9 +25,10 @@ public:
     Client_socket(const Client_socket&) = delete;
     Client_socket& operator=(const Client_socket&) = delete;
 
-    // Closes the socket and makes it again: PUB and PULL bind, the other
-    // kinds connect, then ZMQ_LINGER is set to 0. Never throws: a failure is
-    // logged at Warning and leaves the client not connected.
+    // Closes the socket and makes it again with ZMQ_LINGER 0 (a hook may
+    // set another): PUB and PULL bind, the other kinds connect. Never
+    // throws: a failure is logged at Warning and leaves the client not
+    // connected.
     void open_socket();
 
     // Whether the last open succeeded.

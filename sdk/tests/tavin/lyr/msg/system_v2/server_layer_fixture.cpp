@@ -1,11 +1,9 @@
 #include "server_layer_fixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <sstream>
 #include <thread>
-
-#include <boost/program_options/parsers.hpp>
 
 #include "support/free_port.h"
 #include "tavin/po/options.h"
@@ -13,31 +11,13 @@
 
 namespace tavin::test {
 
-namespace bpo = boost::program_options;
-
-void parse_program_options(const std::vector<std::string>& arguments) {
-    po::variables().clear();
-    bpo::store(bpo::command_line_parser(arguments).options(po::options()).run(), po::variables());
-    bpo::notify(po::variables());
-}
-
-Peer_line parse_peer_line(const std::string& line) {
-    Peer_line result;
-    std::istringstream words(line);
-    std::string word;
-    words >> result["kind"];
-    while (words >> word) {
-        const auto equals = word.find('=');
-        if (equals == std::string::npos) continue;
-        result[word.substr(0, equals)] = word.substr(equals + 1);
-    }
-    return result;
-}
-
 Server_layer::Server_layer(const std::vector<std::string>& arguments,
                            std::optional<lyr::msg::sys::Request_timeouts> timeouts)
     : port_(free_tcp_port_pair()) {
     std::vector<std::string> all{"--v2-ser-net-url", control_url()};
+    // Never listen for discovery in the host's network namespace.
+    if (std::find(arguments.begin(), arguments.end(), "--v2-discovery") == arguments.end())
+        all.insert(all.end(), {"--v2-discovery", "off"});
     all.insert(all.end(), arguments.begin(), arguments.end());
     parse_program_options(all);
     layer_ = std::make_shared<lyr::msg::system_v2::System_v2_layer>();

@@ -12,23 +12,18 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/peer_line.h"
+#include "support/program_options.h"
 #include "tavin/lyr/msg/sys/request_timeouts.h"
 #include "tavin/lyr/msg/system_v2/system_v2_layer.h"
 
 namespace tavin::test {
 
-// Parses the command-line arguments against the program's option registry
-// into po::variables() (replacing what was there).
-void parse_program_options(const std::vector<std::string>& arguments);
-
-// One line of the peer, split into its key=value pairs; "kind" holds the
-// first word ("answer", "message", "none", "crowd").
-using Peer_line = std::map<std::string, std::string>;
-Peer_line parse_peer_line(const std::string& line);
 
 class Server_layer {
 public:
-    // Parses "--v2-ser-net-url" with free ports and the extra arguments,
+    // Parses "--v2-ser-net-url" with free ports, "--v2-discovery off"
+    // unless the arguments choose, and the extra arguments,
     // makes the layer, sets it up as a server, runs its runnables and the
     // layer itself.
     explicit Server_layer(const std::vector<std::string>& arguments = {},

@@ -1,0 +1,196 @@
+#include "tavin/net/discover/discoverable.h"
+
+#include <fstream>
+#include <optional>
+
+#include <boost/asio/post.hpp>
+#include <gtest/gtest.h>
+
+#include "support/discovery_peer.h"
+#include "support/free_port.h"
+#include "support/network_namespace.h"
+#include "support/peer_line.h"
+#include "support/running_io_context.h"
+#include "support/shell.h"
+#include "support/temp_dir.h"
+#include "tavin/util/local_host_name.h"
+
+namespace tavin::net::discover {
+namespace {
+
+using test::Peer_line;
+
+// A discoverable Silver Newt system on UDP 5555, answering on its own
+// context thread.
+class Running_discoverable {
+public:
+    explicit Running_discoverable(const std::string& control_url,
+                                  const std::optional<std::string>& webbuilder = std::nullopt) {
+        discoverable_ = std::make_unique<Discoverable>(System_version::System_v2_silver_newt, control_url, "guid-7",
+                                                       running_->context, webbuilder);
+        boost::asio::post(running_->context, [this] { discoverable_->start(); });
+    }
+    ~Running_discoverable() { running_.reset(); }
+
+private:
+    std::unique_ptr<Discoverable> discoverable_;
+    std::unique_ptr<test::Running_io_context> running_ = std::make_unique<test::Running_io_context>();
+};
+
+// The answers a request peer printed; nothing when it did not finish.
+std::optional<std::vector<Peer_line>> answers(test::Child_process& peer) {
+    std::vector<Peer_line> result;
+    while (const auto line = peer.read_line(std::chrono::seconds(15))) {
+        if (*line == "done") return result;
+        if (*line != "ready") result.push_back(test::parse_peer_line(*line));
+    }
+    return std::nullopt;
+}
+
+std::string pull(std::uint16_t port) { return "7,tcp://*:" + std::to_string(port); }
+
+TEST(Discoverable, AnswersWithTheSystemsDescription) {
+    TAVIN_IN_NETWORK_NAMESPACE();
+    test::Temp_dir dir;
+    const auto pull_port = test::free_tcp_port();
+    Running_discoverable system("tcp://*:12345");
+    auto peer = test::start_discovery_peer(
+        "request", {"127.0.0.1", "5555", "requester", "1.5", "127.0.0.1", pull(pull_port),
+                    "icon=" + (dir / "icon.svg").string()});
+    auto got = answers(*peer);
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->size(), 1u);
+    auto& answer = got->front();
+    EXPECT_EQ(answer["port"], std::to_string(pull_port));
+    EXPECT_EQ(answer["request"], "0");
+    EXPECT_EQ(answer["response"], "0");
+    EXPECT_EQ(answer["events"], "1");
+    EXPECT_EQ(answer["event_type"], "54");
+    EXPECT_EQ(answer["systems"], "1");
+    EXPECT_EQ(answer["system"], "1");
+    EXPECT_EQ(answer["system_version"], "2");
+    EXPECT_EQ(answer["hostname"], util::local_host_name());
+    EXPECT_EQ(answer["guid"], "guid-7");
+    EXPECT_EQ(answer["name"], "-");
+    EXPECT_EQ(answer["icon_size"], "4002");
+    EXPECT_EQ(answer["services"], "2");
+    EXPECT_EQ(answer["s0_url"], "tcp://*:12345");
+    EXPECT_EQ(answer["s0_urn"], "tavin:service/control");
+    EXPECT_EQ(answer["s0_protocol"], "5");
+    EXPECT_EQ(answer["s1_url"], "tcp://*:12346");
+    EXPECT_EQ(answer["s1_urn"], "tavin:service/events");
+    EXPECT_EQ(answer["s1_protocol"], "3");
+    const auto lint = test::shell("xmllint --noout " + test::shell_quote((dir / "icon.svg").string()) + " 2>&1");
+    EXPECT_EQ(lint.exit_code, 0) << lint.out;
+}
+
+TEST(Discoverable, DescribesTheWebbuilderOnlyForHttp) {
+    TAVIN_IN_NETWORK_NAMESPACE();
+    struct {
+        std::string endpoint;
+        std::string services;
+        std::string url;
+    } cases[] = {
+        {"http://*/webbuilder", "3", "http://" + util::local_host_name() + "/webbuilder"},
+        {"https://*/webbuilder", "2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        const auto pull_port = test::free_tcp_port();
+        Running_discoverable system("tcp://*:12345", c.endpoint);
+        auto peer = test::start_discovery_peer("request",
+                                               {"127.0.0.1", "5555", "requester", "1.5", "127.0.0.1", pull(pull_port)});
+        auto got = answers(*peer);
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->size(), 1u);
+        auto& answer = got->front();
+        EXPECT_EQ(answer["services"], c.services);
+        if (c.url.empty()) continue;
+        EXPECT_EQ(answer["s2_url"], c.url);
+        EXPECT_EQ(answer["s2_urn"], "tavin:service/webbuilder");
+        EXPECT_EQ(answer["s2_protocol"], "9");
+        EXPECT_EQ(answer["s2_0_url"], c.url + "?action=edit&id={id}&type={type}");
+        EXPECT_EQ(answer["s2_0_urn"], "tavin:service/webbuilder/edit");
+    }
+}
+
+TEST(Discoverable, AnswersEachPullServiceUpToFour) {
+    TAVIN_IN_NETWORK_NAMESPACE();
+    struct {
+        std::string name;
+        std::vector<std::string> services;  // "pull", "rep", "ipc"
+        std::size_t answers;
+    } cases[] = {
+        {"one pull", {"pull"}, 1},
+        {"not pull", {"rep"}, 0},
+        {"two pulls around a rep", {"pull", "rep", "pull"}, 2},
+        // Only tcp reaches the requester's address.
+        {"ipc pull", {"ipc"}, 0},
+        {"five pulls", {"pull", "pull", "pull", "pull", "pull"}, 4},
+    };
+    Running_discoverable system("tcp://*:12345");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each answer waits out the client's connect delay.
+        const auto seconds = std::to_string(1.0 + 0.4 * static_cast<double>(c.answers));
+        std::vector<std::string> arguments{"127.0.0.1", "5555", "requester", seconds, "127.0.0.1"};
+        std::vector<std::string> ports;
+        for (const auto& service : c.services) {
+            const auto port = std::to_string(test::free_tcp_port());
+            if (service == "pull") ports.push_back(port);
+            arguments.push_back(service == "pull" ? "7,tcp://*:" + port
+                                : service == "rep" ? "5,tcp://*:" + port
+                                                   : "7,ipc://discovery:" + port);
+        }
+        auto peer = test::start_discovery_peer("request", arguments);
+        auto got = answers(*peer);
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->size(), c.answers);
+        for (std::size_t i = 0; i < got->size(); ++i) EXPECT_EQ((*got)[i]["port"], ports[i]);
+    }
+}
+
+TEST(Discoverable, IgnoresGarbageAndCutDatagramsAndGoesOn) {
+    TAVIN_IN_NETWORK_NAMESPACE();
+    Running_discoverable system("tcp://*:12345");
+    const auto pull_port = test::free_tcp_port();
+    auto peer = test::start_discovery_peer(
+        "request", {"127.0.0.1", "5555", "requester", "2", "127.0.0.1", "big", "garbage", pull(pull_port)});
+    const auto got = answers(*peer);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->size(), 1u);
+}
+
+TEST(Discoverable, AnswersTheSenderWhateverHostTheRequestNames) {
+    TAVIN_IN_NETWORK_NAMESPACE();
+    // The requester lives in a namespace of its own behind a veth pair:
+    // 192.0.2.1 here, 192.0.2.2 there. It names another host and another
+    // address; the answer must still reach it.
+    test::Temp_dir dir;
+    const std::string ip = test::ip_program();
+    const auto go = (dir / "go").string();
+    const auto pull_port = std::to_string(test::free_tcp_port());
+    auto command = test::discovery_peer_command(
+        "request", {"192.0.2.1", "5555", "elsewhere.invalid", "3", "192.0.2.2", "7,tcp://198.51.100.7:" + pull_port});
+    const std::string script =
+        "echo $$; i=0; while [ ! -e " + test::shell_quote(go) + " ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; " +
+        ip + " link set lo up && " + ip + " addr add 192.0.2.2/24 dev v1 && " + ip + " link set v1 up && exec \"$@\"";
+    std::vector<std::string> arguments{"-n", "/bin/sh", "-c", script, "sh"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    test::Child_process peer("/usr/bin/unshare", arguments);
+    const auto pid = peer.read_line();
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(test::run_ip({"link", "add", "v0", "type", "veth", "peer", "name", "v1", "netns", *pid}), 0);
+    ASSERT_EQ(test::run_ip({"addr", "add", "192.0.2.1/24", "dev", "v0"}), 0);
+    ASSERT_EQ(test::run_ip({"link", "set", "v0", "up"}), 0);
+    Running_discoverable system("tcp://*:12345");
+    std::ofstream(go) << "go";
+    auto got = answers(peer);
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->size(), 1u);
+    EXPECT_EQ(got->front()["port"], pull_port);
+    EXPECT_EQ(got->front()["event_type"], "54");
+}
+
+} // namespace
+} // namespace tavin::net::discover

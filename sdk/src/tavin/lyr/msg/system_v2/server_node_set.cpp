@@ -8,6 +8,7 @@
 #include "tavin/lyr/msg/system_v2/detail/option_values.h"
 #include "tavin/ext/zmq/socket_hook.h"
 #include "tavin/ext/zmq/socket_kind.h"
+#include "tavin/log/entry.h"
 #include "tavin/msg/controlmessages/v1/events_url.h"
 #include "tavin/run/runnable.h"
 #include "tavin/run/runnable_wrapper_with_type.h"
@@ -101,8 +102,22 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
         return true;
     };
 
-    // 1. Discoverable system: comes with the discovery service.
-    if (!set.discoverable) set.discoverable = std::make_shared<Placeholder_node>();
+    // 1. Discoverable system: runs only when discovery is on.
+    if (!set.discoverable) {
+        auto node = std::make_shared<sys::pimpl::Discoverable_system_node>();
+        node->load_options(prefix);
+        node->set_control_url(inputs.control_url);
+        node->set_system_guid(inputs.system_guid);
+        if (node->discovery_enabled()) {
+            log::Entry(log::Severity::Debug).write(Text("Discoverability requested"));
+            runnables.push_back(
+                std::make_shared<run::Runnable_wrapper_with_type<sys::pimpl::Discoverable_system_node,
+                                                                 run::Runnable::blocking>>(node));
+        }
+        else
+            log::Entry(log::Severity::Debug).write(Text("Discoverability not requested"));
+        set.discoverable = std::move(node);
+    }
 
     // 2. Event service.
     if (!set.event_service) {

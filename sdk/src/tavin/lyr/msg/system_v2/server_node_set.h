@@ -26,6 +26,7 @@
 #include "tavin/core/signal.h"
 #include "tavin/ext/zmq/zmq_server.h"
 #include "tavin/lyr/msg/sys/pimpl/bus_bridge.h"
+#include "tavin/lyr/msg/sys/pimpl/discoverable_system_node.h"
 #include "tavin/lyr/msg/sys/pimpl/layer_event.h"
 #include "tavin/lyr/msg/sys/pimpl/network_processor_node.h"
 #include "tavin/lyr/msg/sys/pimpl/ping_service_node.h"
@@ -95,7 +96,7 @@ struct Server_node_set {
     // The names of the empty slots, in slot order.
     std::vector<std::string> empty_slots() const;
 
-    std::shared_ptr<Placeholder_node> discoverable;
+    std::shared_ptr<sys::pimpl::Discoverable_system_node> discoverable;
     std::unique_ptr<pimpl::Events_service> event_service;
     std::unique_ptr<Placeholder_node> start_up_options;
     std::unique_ptr<Component_manager_node> component_manager;

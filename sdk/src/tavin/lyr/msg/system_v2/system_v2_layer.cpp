@@ -36,6 +36,11 @@ bool register_options() {
     po::add_option(group, Scheduler_engine_node::make_statistics_option(), prefix);
     detail::add_option(group, Scheduler_engine_node::make_interval_option(), prefix);
     po::add_option(group, Scheduler_engine_node::make_store_option(), prefix);
+    using Discoverable = sys::pimpl::Discoverable_system_node;
+    po::add_option(group, Discoverable::make_discovery_option(), prefix);
+    po::add_option(group, Discoverable::make_name_option(), prefix);
+    po::add_option(group, Discoverable::make_webbuilder_endpoint_option(), prefix);
+    po::add_option(group, Discoverable::make_webbuilder_option(), prefix);
     po::options().add(group);
     po::options().add(po::make_options_description("System V2 client"));
     return true;

@@ -1,0 +1,66 @@
+#include "tavin/lyr/msg/sys/pimpl/discoverable_system_node.h"
+
+#include <exception>
+#include <optional>
+
+#include <boost/asio/io_context.hpp>
+
+#include "tavin/log/entry.h"
+#include "tavin/net/discover/discoverable.h"
+#include "tavin/po/enum_option.h"
+
+namespace tavin::lyr::msg::sys::pimpl {
+
+Discoverable_system_node::Discoverable_system_node()
+    : discovery_option(make_discovery_option()),
+      name_option(make_name_option()),
+      webbuilder_endpoint_option(make_webbuilder_endpoint_option()),
+      webbuilder_option(make_webbuilder_option()),
+      context_(std::make_unique<boost::asio::io_context>()) {}
+
+Discoverable_system_node::~Discoverable_system_node() = default;
+
+po::Option<po::Enable_option> Discoverable_system_node::make_discovery_option() {
+    return {"discovery", po::Enable_option::On, po::enable_option_description(Text("Enable discoverability"))};
+}
+
+po::Option<std::string> Discoverable_system_node::make_name_option() {
+    po::Option<std::string> option{"name", "", Text("Display name for discoverabilty.")};
+    option.no_default = true;
+    return option;
+}
+
+po::Option<std::string> Discoverable_system_node::make_webbuilder_endpoint_option() {
+    return {"webbuilder-endpoint", "http://*/webbuilder", Text("The webbuilder endpoint")};
+}
+
+po::Option<po::Enable_option> Discoverable_system_node::make_webbuilder_option() {
+    return {"webbuilder", po::Enable_option::Off, po::enable_option_description(Text("Enable webbuilder"))};
+}
+
+void Discoverable_system_node::load_options(const std::string& prefix) {
+    discovery_option.load(prefix);
+    name_option.load(prefix);
+    webbuilder_endpoint_option.load(prefix);
+    webbuilder_option.load(prefix);
+}
+
+void Discoverable_system_node::run() {
+    try {
+        std::optional<std::string> endpoint;
+        if (webbuilder_option.value == po::Enable_option::On) endpoint = webbuilder_endpoint_option.value;
+        net::discover::Discoverable discoverable(System_version::System_v2_silver_newt, control_url_, system_guid_,
+                                                 *context_, endpoint);
+        if (name_option.is_set) discoverable.message().set_name(name_option.value);
+        discoverable.start();
+        // Returns at once when stop() came first.
+        context_->run();
+    } catch (const std::exception& error) {
+        log::Entry(log::Severity::Warning)
+            .write(format(Text::format("Exception while starting discoverable: %s"), error.what()));
+    }
+}
+
+void Discoverable_system_node::stop() { context_->stop(); }
+
+} // namespace tavin::lyr::msg::sys::pimpl

@@ -11,8 +11,12 @@
 #include "bus_client_fixture.h"
 #include "server_layer_fixture.h"
 #include "support/collector.h"
+#include "support/discovery_peer.h"
+#include "support/free_port.h"
 #include "support/eventually.h"
 #include "support/log_capture.h"
+#include "support/network_namespace.h"
+#include "support/peer_line.h"
 #include "tavin/lyr/msg/system_v2/detail/setup_attempts.h"
 #include "tavin/lyr/msg/system_v2/server_node_set.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -20,6 +24,7 @@
 #include "tavin/po/options.h"
 #include "tavin/run/runnable.h"
 #include "tavin/run/runnable_wrapper_with_type.h"
+#include "tavin/util/local_host_name.h"
 #include "tavin/util/rec/recording_manager.h"
 
 namespace tavin::lyr::msg::system_v2 {
@@ -50,6 +55,50 @@ TEST(SystemV2Layer, ServerSetUpTakesTwoAttemptsAndFillsEverySlot) {
     for (const char* id : {"System_V2", "EVENT_SERVICE", "COMPONENT_MANAGER_SERVICE", "SCHEDULER_ENGINE_SERVICE",
                            "PING_REPLY"})
         EXPECT_TRUE(provider.has_key(id)) << id;
+}
+
+TEST(SystemV2Layer, DiscoveryOffLeavesTheDiscoverableNodeIdle) {
+    test::Log_capture capture;
+    Server_layer server;  // "--v2-discovery off"
+    const auto& node = server.layer()->server_nodes().discoverable;
+    ASSERT_TRUE(node);
+    EXPECT_FALSE(node->discovery_enabled());
+    EXPECT_TRUE(test::logged(capture, log::Severity::Debug, "Discoverability not requested"));
+    EXPECT_FALSE(test::logged(capture, log::Severity::Debug, "Discoverability requested"));
+    using Discoverable_runnable =
+        run::Runnable_wrapper_with_type<sys::pimpl::Discoverable_system_node, run::Runnable::blocking>;
+    for (const auto& runnable : server.runnables())
+        EXPECT_EQ(dynamic_cast<const Discoverable_runnable*>(runnable.get()), nullptr);
+}
+
+TEST(SystemV2Layer, DiscoverableServerAnswersDiscoveryRequests) {
+    TAVIN_IN_NETWORK_NAMESPACE();
+    test::Log_capture capture;
+    Server_layer server({"--v2-discovery", "on", "--v2-name", "Lab_rig", "--v2-webbuilder", "on"});
+    EXPECT_TRUE(test::logged(capture, log::Severity::Debug, "Discoverability requested"));
+    // The discoverable node's runnable comes first.
+    ASSERT_EQ(server.runnables().size(), 3u);
+    using Discoverable_runnable =
+        run::Runnable_wrapper_with_type<sys::pimpl::Discoverable_system_node, run::Runnable::blocking>;
+    const auto* discoverable = dynamic_cast<const Discoverable_runnable*>(server.runnables()[0].get());
+    ASSERT_NE(discoverable, nullptr);
+    EXPECT_EQ(discoverable->object(), server.layer()->server_nodes().discoverable);
+
+    auto peer = test::start_discovery_peer("request", {"127.0.0.1", "5555", "requester", "1.5", "127.0.0.1",
+                                                       "7,tcp://*:" + std::to_string(test::free_tcp_port())});
+    std::vector<test::Peer_line> answers;
+    while (const auto line = peer->read_line()) {
+        if (*line == "done") break;
+        if (*line != "ready") answers.push_back(test::parse_peer_line(*line));
+    }
+    ASSERT_EQ(answers.size(), 1u);
+    auto& answer = answers[0];
+    EXPECT_EQ(answer["name"], "Lab_rig");
+    EXPECT_EQ(answer["guid"], "test-guid");
+    EXPECT_EQ(answer["hostname"], "127.0.0.1");
+    EXPECT_EQ(answer["s0_url"], server.control_url());
+    EXPECT_EQ(answer["s1_url"], server.events_url());
+    EXPECT_EQ(answer["s2_url"], "http://" + util::local_host_name() + "/webbuilder");
 }
 
 TEST(SystemV2Layer, DefaultControlAddressWithoutTheOption) {

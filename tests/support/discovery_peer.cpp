@@ -16,4 +16,13 @@ std::unique_ptr<Child_process> start_discovery_peer(const std::string& role, con
     return std::make_unique<Child_process>(program, command);
 }
 
+std::optional<std::vector<Peer_line>> read_answers(Child_process& peer) {
+    std::vector<Peer_line> result;
+    while (const auto line = peer.read_line(std::chrono::seconds(15))) {
+        if (*line == "done") return result;
+        if (line->rfind("answer", 0) == 0) result.push_back(parse_peer_line(*line));
+    }
+    return std::nullopt;
+}
+
 } // namespace tavin::test

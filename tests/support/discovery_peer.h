@@ -4,10 +4,12 @@
 // run in a network namespace of their own.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/peer_line.h"
 
 namespace tavin::test {
 
@@ -16,5 +18,9 @@ std::unique_ptr<Child_process> start_discovery_peer(const std::string& role, con
 // The command line of the same, for a peer started through another program
 // (unshare); the first element is the interpreter.
 std::vector<std::string> discovery_peer_command(const std::string& role, const std::vector<std::string>& arguments);
+
+// The "answer" lines a request peer printed, parsed; nothing when it did
+// not finish ("done") in time.
+std::optional<std::vector<Peer_line>> read_answers(Child_process& peer);
 
 } // namespace tavin::test

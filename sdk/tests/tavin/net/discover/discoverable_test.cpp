@@ -9,7 +9,6 @@
 #include "support/discovery_peer.h"
 #include "support/free_port.h"
 #include "support/network_namespace.h"
-#include "support/peer_line.h"
 #include "support/running_io_context.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
@@ -17,8 +16,6 @@
 
 namespace tavin::net::discover {
 namespace {
-
-using test::Peer_line;
 
 // A discoverable Silver Newt system on UDP 5555, answering on its own
 // context thread.
@@ -37,16 +34,6 @@ private:
     std::unique_ptr<test::Running_io_context> running_ = std::make_unique<test::Running_io_context>();
 };
 
-// The answers a request peer printed; nothing when it did not finish.
-std::optional<std::vector<Peer_line>> answers(test::Child_process& peer) {
-    std::vector<Peer_line> result;
-    while (const auto line = peer.read_line(std::chrono::seconds(15))) {
-        if (*line == "done") return result;
-        if (*line != "ready") result.push_back(test::parse_peer_line(*line));
-    }
-    return std::nullopt;
-}
-
 std::string pull(std::uint16_t port) { return "7,tcp://*:" + std::to_string(port); }
 
 TEST(Discoverable, AnswersWithTheSystemsDescription) {
@@ -57,7 +44,7 @@ TEST(Discoverable, AnswersWithTheSystemsDescription) {
     auto peer = test::start_discovery_peer(
         "request", {"127.0.0.1", "5555", "requester", "1.5", "127.0.0.1", pull(pull_port),
                     "icon=" + (dir / "icon.svg").string()});
-    auto got = answers(*peer);
+    auto got = test::read_answers(*peer);
     ASSERT_TRUE(got);
     ASSERT_EQ(got->size(), 1u);
     auto& answer = got->front();
@@ -100,7 +87,7 @@ TEST(Discoverable, DescribesTheWebbuilderOnlyForHttp) {
         Running_discoverable system("tcp://*:12345", c.endpoint);
         auto peer = test::start_discovery_peer("request",
                                                {"127.0.0.1", "5555", "requester", "1.5", "127.0.0.1", pull(pull_port)});
-        auto got = answers(*peer);
+        auto got = test::read_answers(*peer);
         ASSERT_TRUE(got);
         ASSERT_EQ(got->size(), 1u);
         auto& answer = got->front();
@@ -143,7 +130,7 @@ TEST(Discoverable, AnswersEachPullServiceUpToFour) {
                                                    : "7,ipc://discovery:" + port);
         }
         auto peer = test::start_discovery_peer("request", arguments);
-        auto got = answers(*peer);
+        auto got = test::read_answers(*peer);
         ASSERT_TRUE(got);
         ASSERT_EQ(got->size(), c.answers);
         for (std::size_t i = 0; i < got->size(); ++i) EXPECT_EQ((*got)[i]["port"], ports[i]);
@@ -156,7 +143,7 @@ TEST(Discoverable, IgnoresGarbageAndCutDatagramsAndGoesOn) {
     const auto pull_port = test::free_tcp_port();
     auto peer = test::start_discovery_peer(
         "request", {"127.0.0.1", "5555", "requester", "2", "127.0.0.1", "big", "garbage", pull(pull_port)});
-    const auto got = answers(*peer);
+    const auto got = test::read_answers(*peer);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->size(), 1u);
 }
@@ -185,7 +172,7 @@ TEST(Discoverable, AnswersTheSenderWhateverHostTheRequestNames) {
     ASSERT_EQ(test::run_ip({"link", "set", "v0", "up"}), 0);
     Running_discoverable system("tcp://*:12345");
     std::ofstream(go) << "go";
-    auto got = answers(peer);
+    auto got = test::read_answers(peer);
     ASSERT_TRUE(got);
     ASSERT_EQ(got->size(), 1u);
     EXPECT_EQ(got->front()["port"], pull_port);

@@ -16,7 +16,6 @@
 #include "support/eventually.h"
 #include "support/log_capture.h"
 #include "support/network_namespace.h"
-#include "support/peer_line.h"
 #include "tavin/lyr/msg/system_v2/detail/setup_attempts.h"
 #include "tavin/lyr/msg/system_v2/server_node_set.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -71,6 +70,16 @@ TEST(SystemV2Layer, DiscoveryOffLeavesTheDiscoverableNodeIdle) {
         EXPECT_EQ(dynamic_cast<const Discoverable_runnable*>(runnable.get()), nullptr);
 }
 
+TEST(SystemV2Layer, DiscoveryOffAnswersNothing) {
+    TAVIN_IN_NETWORK_NAMESPACE();
+    Server_layer server({"--v2-discovery", "off"});
+    auto peer = test::start_discovery_peer("request", {"127.0.0.1", "5555", "requester", "1", "127.0.0.1",
+                                                       "7,tcp://*:" + std::to_string(test::free_tcp_port())});
+    const auto answers = test::read_answers(*peer);
+    ASSERT_TRUE(answers);
+    EXPECT_TRUE(answers->empty());
+}
+
 TEST(SystemV2Layer, DiscoverableServerAnswersDiscoveryRequests) {
     TAVIN_IN_NETWORK_NAMESPACE();
     test::Log_capture capture;
@@ -86,13 +95,10 @@ TEST(SystemV2Layer, DiscoverableServerAnswersDiscoveryRequests) {
 
     auto peer = test::start_discovery_peer("request", {"127.0.0.1", "5555", "requester", "1.5", "127.0.0.1",
                                                        "7,tcp://*:" + std::to_string(test::free_tcp_port())});
-    std::vector<test::Peer_line> answers;
-    while (const auto line = peer->read_line()) {
-        if (*line == "done") break;
-        if (*line != "ready") answers.push_back(test::parse_peer_line(*line));
-    }
-    ASSERT_EQ(answers.size(), 1u);
-    auto& answer = answers[0];
+    auto answers = test::read_answers(*peer);
+    ASSERT_TRUE(answers);
+    ASSERT_EQ(answers->size(), 1u);
+    auto& answer = answers->front();
     EXPECT_EQ(answer["name"], "Lab_rig");
     EXPECT_EQ(answer["guid"], "test-guid");
     EXPECT_EQ(answer["hostname"], "127.0.0.1");

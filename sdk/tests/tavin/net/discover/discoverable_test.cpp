@@ -23,15 +23,13 @@ class Running_discoverable {
 public:
     explicit Running_discoverable(const std::string& control_url,
                                   const std::optional<std::string>& webbuilder = std::nullopt) {
-        discoverable_ = std::make_unique<Discoverable>(System_version::System_v2_silver_newt, control_url, "guid-7",
-                                                       running_->context, webbuilder);
-        boost::asio::post(running_->context, [this] { discoverable_->start(); });
+        auto& discoverable = running_.hold(std::make_unique<Discoverable>(
+            System_version::System_v2_silver_newt, control_url, "guid-7", running_.context, webbuilder));
+        boost::asio::post(running_.context, [&discoverable] { discoverable.start(); });
     }
-    ~Running_discoverable() { running_.reset(); }
 
 private:
-    std::unique_ptr<Discoverable> discoverable_;
-    std::unique_ptr<test::Running_io_context> running_ = std::make_unique<test::Running_io_context>();
+    test::Running_io_context running_;
 };
 
 std::string pull(std::uint16_t port) { return "7,tcp://*:" + std::to_string(port); }

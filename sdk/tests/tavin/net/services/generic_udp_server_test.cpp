@@ -27,11 +27,8 @@ void send_datagram(const std::string& text, std::uint16_t port) {
 TEST(GenericUdpServer, CutsLongDatagramsAndKeepsListening) {
     TAVIN_IN_NETWORK_NAMESPACE();
     test::Collector<std::pair<std::string, std::string>> datagrams;
-    // The server goes after the context stopped.
-    std::unique_ptr<Generic_udp_server> server_owner;
     test::Running_io_context running;
-    server_owner = std::make_unique<Generic_udp_server>(running.context, 0);
-    auto& server = *server_owner;
+    auto& server = running.hold(std::make_unique<Generic_udp_server>(running.context, 0));
     server.datagram_signal().connect(
         [&](const std::string& datagram, const std::string& sender) { datagrams.put({datagram, sender}); });
     // A slot that throws does not stop the receiving.

@@ -7,9 +7,8 @@
 
 #include <csignal>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
+#include "support/file_bytes.h"
 #include "support/forked_child.h"
 #include "support/temp_dir.h"
 
@@ -17,18 +16,9 @@ namespace tavin::util {
 namespace {
 
 namespace fs = std::filesystem;
+using test::read_file_bytes;
 using test::Temp_dir;
-
-void put(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string get(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::write_file_bytes;
 
 std::size_t entries_in(const fs::path& directory) {
     std::size_t count = 0;
@@ -49,7 +39,7 @@ TEST(TextFile, BytesComeBackUnchanged) {
         const fs::path path = dir / "deep" / "er" / "file.txt";
         ASSERT_FALSE(write_text_file(path, bytes));
         EXPECT_EQ(read_text_file(path), bytes);
-        EXPECT_EQ(get(path), bytes);
+        EXPECT_EQ(read_file_bytes(path), bytes);
         EXPECT_EQ(entries_in(path.parent_path()), 1u) << "no temporary file stays";
     }
 }
@@ -58,7 +48,7 @@ TEST(TextFile, ReadsOnlyRegularFiles) {
     Temp_dir dir;
     fs::create_directory(dir / "directory");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    put(dir / "file", "text");
+    write_file_bytes(dir / "file", "text");
     fs::create_symlink(dir / "file", dir / "link");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(read_text_file(dir / "missing"), "");
@@ -70,11 +60,11 @@ TEST(TextFile, ReadsOnlyRegularFiles) {
 
 TEST(TextFile, WriteThroughALinkReplacesTheFileItNames) {
     Temp_dir dir;
-    put(dir / "real.ini", "old");
+    write_file_bytes(dir / "real.ini", "old");
     fs::create_symlink(dir / "real.ini", dir / "settings.ini");
     ASSERT_FALSE(write_text_file(dir / "settings.ini", "new"));
     EXPECT_TRUE(fs::is_symlink(dir / "settings.ini"));
-    EXPECT_EQ(get(dir / "real.ini"), "new");
+    EXPECT_EQ(read_file_bytes(dir / "real.ini"), "new");
 }
 
 // A write cut short (here by a file size limit) fails and leaves the old
@@ -82,7 +72,7 @@ TEST(TextFile, WriteThroughALinkReplacesTheFileItNames) {
 TEST(TextFile, FailedWriteLeavesTheOldFileWhole) {
     Temp_dir dir;
     const fs::path path = dir / "projection_setup.json";
-    put(path, "old contents");
+    write_file_bytes(path, "old contents");
     const auto result = test::run_forked([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{64, 64};
@@ -92,7 +82,7 @@ TEST(TextFile, FailedWriteLeavesTheOldFileWhole) {
     });
     ASSERT_EQ(result.exit_code, 0) << result.out;
     EXPECT_EQ(result.out, std::make_error_code(std::errc::file_too_large).message());
-    EXPECT_EQ(get(path), "old contents");
+    EXPECT_EQ(read_file_bytes(path), "old contents");
     EXPECT_EQ(entries_in(dir.path()), 1u) << "the partial file is removed";
 }
 
@@ -102,7 +92,7 @@ TEST(TextFileBeneath, NeverFollowsALinkOutOfTheDirectory) {
     const fs::path outside = dir / "outside";
     fs::create_directories(root / "sub");
     fs::create_directories(outside);
-    put(outside / "secret", "kept");
+    write_file_bytes(outside / "secret", "kept");
     fs::create_symlink(outside / "secret", root / "file-link");
     fs::create_symlink(outside, root / "dir-link");
 
@@ -119,12 +109,12 @@ TEST(TextFileBeneath, NeverFollowsALinkOutOfTheDirectory) {
         SCOPED_TRACE(c.relative);
         EXPECT_EQ(read_text_file_beneath(root, c.relative), "");
         EXPECT_EQ(write_text_file_beneath(root, c.relative, "replaced"), c.write_error);
-        EXPECT_EQ(get(outside / "secret"), "kept");
+        EXPECT_EQ(read_file_bytes(outside / "secret"), "kept");
         EXPECT_TRUE(fs::is_symlink(root / "file-link"));
     }
 
     ASSERT_FALSE(write_text_file_beneath(root, "new/deeper/notes.txt", "inside"));
-    EXPECT_EQ(get(root / "new" / "deeper" / "notes.txt"), "inside");
+    EXPECT_EQ(read_file_bytes(root / "new" / "deeper" / "notes.txt"), "inside");
     EXPECT_EQ(read_text_file_beneath(root, "new/deeper/notes.txt"), "inside");
 }
 

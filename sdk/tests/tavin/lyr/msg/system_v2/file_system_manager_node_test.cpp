@@ -5,11 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
+#include <fstream>
 #include <sstream>
 
 #include "bus_client_fixture.h"
+#include "support/file_bytes.h"
 #include "support/forked_child.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -23,14 +24,10 @@ namespace {
 namespace pbc = tavin::pb::controlmessages::v1;
 namespace fs = std::filesystem;
 using test::Bus_client;
+using test::write_file_bytes;
 using Entry = pbc::FileSystemEntry;
 using Entries = std::vector<std::pair<int, std::string>>;  // Type, Name
 using Listing = pbc::ListDirectoryContentsResponseMessage;
-
-void put(const fs::path& path, const std::string& bytes = "x") {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << bytes;
-}
 
 Entries sorted(Entries entries) {
     std::sort(entries.begin(), entries.end());
@@ -97,13 +94,13 @@ protected:
 
 TEST_F(FileSystemManagerNodeTest, ListsFilesAndDirectoriesWithBareNames) {
     const fs::path browsed = dir / "browsed";
-    put(browsed / "file.txt");
+    write_file_bytes(browsed / "file.txt", "x");
     fs::create_directories(browsed / "sub");
     fs::create_symlink(browsed / "file.txt", browsed / "link");
     fs::create_symlink(browsed / "gone", browsed / "broken");
     ASSERT_EQ(::mkfifo((browsed / "fifo").c_str(), 0600), 0);
-    put(user_data / "notes.txt");
-    put(application_data / "presentation.json");
+    write_file_bytes(user_data / "notes.txt", "x");
+    write_file_bytes(application_data / "presentation.json", "x");
 
     const struct {
         const char* name;
@@ -161,7 +158,7 @@ TEST_F(FileSystemManagerNodeTest, UnreadableDirectoryIsReportedOnStandardErrorAn
     const auto user = test::unprivileged_user();
     if (!user) GTEST_SKIP() << "no unprivileged user id can be taken";
     const fs::path locked = dir / "locked";
-    put(locked / "secret.txt");
+    write_file_bytes(locked / "secret.txt", "x");
     fs::permissions(locked, fs::perms::owner_all);
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     const auto request = make_request({locked.string(), std::nullopt});

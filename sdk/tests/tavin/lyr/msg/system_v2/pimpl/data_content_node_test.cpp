@@ -5,11 +5,10 @@
 #include <sys/resource.h>
 
 #include <csignal>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "../bus_client_fixture.h"
+#include "support/file_bytes.h"
 #include "support/forked_child.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -25,20 +24,10 @@ namespace {
 namespace pbc = tavin::pb::controlmessages::v1;
 namespace fs = std::filesystem;
 using test::Bus_client;
+using test::read_file_bytes;
+using test::write_file_bytes;
 using Types = std::vector<pbc::DataContentType>;
 using Contents = std::vector<std::pair<int, std::string>>;  // Type, Id
-
-void put(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string get(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 pbc::DataContent content(pbc::DataContentType type, const std::string& data, const std::string& id = "") {
     pbc::DataContent result;
@@ -150,7 +139,7 @@ protected:
 };
 
 TEST_F(DataContentNodeTest, GetWithoutExtensionReadsSettingsThenProjectionSetup) {
-    put(settings, "v2-log-events=Error\n");
+    write_file_bytes(settings, "v2-log-events=Error\n");
     const auto response = ask_get(nullptr);
     EXPECT_EQ(response.type(), pbc::GET_DATA_CONTENT);
     EXPECT_EQ(response.errors_size(), 0);
@@ -165,7 +154,7 @@ TEST_F(DataContentNodeTest, EmptyOrMissingSettingsReadAsTheTemplate) {
     ASSERT_NE(expected.find("\n#v2-data-content="), std::string::npos);
     for (const bool exists : {false, true}) {
         SCOPED_TRACE(exists);
-        if (exists) put(settings, "");
+        if (exists) write_file_bytes(settings, "");
         const auto response = ask_get(Types{pbc::CONFIGURATION});
         ASSERT_EQ(contents_of(response), (Contents{{pbc::CONFIGURATION, settings.string()}}));
         EXPECT_EQ(data_of(response, 0), expected);
@@ -173,9 +162,9 @@ TEST_F(DataContentNodeTest, EmptyOrMissingSettingsReadAsTheTemplate) {
 }
 
 TEST_F(DataContentNodeTest, GetListsOnlyTypesWithFilesAndUserDataInside) {
-    put(user_data / "notes.txt", "inside");
-    put(user_data / ".hidden", "dot-file");
-    put(dir / "outside.txt", "outside");
+    write_file_bytes(user_data / "notes.txt", "inside");
+    write_file_bytes(user_data / ".hidden", "dot-file");
+    write_file_bytes(dir / "outside.txt", "outside");
     fs::create_symlink(dir / "outside.txt", user_data / "link-out");
     const std::string inside = (user_data / "sub" / ".." / "notes.txt").string();  // sent as is
     const std::vector<std::string> paths = {
@@ -216,7 +205,7 @@ TEST_F(DataContentNodeTest, SetWritesCreatesTheDirectoryAndAnnouncesWhatWasWritt
     EXPECT_EQ(response.errors_size(), 0);
     EXPECT_FALSE(response.HasExtension(pbc::GetDataContentResponseMessage::GetDataContentResponse));
     EXPECT_EQ(update_types(), (std::vector<int>{pbc::PROJECTION_SETUP, pbc::USER_DATA}));
-    EXPECT_EQ(get(projection), json);
+    EXPECT_EQ(read_file_bytes(projection), json);
     EXPECT_FALSE(fs::exists("ignored id"));
 
     const auto back = ask_get(Types{pbc::PROJECTION_SETUP});
@@ -226,8 +215,8 @@ TEST_F(DataContentNodeTest, SetWritesCreatesTheDirectoryAndAnnouncesWhatWasWritt
 }
 
 TEST_F(DataContentNodeTest, NothingWritableGivesErrorsAndNoEvent) {
-    put(dir / "outside.txt", "kept");
-    put(user_data / "notes.txt", "was a file");
+    write_file_bytes(dir / "outside.txt", "kept");
+    write_file_bytes(user_data / "notes.txt", "was a file");
     // The file is swapped for a link that points out of the directory.
     fs::remove(user_data / "notes.txt");
     fs::create_symlink(dir / "outside.txt", user_data / "notes.txt");
@@ -237,7 +226,7 @@ TEST_F(DataContentNodeTest, NothingWritableGivesErrorsAndNoEvent) {
     ASSERT_EQ(response.errors_size(), 3);
     EXPECT_NE(response.errors(0).description().find("PGR_CONFIG"), std::string::npos);
     EXPECT_NE(response.errors(1).description().find("notes.txt"), std::string::npos);
-    EXPECT_EQ(get(dir / "outside.txt"), "kept");
+    EXPECT_EQ(read_file_bytes(dir / "outside.txt"), "kept");
     EXPECT_TRUE(fs::is_symlink(user_data / "notes.txt"));
     EXPECT_FALSE(fs::exists(user_data.parent_path() / "x.txt"));
     EXPECT_TRUE(events.items().empty());
@@ -247,7 +236,7 @@ TEST_F(DataContentNodeTest, NothingWritableGivesErrorsAndNoEvent) {
 // so the test process keeps its limit): the event lists the first, an
 // error names the second and its old file stays whole.
 TEST_F(DataContentNodeTest, AFailedContentIsNamedAndLeftOutOfTheEvent) {
-    put(projection, "old setup");
+    write_file_bytes(projection, "old setup");
     const auto request = set_request({content(pbc::CONFIGURATION, "short"),
                                       content(pbc::PROJECTION_SETUP, std::string(4096, 'p'))});
     const auto result = test::run_forked([&] {
@@ -268,8 +257,8 @@ TEST_F(DataContentNodeTest, AFailedContentIsNamedAndLeftOutOfTheEvent) {
     EXPECT_EQ(result.out.substr(0, 4), "1 | ");
     EXPECT_NE(result.out.find("PROJECTION_SETUP '" + projection.string() + "'"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("CONFIGURATION"), std::string::npos) << result.out;
-    EXPECT_EQ(get(settings), "short");
-    EXPECT_EQ(get(projection), "old setup");
+    EXPECT_EQ(read_file_bytes(settings), "short");
+    EXPECT_EQ(read_file_bytes(projection), "old setup");
 }
 
 } // namespace

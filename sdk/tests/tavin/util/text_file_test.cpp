@@ -16,6 +16,7 @@ namespace tavin::util {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using test::read_file_bytes;
 using test::Temp_dir;
 using test::write_file_bytes;
@@ -31,7 +32,7 @@ TEST(TextFile, BytesComeBackUnchanged) {
     const std::string cases[] = {
         "",
         "line\r\nother\rlast\n",
-        std::string("nul\0and\xff\xfe high bytes", 24),
+        "nul\0and\xff\xfe high bytes"s,
         std::string(300 * 1024, 'x'),
     };
     for (const auto& bytes : cases) {

@@ -23,6 +23,7 @@ namespace {
 
 namespace pbc = tavin::pb::controlmessages::v1;
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using test::Bus_client;
 using test::read_file_bytes;
 using test::write_file_bytes;
@@ -198,7 +199,7 @@ TEST_F(DataContentNodeTest, GetListsOnlyTypesWithFilesAndUserDataInside) {
 TEST_F(DataContentNodeTest, SetWritesCreatesTheDirectoryAndAnnouncesWhatWasWritten) {
     ASSERT_FALSE(fs::exists(dir / "content"));
     const std::string json = "{\r\n  \"screens\": [1, 2]\n}";
-    const std::string bytes("text\0with\xff bytes\r\n", 19);
+    const std::string bytes = "text\0with\xff bytes\r\n"s;
     const auto response = ask_set({content(pbc::PROJECTION_SETUP, json, "ignored id"),
                                    content(pbc::USER_DATA, bytes, (user_data / "new" / "a.txt").string())});
     EXPECT_EQ(response.type(), pbc::SET_DATA_CONTENT);

@@ -39,11 +39,15 @@ Application_info::Application_info() : Application_info(boost::dll::program_loca
 
 Application_info::Application_info(const boost::filesystem::path& program_path)
     : program_name_(program_path.stem().string()), instance_id_(make_instance_id()) {
-    settings_path_ = (organisation_data_path() / program_name_).replace_extension(".ini");
+    settings_path_ = default_settings_path();
     // Missing directories show up later, where a file in them is opened.
     boost::system::error_code ignored;
     boost::filesystem::create_directories(application_data_path(), ignored);
     boost::filesystem::create_directories(user_data_path(), ignored);
+}
+
+boost::filesystem::path Application_info::default_settings_path() const {
+    return (organisation_data_path() / program_name_).replace_extension(".ini");
 }
 
 boost::filesystem::path Application_info::application_data_path() const {

@@ -43,6 +43,9 @@ public:
     void set_settings_path(const boost::filesystem::path& path) { settings_path_ = path; }
 
     // Computed at each call; throw like organisation_data_path().
+    // The settings file by default: the program name with ".ini" in the
+    // organisation folder, whatever settings_path was set to.
+    boost::filesystem::path default_settings_path() const;
     boost::filesystem::path application_data_path() const;
     boost::filesystem::path presentation_settings_path() const;
     boost::filesystem::path user_data_path() const;

@@ -12,6 +12,7 @@
 #include "tavin/msg/controlmessages/v1/events_url.h"
 #include "tavin/run/runnable.h"
 #include "tavin/run/runnable_wrapper_with_type.h"
+#include "tavin/util/app/application_info_singleton.h"
 #include "tavin/util/rec/recording_manager.h"
 #include "tavin/util/uri_parser.h"
 
@@ -165,11 +166,28 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
         set.scheduler_engine = std::move(node);
     }
 
-    // 6 to 12: services that come with their own nodes.
+    // 6, 9 to 12: services that come with their own nodes.
     if (!set.device_discovery && ready({S::Component_manager, S::Event_service}))
         set.device_discovery = std::make_unique<Placeholder_node>();
-    if (!set.file_system) set.file_system = std::make_unique<Placeholder_node>();
-    if (!set.data_content && ready({S::Event_service})) set.data_content = std::make_unique<Placeholder_node>();
+
+    // 7. File system.
+    if (!set.file_system) {
+        auto node = std::make_unique<File_system_manager_node>(util::app::Application_info_singleton::instance());
+        node->register_on(inputs.bus);
+        set.file_system = std::move(node);
+    }
+
+    // 8. Data content.
+    if (!set.data_content && ready({S::Event_service})) {
+        auto node = std::make_unique<pimpl::Data_content_node>(util::app::Application_info_singleton::instance());
+        node->data_content_option.load(prefix);
+        node->register_on(inputs.bus);
+        auto* events = set.event_service.get();
+        set.connections.emplace_back(
+            node->change_signal().connect([events](const Control_message_safe& message) { events->publish(message); }));
+        set.data_content = std::move(node);
+    }
+
     if (!set.system_catalog) set.system_catalog = std::make_unique<Placeholder_node>();
     if (!set.easy_requests) set.easy_requests = std::make_unique<Placeholder_node>();
     if (!set.extension_provider && ready({S::Event_service}))

@@ -33,6 +33,8 @@
 #include "tavin/lyr/msg/sys/request_timeouts.h"
 #include "tavin/lyr/msg/sys/system_bus.h"
 #include "tavin/lyr/msg/system_v2/component_manager_node.h"
+#include "tavin/lyr/msg/system_v2/file_system_manager_node.h"
+#include "tavin/lyr/msg/system_v2/pimpl/data_content_node.h"
 #include "tavin/lyr/msg/system_v2/pimpl/events_service.h"
 #include "tavin/lyr/msg/system_v2/scheduler_engine_node.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -102,8 +104,8 @@ struct Server_node_set {
     std::unique_ptr<Component_manager_node> component_manager;
     std::unique_ptr<Scheduler_engine_node> scheduler_engine;
     std::unique_ptr<Placeholder_node> device_discovery;
-    std::unique_ptr<Placeholder_node> file_system;
-    std::unique_ptr<Placeholder_node> data_content;
+    std::unique_ptr<File_system_manager_node> file_system;
+    std::unique_ptr<pimpl::Data_content_node> data_content;
     std::unique_ptr<Placeholder_node> system_catalog;
     std::unique_ptr<Placeholder_node> easy_requests;
     std::unique_ptr<Placeholder_node> extension_provider;

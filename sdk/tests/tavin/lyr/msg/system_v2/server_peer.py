@@ -58,6 +58,9 @@ def summary(data):
             if log.HasField("Multiplicity"):
                 parts.append("multiplicity=%d" % log.Multiplicity)
             parts.append("text=%s" % log.Message.replace(" ", "_"))
+        if event.HasField("DataContentUpdateEvent"):
+            types = event.DataContentUpdateEvent.ContentTypes
+            parts.append("content_types=%s" % ",".join(str(t) for t in types))
     return " ".join(parts)
 
 

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "server_layer_fixture.h"
+#include "support/temp_dir.h"
 #include "tavin/log/entry.h"
 #include "tavin/lyr/msg/system_v2/server_node_set.h"
 #include "tavin/msg/controlmessages/v1/pipeline.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
+#include "tavin/pb/controlmessages/v1/DataContent.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
 #include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
 
@@ -299,6 +301,37 @@ TEST(ServerRoad, SetPipelineReachesTheEngineAndItsStateIsPublished) {
         const auto message = parse_peer_line(*line);
         state_seen = message.count("event_type") && message.at("event_type") == "50";
     }
+}
+
+TEST(ServerRoad, WrittenDataContentIsAnsweredAndPublished) {
+    test::Temp_dir dir;
+    const auto content = dir / "not" / "yet";
+    Server_layer server({"--v2-data-content", content.string()});
+    auto sub = start_server_peer("sub", server.events_url(), {"10", "100"});
+    ASSERT_EQ(sub->read_line(), "ready");
+    pb::MessageBase request;
+    request.mutable_request()->set_id(41);
+    request.mutable_request()->set_type(pb::SET_DATA_CONTENT);
+    auto* written = request.mutable_request()
+                        ->MutableExtension(pb::SetDataContentRequestMessage::SetDataContentRequest)
+                        ->add_datacontent();
+    written->set_type(pb::PROJECTION_SETUP);
+    written->set_data("{}\n");
+    auto req = start_server_peer("raw", server.control_url(), {"10000", hex_of(request.SerializeAsString())});
+    const auto answers = lines_of(*req);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].at("response_to"), "41");
+    EXPECT_EQ(answers[0].at("response_type"), "84");
+    EXPECT_EQ(answers[0].at("errors"), "0");
+    std::string types;
+    while (types.empty()) {
+        const auto line = sub->read_line(10s);
+        ASSERT_TRUE(line);
+        const auto message = parse_peer_line(*line);
+        if (message.count("event_type") && message.at("event_type") == "57") types = message.at("content_types");
+    }
+    EXPECT_EQ(types, "2");
+    EXPECT_TRUE(std::filesystem::is_regular_file(content / "projection_setup.json"));
 }
 
 TEST(ServerRoad, ShuttingDownIsPublishedOnStopAndAgainOnDestruction) {

@@ -9,6 +9,7 @@
 
 #include "bus_client_fixture.h"
 #include "support/log_capture.h"
+#include "support/pipeline_definition.h"
 #include "support/shell.h"
 #include "tavin/cmp/component_manager.h"
 #include "tavin/cmp/other_component.h"
@@ -16,9 +17,7 @@
 #include "tavin/cmp/property.h"
 #include "tavin/cmp/property_makers.h"
 #include "tavin/cmp/shared_properties.h"
-#include "tavin/core/system_kind.h"
 #include "tavin/lyr/msg/system_v2/scheduler_engine_node.h"
-#include "tavin/msg/controlmessages/v1/pipeline.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/OutputCatalog.pb.h"
 #include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
@@ -109,46 +108,24 @@ protected:
 };
 
 struct Pipeline {
-    pbc::Pipeline pipeline = [] {
-        pbc::Pipeline p = *tavin::msg::controlmessages::v1::make_pipeline(System_kind::System_v2);
-        tavin::msg::controlmessages::v1::mutable_recording_settings(p);
-        return p;
-    }();
+    pbc::Pipeline pipeline = test::make_v2_pipeline();
 
     Pipeline& output(int id, const std::string& name) {
-        auto& pipe = *pipeline.mutable_recordingsettings()->add_pipelineoutputpipes();
-        pipe.set_id(id);
-        pipe.set_name(name);
+        test::add_output_pipe(pipeline, id, name);
         return *this;
     }
     Pipeline& input(int id, const std::string& name) {
-        auto& pipe = *pipeline.mutable_recordingsettings()->add_pipelineinputpipes();
-        pipe.set_id(id);
-        pipe.set_name(name);
+        test::add_input_pipe(pipeline, id, name);
         return *this;
     }
     Pipeline& component(int id, const std::string& name, const std::string& type,
                         const std::map<std::string, std::string>& properties = {}) {
-        auto& definition = *pipeline.mutable_recordingsettings()->add_pipelinecomponents();
-        definition.set_id(id);
-        definition.set_name(name);
-        definition.set_componenttype(type);
-        for (const auto& [key, value] : properties) {
-            auto& property = *definition.add_properties();
-            property.set_key(key);
-            property.add_values()->set_stringvalue(value);
-        }
+        test::add_component(pipeline, id, name, type, properties);
         return *this;
     }
     // A pipe id is left out for scheduler pipes.
     Pipeline& connect(int from, int to, const std::string& from_pipe = "out", const std::string& to_pipe = "in") {
-        auto& connection = *pipeline.mutable_recordingsettings()->add_pipelinecomponentconnections();
-        connection.set_fromid(from);
-        connection.set_toid(to);
-        connection.set_order(0);
-        connection.set_threadmode(pbc::PipelineComponentConnection::UNKNOWN);
-        if (!from_pipe.empty()) connection.set_frompipeid(from_pipe);
-        if (!to_pipe.empty()) connection.set_topipeid(to_pipe);
+        test::add_connection(pipeline, from, to, from_pipe, to_pipe);
         return *this;
     }
 };

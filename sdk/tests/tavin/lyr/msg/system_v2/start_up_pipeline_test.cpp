@@ -11,10 +11,9 @@
 #include "bus_client_fixture.h"
 #include "server_layer_fixture.h"
 #include "support/log_capture.h"
+#include "support/pipeline_definition.h"
 #include "support/temp_dir.h"
-#include "tavin/core/system_kind.h"
 #include "tavin/lyr/msg/system_v2/scheduler_engine_node.h"
-#include "tavin/msg/controlmessages/v1/pipeline.h"
 #include "tavin/msg/controlmessages/v1/pipeline_file.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
@@ -39,20 +38,11 @@ int running_state(test::Bus_client& client, util::bus::Node_id engine) {
 TEST(StartUpPipeline, ServerSetsAndStartsThePipelineOfItsFile) {
     // in -> out, nothing between.
     test::Temp_dir dir;
-    auto pipeline = cm::make_pipeline(System_kind::System_v2);
-    auto& settings = cm::mutable_recording_settings(*pipeline);
-    auto& in = *settings.add_pipelineinputpipes();
-    in.set_id(1);
-    in.set_name("in");
-    auto& out = *settings.add_pipelineoutputpipes();
-    out.set_id(2);
-    out.set_name("out");
-    auto& connection = *settings.add_pipelinecomponentconnections();
-    connection.set_fromid(1);
-    connection.set_toid(2);
-    connection.set_order(0);
-    connection.set_threadmode(pbc::PipelineComponentConnection::UNKNOWN);
-    ASSERT_TRUE(cm::write_pipeline_file(*pipeline, dir / "start"));
+    auto pipeline = test::make_v2_pipeline();
+    test::add_input_pipe(pipeline, 1, "in");
+    test::add_output_pipe(pipeline, 2, "out");
+    test::add_connection(pipeline, 1, 2, "", "");
+    ASSERT_TRUE(cm::write_pipeline_file(pipeline, dir / "start"));
     test::Log_capture log;
     test::Server_layer server({"--v2-pipeline", (dir / "start").string(), "--v2-start-pipeline",
                                "--v2-start-pipeline-delay", "00:00:00.3"});

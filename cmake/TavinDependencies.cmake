@@ -7,6 +7,8 @@ find_package(Boost 1.74 REQUIRED COMPONENTS log log_setup thread filesystem prog
 find_package(fmt REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(cppzmq REQUIRED)
+# Qt Network lists the machine's interfaces for the system catalogue.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Network)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
 if(TAVIN_BUILD_TESTS)

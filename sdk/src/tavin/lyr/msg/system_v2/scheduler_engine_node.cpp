@@ -17,6 +17,7 @@
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/log/entry.h"
+#include "tavin/lyr/msg/system_v2/output_catalog_builder.h"
 #include "tavin/msg/controlmessages/v1/pipeline.h"
 #include "tavin/po/enum_option.h"
 #include "tavin/msg/controlmessages/v1/response.h"
@@ -267,7 +268,17 @@ void Scheduler_engine_node::get_output_catalog(pbc::MessageBase& message) {
     auto* answer = response.MutableExtension(pbc::GetOutputCatalogResponseMessage::GetOutputCatalogResponse);
     auto* catalog = answer->mutable_catalog();
     Lock lock(mutex_);
-    if (engine_) log_debug(format(Text::format("Output catalog:\n%s"), catalog->DebugString()));
+    if (!engine_) return;
+    try {
+        build_output_catalog(engine_->data(), *catalog);
+    } catch (const std::exception& exception) {
+        // Half a catalogue would send clients to the wrong places.
+        catalog->Clear();
+        log::Entry(log::Severity::Warning).write(prefix_message(Text(prefix), Text(exception.what())));
+        cm::add_response_error(response, exception.what());
+        return;
+    }
+    log_debug(format(Text::format("Output catalog:\n%s"), catalog->DebugString()));
 }
 
 void Scheduler_engine_node::answer_running_state(pbc::MessageBase& message) {
@@ -275,9 +286,10 @@ void Scheduler_engine_node::answer_running_state(pbc::MessageBase& message) {
     const auto state = this->state();
     auto& response = cm::mutable_response_for_request(message);
     auto* answer = response.MutableExtension(pbc::GetRunningStateResponseMessage::GetRunningStateResponse);
-    answer->set_state(static_cast<pbc::GetRunningStateResponseMessage::RunningState>(to_running_state(state)));
-    answer->set_recordingstate(
-        static_cast<pbc::GetRunningStateResponseMessage::RecordingStateEnum>(to_recording_state(state, recording)));
+    answer->set_state(static_cast<pbc::GetRunningStateResponseMessage::RunningState>(engine_state_to_running_state(state)));
+    answer->set_recordingstate(static_cast<pbc::GetRunningStateResponseMessage::RecordingStateEnum>(
+        state == State::No_pipeline ? pbc::GetRunningStateResponseMessage::RECORDINGSTATE_NO_PIPELINE
+                                    : recording_state_to_running_recording_state(recording)));
 }
 
 void Scheduler_engine_node::answer_pipeline(pbc::MessageBase& message) {
@@ -303,14 +315,15 @@ Control_message_safe Scheduler_engine_node::set_state(State state) {
 
 Control_message_safe Scheduler_engine_node::make_pipeline_state_event(State state,
                                                                       util::rec::Recording_state recording) const {
-    log_debug(Enum_info<State>::instance().description(state));
+    log_debug(engine_state_names().description(state));
     auto message = std::make_shared<pbc::MessageBase>();
     auto* event = message->add_events();
     event->set_type(pbc::events::NEW_PIPELINE_STATE);
     auto* payload = event->mutable_newpipelinestateevent();
-    payload->set_state(static_cast<pbc::events::NewPipelineStateEventMessage::PipelineState>(to_running_state(state)));
-    payload->set_recordingstate(static_cast<pbc::events::NewPipelineStateEventMessage::RecordingStateEnum>(
-        to_recording_state(state, recording)));
+    using Event = pbc::events::NewPipelineStateEventMessage;
+    payload->set_state(static_cast<Event::PipelineState>(engine_state_to_pipeline_state(state)));
+    payload->set_recordingstate(static_cast<Event::RecordingStateEnum>(
+        state == State::No_pipeline ? Event::RECORDINGSTATE_NO_PIPELINE : recording_state_to_event_recording_state(recording)));
     return std::make_shared<Control_message_holder>(std::move(message));
 }
 

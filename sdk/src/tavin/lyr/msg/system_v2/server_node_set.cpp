@@ -130,9 +130,17 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
         set.event_service = std::move(node);
     }
 
-    // 3. Start-up options: comes with the start-up pipeline.
-    if (!set.start_up_options && ready({S::Scheduler_engine, S::Event_service}))
-        set.start_up_options = std::make_unique<Placeholder_node>();
+    // 3. Start-up options.
+    if (!set.start_up_options && ready({S::Scheduler_engine, S::Event_service})) {
+        auto node = std::make_unique<pimpl::State_dependent_program_options_node>();
+        node->pipeline_option.load(prefix);
+        node->start_option.load(prefix);
+        detail::load(node->delay_option, prefix, detail::Duration_rule::nonnegative);
+        node->persistent_option.load(prefix);
+        node->prepare_start_up_pipeline(*set.event_service);
+        node->register_on(inputs.bus);
+        set.start_up_options = std::move(node);
+    }
 
     // 4. Component manager.
     if (!set.component_manager && ready({S::Event_service})) {
@@ -166,7 +174,7 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
         set.scheduler_engine = std::move(node);
     }
 
-    // 6, 9 to 12: services that come with their own nodes.
+    // 6, 10 to 12: placeholders until these services have their nodes.
     if (!set.device_discovery && ready({S::Component_manager, S::Event_service}))
         set.device_discovery = std::make_unique<Placeholder_node>();
 
@@ -188,7 +196,12 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
         set.data_content = std::move(node);
     }
 
-    if (!set.system_catalog) set.system_catalog = std::make_unique<Placeholder_node>();
+    // 9. System catalog.
+    if (!set.system_catalog) {
+        auto node = std::make_unique<pimpl::System_catalog_node>();
+        node->register_on(inputs.bus);
+        set.system_catalog = std::move(node);
+    }
     if (!set.easy_requests) set.easy_requests = std::make_unique<Placeholder_node>();
     if (!set.extension_provider && ready({S::Event_service}))
         set.extension_provider = std::make_unique<Placeholder_node>();

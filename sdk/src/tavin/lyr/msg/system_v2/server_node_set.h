@@ -36,6 +36,8 @@
 #include "tavin/lyr/msg/system_v2/file_system_manager_node.h"
 #include "tavin/lyr/msg/system_v2/pimpl/data_content_node.h"
 #include "tavin/lyr/msg/system_v2/pimpl/events_service.h"
+#include "tavin/lyr/msg/system_v2/pimpl/state_dependent_program_options_node.h"
+#include "tavin/lyr/msg/system_v2/pimpl/system_catalog_node.h"
 #include "tavin/lyr/msg/system_v2/scheduler_engine_node.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 
@@ -100,13 +102,13 @@ struct Server_node_set {
 
     std::shared_ptr<sys::pimpl::Discoverable_system_node> discoverable;
     std::unique_ptr<pimpl::Events_service> event_service;
-    std::unique_ptr<Placeholder_node> start_up_options;
+    std::unique_ptr<pimpl::State_dependent_program_options_node> start_up_options;
     std::unique_ptr<Component_manager_node> component_manager;
     std::unique_ptr<Scheduler_engine_node> scheduler_engine;
     std::unique_ptr<Placeholder_node> device_discovery;
     std::unique_ptr<File_system_manager_node> file_system;
     std::unique_ptr<pimpl::Data_content_node> data_content;
-    std::unique_ptr<Placeholder_node> system_catalog;
+    std::unique_ptr<pimpl::System_catalog_node> system_catalog;
     std::unique_ptr<Placeholder_node> easy_requests;
     std::unique_ptr<Placeholder_node> extension_provider;
     std::unique_ptr<Placeholder_node> rpc;

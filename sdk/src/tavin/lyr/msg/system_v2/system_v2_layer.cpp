@@ -31,6 +31,11 @@ bool register_options() {
     sys::add_ser_net_url_option(group);
     group.add_options()(show_upstream_option, "Display upstream messages.");
     po::add_option(group, pimpl::Events_service::make_log_events_option(), prefix);
+    using Start_up_options = pimpl::State_dependent_program_options_node;
+    po::add_option(group, Start_up_options::make_pipeline_option(), prefix);
+    po::add_option(group, Start_up_options::make_start_option(), prefix);
+    detail::add_option(group, Start_up_options::make_delay_option(), prefix, detail::Duration_rule::nonnegative);
+    po::add_option(group, Start_up_options::make_persistent_option(), prefix);
     detail::add_option(group, Component_manager_node::make_cmp_search_path_option(), prefix);
     po::add_option(group, Scheduler_engine_node::make_synchronous_option(), prefix);
     po::add_option(group, Scheduler_engine_node::make_statistics_option(), prefix);

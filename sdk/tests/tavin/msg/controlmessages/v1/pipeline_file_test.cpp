@@ -1,9 +1,7 @@
 #include "tavin/msg/controlmessages/v1/pipeline_file.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "support/command.h"
+#include "support/file_size_limit.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tavin/core/exception.h"
@@ -31,6 +30,7 @@ using google::protobuf::util::MessageDifferencer;
 using tavin::msg::controlmessages::v1::pipeline_file_path;
 using tavin::msg::controlmessages::v1::read_pipeline_file;
 using tavin::msg::controlmessages::v1::write_pipeline_file;
+using tavin::test::File_size_limit;
 using tavin::test::Log_capture;
 using Texts = std::vector<std::string>;
 
@@ -220,27 +220,6 @@ TEST_F(PipelineFile, WriteThatCannotCreateTheFileFails) {
     EXPECT_TRUE(fs::is_directory(dir / "d.tvp"));
     EXPECT_EQ(directory_entries(dir.path()), Texts{"d.tvp"});
 }
-
-// Makes writes beyond the given file size fail with EFBIG (and not kill the
-// process) while it lives.
-class File_size_limit {
-public:
-    explicit File_size_limit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~File_size_limit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_handler_)(int) = nullptr;
-};
 
 TEST_F(PipelineFile, FailedWriteOrCloseLeavesTheExistingFileIntact) {
     pb::Pipeline large = sample_pipeline();

@@ -1,11 +1,11 @@
 #include "engine_fixture.h"
 
+#include "support/pipeline_definition.h"
+
 #include "tavin/auth/secret.h"
 #include "tavin/cmp/property.h"
 #include "tavin/cmp/selector_component.h"
 #include "tavin/cmp/synchronization_component.h"
-#include "tavin/core/system_kind.h"
-#include "tavin/msg/controlmessages/v1/pipeline.h"
 #include "tavin/sch/scheduler_output.h"
 
 namespace tavin::sch::test {
@@ -88,48 +88,27 @@ EngineTest::EngineTest() {
                                          [] { return std::make_shared<cmp::Synchronization_component>(); });
 }
 
-Pipeline_builder::Pipeline_builder() {
-    pipeline_ = *msg::controlmessages::v1::make_pipeline(System_kind::System_v2);
-    msg::controlmessages::v1::mutable_recording_settings(pipeline_);
-}
+Pipeline_builder::Pipeline_builder() : pipeline_(tavin::test::make_v2_pipeline()) {}
 
 Pipeline_builder& Pipeline_builder::input(std::int32_t id, const std::string& name) {
-    auto& pipe = *pipeline_.mutable_recordingsettings()->add_pipelineinputpipes();
-    pipe.set_id(id);
-    pipe.set_name(name);
+    tavin::test::add_input_pipe(pipeline_, id, name);
     return *this;
 }
 
 Pipeline_builder& Pipeline_builder::output(std::int32_t id, const std::string& name) {
-    auto& pipe = *pipeline_.mutable_recordingsettings()->add_pipelineoutputpipes();
-    pipe.set_id(id);
-    pipe.set_name(name);
+    tavin::test::add_output_pipe(pipeline_, id, name);
     return *this;
 }
 
 Pipeline_builder& Pipeline_builder::component(std::int32_t id, const std::string& name, const std::string& type,
                                               const Properties& properties) {
-    auto& definition = *pipeline_.mutable_recordingsettings()->add_pipelinecomponents();
-    definition.set_id(id);
-    definition.set_name(name);
-    definition.set_componenttype(type);
-    for (const auto& [key, value] : properties) {
-        auto& property = *definition.add_properties();
-        property.set_key(key);
-        property.add_values()->set_stringvalue(value);
-    }
+    tavin::test::add_component(pipeline_, id, name, type, properties);
     return *this;
 }
 
 Pipeline_builder& Pipeline_builder::connect(std::int32_t from, std::int32_t to, const std::string& from_pipe,
                                             const std::string& to_pipe) {
-    auto& connection = *pipeline_.mutable_recordingsettings()->add_pipelinecomponentconnections();
-    connection.set_fromid(from);
-    connection.set_toid(to);
-    connection.set_order(0);
-    connection.set_threadmode(pb::controlmessages::v1::PipelineComponentConnection::UNKNOWN);
-    if (!from_pipe.empty()) connection.set_frompipeid(from_pipe);
-    if (!to_pipe.empty()) connection.set_topipeid(to_pipe);
+    tavin::test::add_connection(pipeline_, from, to, from_pipe, to_pipe);
     return *this;
 }
 

@@ -12,8 +12,29 @@ namespace tavin::lyr::msg::system_v2::detail {
 namespace bpo = boost::program_options;
 
 namespace {
+
 using Positive_duration = util::Valid_wrapper<boost::posix_time::time_duration, util::Positive_time_duration_validator>;
+using Nonnegative_duration =
+    util::Valid_wrapper<boost::posix_time::time_duration, util::Nonnegative_time_duration_validator>;
+
+template <typename Wrapper>
+void add_duration(bpo::options_description& group, const po::Option<boost::posix_time::time_duration>& option,
+                  const std::string& prefix) {
+    auto* semantic = bpo::value<Wrapper>();
+    if (!option.no_default) semantic->default_value(Wrapper(option.value));
+    group.add_options()((prefix + option.name).c_str(), semantic, option.description.c_str());
 }
+
+template <typename Wrapper>
+void load_duration(po::Option<boost::posix_time::time_duration>& option, const std::string& prefix) {
+    const auto& values = po::variables();
+    const auto found = values.find(prefix + option.name);
+    if (found == values.end() || found->second.empty()) return;
+    option.value = boost::any_cast<Wrapper>(found->second.value()).value;
+    option.is_set = true;
+}
+
+} // namespace
 
 void add_option(bpo::options_description& group, const po::Option<std::vector<boost::filesystem::path>>& option,
                 const std::string& prefix) {
@@ -23,18 +44,18 @@ void add_option(bpo::options_description& group, const po::Option<std::vector<bo
 }
 
 void add_option(bpo::options_description& group, const po::Option<boost::posix_time::time_duration>& option,
-                const std::string& prefix) {
-    auto* semantic = bpo::value<Positive_duration>();
-    if (!option.no_default) semantic->default_value(Positive_duration(option.value));
-    group.add_options()((prefix + option.name).c_str(), semantic, option.description.c_str());
+                const std::string& prefix, Duration_rule rule) {
+    if (rule == Duration_rule::nonnegative)
+        add_duration<Nonnegative_duration>(group, option, prefix);
+    else
+        add_duration<Positive_duration>(group, option, prefix);
 }
 
-void load(po::Option<boost::posix_time::time_duration>& option, const std::string& prefix) {
-    const auto& values = po::variables();
-    const auto found = values.find(prefix + option.name);
-    if (found == values.end() || found->second.empty()) return;
-    option.value = boost::any_cast<Positive_duration>(found->second.value()).value;
-    option.is_set = true;
+void load(po::Option<boost::posix_time::time_duration>& option, const std::string& prefix, Duration_rule rule) {
+    if (rule == Duration_rule::nonnegative)
+        load_duration<Nonnegative_duration>(option, prefix);
+    else
+        load_duration<Positive_duration>(option, prefix);
 }
 
 } // namespace tavin::lyr::msg::system_v2::detail

@@ -223,7 +223,9 @@ double gstreamer_rate(const char* element) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // An argument runs only the variant it names, without the baselines.
+    const std::string only = argc > 1 ? argv[1] : "";
     // The engine's log lines go to the error stream, warnings and above.
     const auto sink = tavin::log::add_stdout_sink(std::cerr, tavin::log::Severity::Warning);
     // Held for the whole run, so engines do not make them anew.
@@ -252,6 +254,7 @@ int main() {
     for (const auto& variant : variants)
         for (const int components : {1, 5, 20})
             for (const auto& payload : payloads) {
+                if (!only.empty() && only != variant.name) continue;
                 const Result r = run_case(variant.synchronous, variant.statistics, components, payload.bytes,
                                           payload.messages);
                 std::printf("engine %s %d %s %.0f %.1f %.1f\n", variant.name, components, payload.name,
@@ -260,6 +263,7 @@ int main() {
                 if (components == 1 && payload.bytes < 64 && !variant.statistics)
                     (variant.synchronous ? synchronous_one : executor_one) = r.messages_per_second;
             }
+    if (!only.empty()) return 0;
     const double identity = gstreamer_rate("identity");
     const double queue = gstreamer_rate("queue");
     if (identity <= 0 || queue <= 0) {

@@ -5,6 +5,15 @@
 //
 //   engine <variant> <components> <payload> <msgs_per_s> <p50_us> <p99_us>
 //
+// then the baselines, measured in the same run: gst-launch-1.0 pipelines
+// of a fake source, one element (identity: in the source's thread; queue:
+// handed to a thread of its own) and a fake sink, with buffers of up to 64
+// bytes, and the ratio of one forwarding component to them:
+//
+//   baseline <element> <buffers_per_s>
+//   ratio synchronous <ours/identity>
+//   ratio executor <ours/queue>
+//
 // Latency runs from the write into the input pipe to the output pipe's
 // consumer. The executor variants drop deliveries beyond 10 waiting per
 // sender, so the producer keeps at most 8 messages in flight; the
@@ -14,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -23,6 +33,11 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tavin/cmp/component_manager.h"
 #include "tavin/cmp/component_keyword.h"
@@ -168,9 +183,49 @@ Result run_case(bool synchronous, bool statistics, int components, std::size_t p
     return Result{messages / seconds, at(0.50), at(0.99)};
 }
 
+// Seconds one gst-launch-1.0 run of `buffers` buffers through `element`
+// takes, or a negative value when it cannot run.
+double time_gstreamer(const char* element, int buffers) {
+    const std::string count = "num-buffers=" + std::to_string(buffers);
+    const char* argv[] = {"gst-launch-1.0", "-q",      "fakesrc",  count.c_str(), "sizetype=2", "sizemax=64", "!",
+                          element,          "!",       "fakesink", "sync=false",  nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "gst-launch-1.0", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Buffers per second through `element`: the difference of a long and a
+// short run, so the start-up of the process and the plug-in registry cancel
+// out; the median of three. Negative when gst-launch-1.0 cannot run.
+double gstreamer_rate(const char* element) {
+    constexpr int short_run = 1000;
+    constexpr int long_run = 300000;
+    std::vector<double> rates;
+    for (int i = 0; i < 3; ++i) {
+        const double short_seconds = time_gstreamer(element, short_run);
+        const double long_seconds = time_gstreamer(element, long_run);
+        if (short_seconds < 0 || long_seconds < 0) return -1;
+        if (long_seconds > short_seconds) rates.push_back((long_run - short_run) / (long_seconds - short_seconds));
+    }
+    if (rates.empty()) return -1;
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // An argument runs only the variant it names, without the baselines.
+    const std::string only = argc > 1 ? argv[1] : "";
     // The engine's log lines go to the error stream, warnings and above.
     const auto sink = tavin::log::add_stdout_sink(std::cerr, tavin::log::Severity::Warning);
     // Held for the whole run, so engines do not make them anew.
@@ -194,14 +249,28 @@ int main() {
         int messages;
     };
     const Payload payloads[] = {{"small", 16, 20000}, {"1MB", 1 << 20, 2000}};
+    double synchronous_one = 0;
+    double executor_one = 0;
     for (const auto& variant : variants)
         for (const int components : {1, 5, 20})
             for (const auto& payload : payloads) {
+                if (!only.empty() && only != variant.name) continue;
                 const Result r = run_case(variant.synchronous, variant.statistics, components, payload.bytes,
                                           payload.messages);
                 std::printf("engine %s %d %s %.0f %.1f %.1f\n", variant.name, components, payload.name,
                             r.messages_per_second, r.p50_us, r.p99_us);
                 std::fflush(stdout);
+                if (components == 1 && payload.bytes < 64 && !variant.statistics)
+                    (variant.synchronous ? synchronous_one : executor_one) = r.messages_per_second;
             }
+    if (!only.empty()) return 0;
+    const double identity = gstreamer_rate("identity");
+    const double queue = gstreamer_rate("queue");
+    if (identity <= 0 || queue <= 0) {
+        std::printf("baseline unavailable: gst-launch-1.0 did not run\n");
+        return 0;
+    }
+    std::printf("baseline identity %.0f\nbaseline queue %.0f\n", identity, queue);
+    std::printf("ratio synchronous %.2f\nratio executor %.2f\n", synchronous_one / identity, executor_one / queue);
     return 0;
 }

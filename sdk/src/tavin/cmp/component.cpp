@@ -61,10 +61,7 @@ void Component::replace_shared_property(const std::string& id, Property_ptr prop
 Property_access& Component::get_property_access() noexcept { return *properties_; }
 const Property_access& Component::get_property_access() const noexcept { return *properties_; }
 
-Component_state Component::get_state() const {
-    Component_change_subject::Read_scope state(state_subject_);
-    return state_;
-}
+Component_state Component::get_state() const { return state_.load(std::memory_order_acquire); }
 
 bool Component::is_started() const { return get_state() == Component_state::Started; }
 

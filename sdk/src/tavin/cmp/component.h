@@ -12,9 +12,11 @@
 // Locks: the processing lock is taken before the state lock. Life-cycle
 // operations and output connections take the processing lock exclusively;
 // Concurrent processing takes it shared, Sequential processing
-// exclusively. Output signals are emitted in the calling thread under no
-// lock of the component's own.
+// exclusively. The state changes under the state lock and is read without
+// one. Output signals are emitted in the calling thread under no lock of
+// the component's own.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -154,8 +156,8 @@ private:
     bool check_input_and_process(const std::string& input_pipe_id, const Message_ptr& message,
                                  const std::string& sender_instance_id, bool sequential);
 
-    // Guarded by the state lock.
-    Component_state state_ = Component_state::Uninitialized;
+    // Changed under the state lock; read without it (each message asks).
+    std::atomic<Component_state> state_{Component_state::Uninitialized};
     // Replaced under both locks; read under the state lock.
     std::shared_ptr<pimpl::Unblocking_blocking_runnable_list_wrapper> wrapper_;
     mutable std::once_flag output_signals_built_;

@@ -14,8 +14,9 @@
 //   Message_type_extractor  callable giving the Message_type of a message;
 //   Node_id_provider        `next_id()`: ids 0, 1, 2, ... (a keyed provider
 //                           also names ids by keys from the same counter);
-//   Statistics_computer     `count(sender, receiver, message)` for each
-//                           keyed delivery;
+//   Statistics_computer     `measure(message)` once per keyed send and
+//                           `count_measured(sender, receiver, measure)` for
+//                           each keyed delivery;
 //   Message_scheduler       `schedule(message, signal, keys)` → accepted.
 //
 // Thread-safe. Registering takes the bus lock exclusively; sending takes it
@@ -64,6 +65,15 @@ class Message_bus {
 public:
     using Message_signal = Signal<void(const Message&)>;
     using Slot = tavin::Slot<const Message&>;
+
+    // A receiver node looked up once, for a sender that delivers to fixed
+    // receivers (a scheduler engine's graph). One made for an id the bus
+    // did not hold yet is looked up again at each delivery.
+    struct Keyed_receiver {
+        Node_id id = 0;
+        std::shared_ptr<Message_signal> signal;
+        std::int32_t kind = 0;
+    };
 
     Message_bus() = default;
     Message_bus(const Message_bus&) = delete;
@@ -141,6 +151,35 @@ public:
         if (!find_node(receiver, signal, kind)) return false;
         statistics_computer_.count(sender, receiver, message);
         return scheduler_.schedule(message, signal, Delivery_keys{sender, receiver, kind});
+    }
+
+    // The receiver `id` for send_keyed over a list.
+    Keyed_receiver keyed_receiver(Node_id id) const {
+        Keyed_receiver receiver{id, nullptr, 0};
+        find_node(id, receiver.signal, receiver.kind);
+        return receiver;
+    }
+
+    // Keyed deliveries of one message from `sender` to each receiver of the
+    // list, in order, as send_keyed does them one by one; the statistics
+    // policy measures the message once. Returns the number the scheduler
+    // accepted.
+    std::uint32_t send_keyed(Node_id sender, const std::vector<Keyed_receiver>& receivers, const Message& message) {
+        if (receivers.empty()) return 0;
+        const auto measure = statistics_computer_.measure(message);
+        std::uint32_t accepted = 0;
+        for (const Keyed_receiver& receiver : receivers) {
+            const std::shared_ptr<Message_signal>* signal = &receiver.signal;
+            std::int32_t kind = receiver.kind;
+            std::shared_ptr<Message_signal> found;
+            if (!*signal) {
+                if (!find_node(receiver.id, found, kind)) continue;
+                signal = &found;
+            }
+            statistics_computer_.count_measured(sender, receiver.id, measure);
+            if (scheduler_.schedule(message, *signal, Delivery_keys{sender, receiver.id, kind})) ++accepted;
+        }
+        return accepted;
     }
 
     Node_id_provider& node_id_provider() noexcept { return node_id_provider_; }

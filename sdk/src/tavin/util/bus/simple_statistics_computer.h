@@ -65,7 +65,17 @@ public:
     // the open window; nothing before the first tick.
     template <typename Message>
     void count(Path_element sender, Path_element receiver, const Message& message) {
-        const std::uint64_t size = Size_computer{}(message);
+        count_measured(sender, receiver, measure(message));
+    }
+
+    // The size of a message, once for all the receivers of one send.
+    template <typename Message>
+    std::uint64_t measure(const Message& message) const {
+        return Size_computer{}(message);
+    }
+
+    // Counts one delivery of a message of the measured size.
+    void count_measured(Path_element sender, Path_element receiver, std::uint64_t size) {
         std::lock_guard lock(mutex_);
         if (!current_) return;
         current_->paths[{sender, receiver}].add(size);

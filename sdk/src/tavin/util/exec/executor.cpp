@@ -5,6 +5,11 @@
 
 namespace tavin::util::exec::detail {
 
+Worker_context& worker_context() noexcept {
+    thread_local Worker_context context;
+    return context;
+}
+
 void log_workers_started(std::size_t workers) {
     log::Entry(log::Severity::Debug)
         .write(format(Text::format("Executor: %s blocking runnables are started."), std::to_string(workers)));
@@ -15,8 +20,12 @@ void log_workers_stopping(std::size_t workers) {
         .write(format(Text::format("Executor: Stopping %s blocking runnables..."), std::to_string(workers)));
 }
 
-void log_task_failure(const char* what) {
-    log::Entry(log::Severity::Warning).write(format(Text::format("Executor: task failed: %s"), what));
+void log_task_failure(const char* what) noexcept {
+    try {
+        log::Entry(log::Severity::Warning).write(format(Text::format("Executor: task failed: %s"), what));
+    } catch (...) {
+        // A failure to log must not take the worker down.
+    }
 }
 
 std::unique_ptr<run::Runnable_runner> start_worker(ext::bst::asio::Io_service_context& pool,

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavin/core/exception.h"
@@ -30,7 +31,7 @@ namespace tavin::util::exec {
 namespace detail {
 void log_workers_started(std::size_t workers);
 void log_workers_stopping(std::size_t workers);
-void log_task_failure(const char* what);
+void log_task_failure(const char* what) noexcept;
 std::unique_ptr<run::Runnable_runner> start_worker(ext::bst::asio::Io_service_context& pool,
                                                    std::function<void()> step);
 } // namespace detail
@@ -46,7 +47,7 @@ public:
     Executor() : pool_(check_pointer(ext::bst::asio::Io_service_context_singleton::instance())), queue_(std::make_shared<Queue>()) {
         runners_.reserve(Workers + 1);
         for (std::size_t i = 0; i < Workers; ++i)
-            runners_.push_back(detail::start_worker(*pool_, [this] { run_next_task(); }));
+            runners_.push_back(detail::start_worker(*pool_, [this] { run_tasks(); }));
         runners_.push_back(pool_->make_runner(queue_, 0));  // runs the queue now: it opens
         detail::log_workers_started(Workers);
     }
@@ -68,24 +69,26 @@ public:
     }
 
     // True when the task was queued; false when the queue is closed or the
-    // policy refused it.
-    bool push(std::function<void()> function, Key first_key, Key second_key, std::int32_t kind) {
-        return queue_->push(std::move(function), first_key, second_key, kind);
+    // policy refused it. `function` is any `void()` callable; up to 64 bytes
+    // of it are kept without an allocation.
+    template <typename F>
+    bool push(F&& function, Key first_key, Key second_key, std::int32_t kind) {
+        return queue_->push(std::forward<F>(function), first_key, second_key, kind);
     }
 
-    // One step of a worker: takes a task (waiting for one), runs it outside
-    // the queue's lock and ends its running count even when it throws.
-    void run_next_task() {
-        auto task = queue_->pop();
-        if (!task) return;
-        try {
-            task->function();
-        } catch (const std::exception& e) {
-            detail::log_task_failure(e.what());
-        } catch (...) {
-            detail::log_task_failure("unknown exception");
-        }
-        queue_->complete(*task);
+    // What a worker runs: takes tasks (waiting for them) and runs each
+    // outside the queue's lock until the queue closes; a task that throws
+    // is logged and still ends its running count.
+    void run_tasks() {
+        queue_->work([](detail::Task_function& function) noexcept {
+            try {
+                function();
+            } catch (const std::exception& e) {
+                detail::log_task_failure(e.what());
+            } catch (...) {
+                detail::log_task_failure("unknown exception");
+            }
+        });
     }
 
     Queue& queue() noexcept { return *queue_; }

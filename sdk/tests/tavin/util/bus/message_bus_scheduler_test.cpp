@@ -1,12 +1,14 @@
 // The three delivery schedulers of the message bus, each on the thread it
 // promises, and the executor scheduler's back-pressure.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -128,6 +130,80 @@ TEST(ExecutorMessageScheduler, RefusesTheEleventhWaitingDeliveryOfOneSenderAndRe
             record.text.find("Executor: delivery from sender 100 dropped") != std::string::npos)
             ++warnings;
     EXPECT_EQ(warnings, 1);  // the second drop is folded by the rate limiter
+}
+
+// Four producer threads feed a sequential stage, which forwards from its
+// workers to a second sequential stage, while concurrent deliveries keep
+// the other workers busy. Refused sends are retried, so nothing is lost:
+// each stage runs one delivery at a time and sees every producer's
+// messages in the order that producer sent them.
+TEST(ExecutorMessageScheduler, KeepsEachSendersOrderForASequentialReceiverUnderLoad) {
+    constexpr int producers = 4;
+    constexpr int per_producer = 400;
+    struct Stage {
+        std::atomic<int> in_flight{0};
+        std::atomic<bool> overlapped{false};
+        std::vector<int> last_seen = std::vector<int>(producers, -1);
+        std::atomic<int> out_of_order{0};
+        Deliveries done;
+
+        void receive(int value) {
+            if (in_flight.fetch_add(1) != 0) overlapped = true;
+            int& last = last_seen[value / per_producer];  // only one delivery at a time touches it
+            if (value % per_producer != last + 1) ++out_of_order;
+            last = value % per_producer;
+            in_flight.fetch_sub(1);
+        }
+    };
+    Stage first;
+    Stage second;
+    Deliveries noise;
+    Bus<Executor_message_scheduler> bus;  // destroyed first: its workers finish with the stages
+    const auto send_until_taken = [&bus](Node_id sender, Node_id receiver, const Message& message) {
+        for (int tries = 0; !bus.send_keyed(sender, receiver, message); ++tries) {
+            if (tries > 2'000'000) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    };
+    auto second_node = bus.add_receiver_node(
+        [&](const Message& message) {
+            second.receive(*message);
+            second.done.add();
+        },
+        1);
+    constexpr Node_id first_sender = 50;
+    auto first_node = bus.add_receiver_node(
+        [&](const Message& message) {
+            first.receive(*message);
+            EXPECT_TRUE(send_until_taken(first_sender, second_node.node_id(), message));
+            first.done.add();
+        },
+        1);
+    auto concurrent = bus.add_receiver_node(
+        [&](const Message&) {
+            std::this_thread::sleep_for(20us);
+            noise.add();
+        },
+        0);
+
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p)
+        threads.emplace_back([&, p] {
+            for (int i = 0; i < per_producer; ++i) {
+                const auto message = std::make_shared<const int>(p * per_producer + i);
+                EXPECT_TRUE(send_until_taken(Node_id(p), first_node.node_id(), message));
+                bus.send_keyed(Node_id(100 + p), concurrent.node_id(), message);  // dropped under load: fine
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    ASSERT_TRUE(first.done.wait_for(producers * per_producer));
+    ASSERT_TRUE(second.done.wait_for(producers * per_producer));
+    for (const Stage* stage : {&first, &second}) {
+        EXPECT_FALSE(stage->overlapped);
+        EXPECT_EQ(stage->out_of_order.load(), 0);
+        EXPECT_EQ(stage->last_seen, std::vector<int>(producers, per_producer - 1));
+    }
 }
 
 } // namespace

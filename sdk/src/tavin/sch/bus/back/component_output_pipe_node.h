@@ -7,7 +7,9 @@
 // counts it, the scheduler runs it (inline, or as an executor task that is
 // lost when 10 of the node's deliveries are already waiting). A receiver
 // id the bus does not hold is skipped; a connection listed twice is
-// delivered twice.
+// delivered twice. Receivers are looked up on the bus when they are added,
+// so an emission takes no bus lock, and the message is measured once for
+// the statistics however many receivers it has.
 //
 // The node takes its sender id from the key provider's counter and records
 // it under (instance id, output pipe id).
@@ -51,9 +53,8 @@ public:
             key_.pipe_id, [state](const cmp::Message_ptr& message, const std::string& sender_instance_id) {
                 const auto bus = state->back_bus.lock();
                 if (!bus) return;
-                const Message back_message{message, sender_instance_id};
-                for (const std::uint32_t receiver : state->receivers)
-                    bus->send_keyed(state->sender_id, receiver, back_message);
+                if (state->targets.empty()) return;
+                bus->send_keyed(state->sender_id, state->targets, Message{message, sender_instance_id});
             });
         provider.record(key_, state_->sender_id);
     }
@@ -63,7 +64,10 @@ public:
 
     // Appends a receiver id. Only while the graph is built, before the
     // component can emit.
-    void add_receiver(std::uint32_t receiver_id) { state_->receivers.push_back(receiver_id); }
+    void add_receiver(std::uint32_t receiver_id) {
+        state_->receivers.push_back(receiver_id);
+        state_->targets.push_back(back_bus_->keyed_receiver(receiver_id));
+    }
 
     const Instance_id_and_pipe_id& key() const noexcept { return key_; }
     std::uint32_t sender_id() const noexcept { return state_->sender_id; }
@@ -74,6 +78,7 @@ private:
         std::weak_ptr<Back_bus> back_bus;
         std::uint32_t sender_id = 0;
         std::vector<std::uint32_t> receivers;
+        std::vector<typename Back_bus::Keyed_receiver> targets;  // the receivers, looked up
     };
 
     Instance_id_and_pipe_id key_;

@@ -16,8 +16,10 @@
 // nothing) and its message scheduler (synchronous or executor).
 //
 // Thread-safe. start, stop, pause and destruction hold the engine mutex
-// throughout, including every component call; the front node takes it
-// only to read the run state.
+// throughout, including every component call; the front node reads the
+// run state without it while the engine runs, and takes it otherwise, so a
+// message written during a start waits for it. It reaches the receivers of
+// each input pipe as looked up once when the graph was built.
 //
 // Lifetime: the front node's slot shares the gate (run state, mutex, input
 // pipe receivers, back bus) with the engine, so a delivery under way in a
@@ -25,6 +27,7 @@
 // alive, and a later one finds the gate Stopped. Destroying a Running or
 // Paused engine stops its components first.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -87,9 +90,11 @@ public:
 
         build_scheduler_graph(pipeline, output_cache_, front_bus, back_bus_, graph_, gate_->input_pipe_receivers);
         for (const auto& [name, receivers] : gate_->input_pipe_receivers)
-            gate_->input_routes.emplace(
-                name, Input_route{back_bus_->node_id_provider().id_of(Instance_id_and_pipe_id{name, std::string()}),
-                                  &receivers});
+        {
+            Input_route route{back_bus_->node_id_provider().id_of(Instance_id_and_pipe_id{name, std::string()}), {}};
+            for (const std::uint32_t receiver : receivers) route.receivers.push_back(back_bus_->keyed_receiver(receiver));
+            gate_->input_routes.emplace(name, std::move(route));
+        }
         if (!initialize_components(graph_.get_components(), context_)) throw Pipeline_initialization_error();
     }
 
@@ -159,10 +164,7 @@ public:
         }
     }
 
-    Run_state run_state() const {
-        std::lock_guard lock(gate_->mutex);
-        return gate_->state;
-    }
+    Run_state run_state() const { return gate_->state.load(std::memory_order_acquire); }
     const Graph& graph() const noexcept { return graph_; }
     Back_bus& back_bus() const noexcept { return *back_bus_; }
     bool has_statistics_timer_connection() const { return statistics_timer_connection_.connected(); }
@@ -171,18 +173,19 @@ public:
 private:
     struct Input_route {
         std::uint32_t sender;
-        const std::vector<std::uint32_t>* receivers;
+        std::vector<typename Back_bus::Keyed_receiver> receivers;  // looked up once
     };
 
     // What the front node needs; shared with its slot.
     struct Gate {
-        // The engine mutex: guards state; held across component calls.
+        // The engine mutex: serialises the changes of state; held across
+        // component calls. The front node reads state without it.
         mutable std::mutex mutex;
-        Run_state state = Run_state::Stopped;
+        std::atomic<Run_state> state{Run_state::Stopped};
         // Written only while the graph is built.
         Input_pipe_receivers input_pipe_receivers = util::make_fnv1a_text_map<std::vector<std::uint32_t>>();
-        // Per input pipe: its sender id on the back bus, resolved once, and
-        // its entry of input_pipe_receivers.
+        // Per input pipe: its sender id on the back bus and its receivers,
+        // looked up once.
         util::Fnv1a_text_map<Input_route> input_routes = util::make_fnv1a_text_map<Input_route>();
         std::shared_ptr<Back_bus> back_bus;
     };
@@ -192,14 +195,13 @@ private:
     // pipe that feeds no connection throws std::out_of_range, which the
     // front bus drops.
     static void on_front_message(const Gate& gate, const bus::front::Message& message) {
-        {
+        if (gate.state.load(std::memory_order_acquire) != Run_state::Running) {
+            // Not running now: a start or stop under way decides, as before.
             std::lock_guard lock(gate.mutex);
-            if (gate.state != Run_state::Running) return;
+            if (gate.state.load(std::memory_order_relaxed) != Run_state::Running) return;
         }
         const Input_route& route = gate.input_routes.at(message.pipe_name);
-        const bus::back::Message back_message{message.message, message.pipe_name};
-        for (const std::uint32_t receiver : *route.receivers)
-            gate.back_bus->send_keyed(route.sender, receiver, back_message);
+        gate.back_bus->send_keyed(route.sender, route.receivers, bus::back::Message{message.message, message.pipe_name});
     }
 
     std::shared_ptr<Output_cache> output_cache_;

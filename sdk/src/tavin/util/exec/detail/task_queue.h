@@ -2,75 +2,135 @@
 // tavin::util::exec::detail::Task_queue: the queue of an executor. Do not
 // include directly; use "tavin/util/exec/executor.h".
 //
-// Each task carries two keys and a kind; the policy uses the per-key counts
-// of queued and running tasks to refuse pushes and to choose which task a
-// worker may take. The queue is a non-blocking runnable: run opens it, stop
-// closes it for good (pushes are refused, waiting workers get nothing).
+// Each task carries two keys and a kind. The policy refuses a push when the
+// first key (the sender) has too many tasks waiting, and says whether a task
+// of some kind may start while so many tasks of its second key (the
+// receiver) are active. A task that may start at once goes to the ready
+// list, which workers take in order; one that must wait goes to its
+// receiver's own list, in push order, and moves to the ready list when a
+// task of that receiver ends. A receiver's active tasks are the running
+// ones and those of a waiting kind already let into the ready list.
 //
-// Thread-safe. One mutex guards the running flag, the task list and both
-// counter maps; tasks run outside it.
+// The queue is a non-blocking runnable: run opens it, stop closes it for
+// good (pushes are refused, waiting workers get nothing).
+//
+// Wake-ups: a push from a worker of this queue wakes nobody for its first
+// ready task: the worker takes one when its own task returns, without a
+// thread switch (so a task that waits for a task it pushed itself may wait
+// for a spinning worker or the next wake-up). Other pushes wake a sleeping
+// worker only when the ready tasks outnumber the workers already about to
+// look for one. Up to two idle workers spin briefly before they sleep;
+// each sleeper waits on a semaphore of its own.
+//
+// Thread-safe. One mutex guards the lists and counters; tasks run, and are
+// built and destroyed, outside it. Nodes come from a free list, so a task
+// in steady state costs no allocation.
 
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
-#include <functional>
-#include <list>
-#include <map>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <utility>
+#include <vector>
 
 #include "tavin/run/runnable.h"
+#include "tavin/util/exec/detail/key_table.h"
+#include "tavin/util/exec/detail/task_function.h"
 
 namespace tavin::util::exec::detail {
+
+// The worker a thread is, if any, and whether its current task has already
+// kept one ready task for the worker itself.
+struct Worker_context {
+    const void* queue = nullptr;
+    bool kept_one = false;
+};
+Worker_context& worker_context() noexcept;
+
+inline void cpu_relax() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 template <typename First_key, typename Second_key, typename Policy>
 class Task_queue final : public run::Runnable {
 public:
     struct Task {
-        std::function<void()> function;
-        First_key first_key;
-        Second_key second_key;
-        std::int32_t kind;
+        Task_function function;
+        First_key first_key{};
+        Second_key second_key{};
+        std::int32_t kind = 0;
     };
 
-    struct Counters {
-        std::uint32_t queued = 0;
-        std::uint32_t running = 0;
-    };
+    Task_queue() = default;
+    Task_queue(const Task_queue&) = delete;
+    Task_queue& operator=(const Task_queue&) = delete;
 
     int type() const override { return run::Runnable::non_blocking; }
 
     void run() override {
         std::lock_guard lock(mutex_);
-        running_ = true;
+        running_.store(true, std::memory_order_relaxed);
     }
 
     void stop() override {
+        Sleeper* sleepers = nullptr;
         {
             std::lock_guard lock(mutex_);
-            running_ = false;
+            running_.store(false, std::memory_order_relaxed);
+            sleepers = std::exchange(sleepers_, nullptr);
+            for (Sleeper* s = sleepers; s; s = s->next) ++waking_;
         }
-        condition_.notify_all();
+        while (sleepers) std::exchange(sleepers, sleepers->next)->woken.release();
     }
 
-    bool is_running() const {
-        std::lock_guard lock(mutex_);
-        return running_;
-    }
+    bool is_running() const noexcept { return running_.load(std::memory_order_relaxed); }
 
     // True when the task was queued; false when the queue is not running or
     // the policy refused it (the function is then destroyed unrun).
-    bool push(std::function<void()> function, First_key first_key, Second_key second_key, std::int32_t kind) {
+    template <typename F>
+    bool push(F&& function, First_key first_key, Second_key second_key, std::int32_t kind) {
+        Task_function callable(std::forward<F>(function));
+        Sleeper* wake = nullptr;
         {
-            std::lock_guard lock(mutex_);
-            if (!running_) return false;
-            const auto it = by_first_key_.find(first_key);
-            if (it != by_first_key_.end() && !Policy::accepts(it->second.queued)) return false;
-            tasks_.push_back(Task{std::move(function), first_key, second_key, kind});
-            count_queued(by_first_key_, first_key);
-            count_queued(by_second_key_, second_key);
+            const auto lock = lock_quickly();
+            if (!running_.load(std::memory_order_relaxed)) return false;
+            std::uint32_t& queued = queued_by_first_key_[first_key];
+            if (!Policy::accepts(queued)) return false;
+            Node* node = allocate();
+            node->task.function = std::move(callable);
+            node->task.first_key = first_key;
+            node->task.second_key = second_key;
+            node->task.kind = kind;
+            ++queued;
+            ++waiting_;
+            if (!may_wait(kind)) {
+                node->holds_receiver = false;
+                make_ready(node);
+            } else {
+                Receiver& receiver = receivers_[second_key];
+                if (receiver.waiting.empty() && Policy::may_take(kind, receiver.active)) {
+                    ++receiver.active;
+                    node->holds_receiver = true;
+                    make_ready(node);
+                } else {
+                    node->holds_receiver = false;
+                    receiver.waiting.push_back(node);
+                    return true;  // its receiver's end lets it in
+                }
+            }
+            auto& context = worker_context();
+            if (context.queue == this && !context.kept_one)
+                context.kept_one = true;
+            else
+                wake = claim_wake_up();
         }
-        condition_.notify_one();
+        if (wake) wake->woken.release();
         return true;
     }
 
@@ -78,62 +138,211 @@ public:
     // queue stops (then gives nothing).
     std::optional<Task> pop() {
         std::unique_lock lock(mutex_);
-        auto task = tasks_.end();
-        while (running_) {
-            task = find_takeable();
-            if (task != tasks_.end()) break;
-            condition_.wait(lock);
-        }
-        if (!running_) return std::nullopt;
-        Task taken = std::move(*task);
-        tasks_.erase(task);
-        auto& first = by_first_key_.at(taken.first_key);
-        --first.queued;
-        ++first.running;
-        auto& second = by_second_key_.at(taken.second_key);
-        --second.queued;
-        ++second.running;
-        return taken;
+        return take(lock);
     }
 
-    // Ends the running count of a popped task and wakes a worker (a task of
-    // the same second key may now be taken).
+    // Ends the running count of a popped task; a waiting task of its
+    // receiver may now be taken.
     void complete(const Task& task) {
+        Sleeper* wake = nullptr;
         {
             std::lock_guard lock(mutex_);
-            --by_first_key_.at(task.first_key).running;
-            --by_second_key_.at(task.second_key).running;
+            release(task);
+            wake = claim_wake_up();
         }
-        condition_.notify_one();
+        if (wake) wake->woken.release();
+    }
+
+    // The loop of one worker: takes tasks and runs them through `run_task`
+    // (which must not throw) until the queue stops. Ending a task and taking
+    // the next is one lock.
+    template <typename Run>
+    void work(Run&& run_task) {
+        auto& context = worker_context();
+        const void* outer = std::exchange(context.queue, this);
+        std::optional<Task> task;
+        for (;;) {
+            Sleeper* wake = nullptr;
+            {
+                auto lock = lock_quickly();
+                if (task) release(*task);
+                task = take(lock);
+                if (task) wake = claim_wake_up();
+            }
+            if (wake) wake->woken.release();
+            if (!task) break;
+            context.kept_one = false;
+            run_task(task->function);
+            task->function.reset();  // what the task holds goes outside the lock
+        }
+        context.queue = outer;
     }
 
     // Tasks waiting (not running) in the queue.
     std::size_t size() const {
         std::lock_guard lock(mutex_);
-        return tasks_.size();
+        return waiting_;
     }
 
 private:
-    template <typename Key>
-    static void count_queued(std::map<Key, Counters>& counters, const Key& key) {
-        ++counters[key].queued;
-    }
+    struct Node {
+        Task task;
+        Node* next = nullptr;
+        bool holds_receiver = false;  // counted in its receiver's active tasks
+    };
 
-    typename std::list<Task>::iterator find_takeable() {
-        for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
-            const auto second = by_second_key_.find(it->second_key);
-            const std::uint32_t running = second == by_second_key_.end() ? 0 : second->second.running;
-            if (Policy::may_take(it->kind, running)) return it;
+    struct Node_list {
+        Node* head = nullptr;
+        Node* tail = nullptr;
+
+        bool empty() const noexcept { return head == nullptr; }
+        void push_back(Node* node) noexcept {
+            node->next = nullptr;
+            (tail ? tail->next : head) = node;
+            tail = node;
         }
-        return tasks_.end();
+        Node* pop_front() noexcept {
+            Node* node = head;
+            head = node->next;
+            if (!head) tail = nullptr;
+            return node;
+        }
+    };
+
+    // A sleeping worker, on its own stack while it waits.
+    struct Sleeper {
+        std::binary_semaphore woken{0};
+        Sleeper* next = nullptr;
+    };
+
+    struct Receiver {
+        std::uint32_t active = 0;
+        Node_list waiting;  // in push order
+    };
+
+    static constexpr std::uint32_t max_spinners = 2;
+
+    // The lists are held for a few dozen nanoseconds: a contended lock is
+    // usually free again before a sleep on it would even start.
+    std::unique_lock<std::mutex> lock_quickly() {
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        for (int i = 0; i < 200 && !lock.owns_lock(); ++i) {
+            cpu_relax();
+            lock.try_lock();
+        }
+        if (!lock.owns_lock()) lock.lock();
+        return lock;
     }
 
-    mutable std::mutex mutex_;  // guards everything below
-    bool running_ = false;
-    std::condition_variable condition_;
-    std::list<Task> tasks_;  // in push order
-    std::map<First_key, Counters> by_first_key_;
-    std::map<Second_key, Counters> by_second_key_;
+    static constexpr bool may_wait(std::int32_t kind) noexcept {
+        return !Policy::may_take(kind, std::numeric_limits<std::uint32_t>::max());
+    }
+
+    void make_ready(Node* node) noexcept {
+        ready_.push_back(node);
+        ready_count_.store(ready_count_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+
+    // Picks a sleeper to wake when the ready tasks outnumber the workers
+    // about to look for one (the spinning ones and those being woken). The
+    // caller releases it after unlocking.
+    Sleeper* claim_wake_up() noexcept {
+        if (!sleepers_ || ready_count_.load(std::memory_order_relaxed) <= spinners_ + waking_) return nullptr;
+        ++waking_;
+        return std::exchange(sleepers_, sleepers_->next);
+    }
+
+    std::optional<Task> take(std::unique_lock<std::mutex>& lock) {
+        Sleeper self;
+        while (running_.load(std::memory_order_relaxed) && ready_.empty()) {
+            if (spinners_ < max_spinners) {
+                // A few idle workers spin, so a busy pipeline needs no
+                // wake-ups; the others sleep.
+                ++spinners_;
+                lock.unlock();
+                spin();
+                lock = lock_quickly();
+                --spinners_;
+                if (!running_.load(std::memory_order_relaxed) || !ready_.empty()) break;
+            }
+            self.next = std::exchange(sleepers_, &self);
+            lock.unlock();
+            self.woken.acquire();
+            lock = lock_quickly();
+            --waking_;
+        }
+        if (!running_.load(std::memory_order_relaxed)) return std::nullopt;
+        Node* node = ready_.pop_front();
+        ready_count_.store(ready_count_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        --waiting_;
+        --queued_by_first_key_[node->task.first_key];
+        if (!node->holds_receiver) ++receivers_[node->task.second_key].active;
+        std::optional<Task> task(std::move(node->task));
+        free(node);
+        return task;
+    }
+
+    // Ends a task's hold on its receiver and lets the receiver's waiting
+    // tasks into the ready list as far as the policy allows.
+    void release(const Task& task) {
+        Receiver& receiver = receivers_[task.second_key];
+        --receiver.active;
+        while (!receiver.waiting.empty() && Policy::may_take(receiver.waiting.head->task.kind, receiver.active)) {
+            Node* node = receiver.waiting.pop_front();
+            node->holds_receiver = true;
+            ++receiver.active;
+            make_ready(node);
+        }
+    }
+
+    // Waits a few microseconds for a task before the worker sleeps: in a
+    // busy pipeline the next task is usually that close.
+    void spin() const noexcept {
+        using Clock = std::chrono::steady_clock;
+        const auto end = Clock::now() + std::chrono::microseconds(20);
+        for (;;) {
+            for (int i = 0; i < 64; ++i) {
+                if (ready_count_.load(std::memory_order_relaxed) != 0 || !running_.load(std::memory_order_relaxed))
+                    return;
+                cpu_relax();
+            }
+            if (Clock::now() >= end) return;
+        }
+    }
+
+    Node* allocate() {
+        if (!free_) {
+            constexpr std::size_t chunk_size = 64;
+            chunks_.push_back(std::make_unique<Node[]>(chunk_size));
+            Node* chunk = chunks_.back().get();
+            for (std::size_t i = 0; i < chunk_size; ++i) {
+                chunk[i].next = free_;
+                free_ = &chunk[i];
+            }
+        }
+        Node* node = free_;
+        free_ = node->next;
+        return node;
+    }
+
+    void free(Node* node) noexcept {
+        node->next = free_;
+        free_ = node;
+    }
+
+    mutable std::mutex mutex_;  // guards everything below but the atomics
+    std::atomic<bool> running_{false};                 // written under the mutex
+    std::atomic<std::size_t> ready_count_{0};          // written under the mutex; read by spinners
+    Node_list ready_;                                  // in the order tasks became ready
+    Key_table<First_key, std::uint32_t> queued_by_first_key_;  // waiting tasks per sender
+    Key_table<Second_key, Receiver> receivers_;
+    std::size_t waiting_ = 0;
+    Sleeper* sleepers_ = nullptr;  // the latest first: its cache is the warmest
+    std::uint32_t spinners_ = 0;
+    std::uint32_t waking_ = 0;  // sleepers released, not yet back under the lock
+    Node* free_ = nullptr;
+    // Waiting tasks left at destruction are destroyed unrun with their nodes.
+    std::vector<std::unique_ptr<Node[]>> chunks_;
 };
 
 } // namespace tavin::util::exec::detail

@@ -91,6 +91,38 @@ TEST(Executor, ThrowingTaskDoesNotBlockItsReceiver) {
     EXPECT_TRUE(done.wait_for(1));
 }
 
+// A worker keeps the first task it pushes for itself; when its own task then
+// waits for that task, an idle worker must still pick it up.
+TEST(Executor, TaskWaitingForATaskItPushedIsNotStuck) {
+    Smart_executor executor;
+    for (int round = 0; round < 3; ++round) {
+        std::this_thread::sleep_for(20ms);  // the idle workers go to sleep
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool inner_ran = false;
+        bool outer_saw_it = false;
+        Counter done;
+        ASSERT_TRUE(executor.push(
+            [&] {
+                executor.push(
+                    [&] {
+                        std::lock_guard lock(mutex);
+                        inner_ran = true;
+                        changed.notify_all();
+                    },
+                    2, 2, 0);
+                std::unique_lock lock(mutex);
+                outer_saw_it = changed.wait_for(lock, 5s, [&] { return inner_ran; });
+                lock.unlock();
+                done.add();
+            },
+            1, 1, 0));
+        ASSERT_TRUE(done.wait_for(1));
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(outer_saw_it) << "round " << round;
+    }
+}
+
 TEST(Executor, DestructionRefusesPushesAndDropsWaitingTasks) {
     auto executor = std::make_unique<Smart_executor>();
     Gate gate;

@@ -17,7 +17,8 @@
 // Wake-ups: a push from a worker of this queue wakes nobody for its first
 // ready task: the worker takes one when its own task returns, without a
 // thread switch (so a task that waits for a task it pushed itself may wait
-// for a spinning worker or the next wake-up). Other pushes wake a sleeping
+// for a spinning worker, the next wake-up or a sleeper's periodic look, at
+// most 50 ms). Other pushes wake a sleeping
 // worker only when the ready tasks outnumber the workers already about to
 // look for one. Up to two idle workers spin briefly before they sleep;
 // each sleeper waits on a semaphore of its own.
@@ -221,6 +222,10 @@ private:
     };
 
     static constexpr std::uint32_t max_spinners = 2;
+    // A sleeper looks at the ready list this often even when nobody woke
+    // it: a task a worker kept for itself still runs if that worker's
+    // current task blocks.
+    static constexpr std::chrono::milliseconds sleep_check_interval{50};
 
     // The lists are held for a few dozen nanoseconds: a contended lock is
     // usually free again before a sleep on it would even start.
@@ -267,8 +272,15 @@ private:
             }
             self.next = std::exchange(sleepers_, &self);
             lock.unlock();
-            self.woken.acquire();
+            const bool woken = self.woken.try_acquire_for(sleep_check_interval);
             lock = lock_quickly();
+            if (!woken && unlist(&self)) continue;  // looks at the ready list again
+            if (!woken) {
+                // Claimed just as the wait ran out: its release is under way.
+                lock.unlock();
+                self.woken.acquire();
+                lock = lock_quickly();
+            }
             --waking_;
         }
         if (!running_.load(std::memory_order_relaxed)) return std::nullopt;
@@ -280,6 +292,17 @@ private:
         std::optional<Task> task(std::move(node->task));
         free(node);
         return task;
+    }
+
+    // Takes a sleeper off the list unless a wake-up has claimed it.
+    bool unlist(Sleeper* sleeper) noexcept {
+        for (Sleeper** link = &sleepers_; *link; link = &(*link)->next) {
+            if (*link == sleeper) {
+                *link = sleeper->next;
+                return true;
+            }
+        }
+        return false;
     }
 
     // Ends a task's hold on its receiver and lets the receiver's waiting

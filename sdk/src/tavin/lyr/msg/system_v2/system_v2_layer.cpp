@@ -37,6 +37,7 @@ bool register_options() {
     po::add_option(group, Scheduler_engine_node::make_statistics_option(), prefix);
     detail::add_option(group, Scheduler_engine_node::make_interval_option(), prefix);
     po::add_option(group, Scheduler_engine_node::make_store_option(), prefix);
+    po::add_option(group, sys::pimpl::Serial_service::make_com_service_option(), prefix);
     po::options().add(group);
     auto client = po::make_options_description("System V2 client");
     po::add_option(client, pimpl::Statistics_client_node::make_request_option(), prefix);

@@ -14,29 +14,32 @@ namespace tavin::test {
 namespace pb = tavin::pb::controlmessages::v1;
 using Clock = std::chrono::steady_clock;
 
-Fake_system::Fake_system() : port_(free_tcp_port_pair()) {
-    process_ = std::make_unique<Child_process>(
-        debian_python(),
-        std::vector<std::string>{std::string(TAVIN_SOURCE_DIR) + "/sdk/tests/tavin/lyr/msg/system_v2/fake_system.py",
-                                 std::string(TAVIN_BINARY_DIR) + "/gen/python", control_url(),
-                                 "tcp://127.0.0.1:" + std::to_string(port_ + 1)});
-    const auto line = process_->read_line();
-    if (line != "ready") throw std::runtime_error("fake system did not start");
+Scripted_peer::Scripted_peer(const std::string& script, const std::vector<std::string>& arguments) {
+    std::vector<std::string> all{std::string(TAVIN_SOURCE_DIR) + "/sdk/tests/tavin/lyr/msg/system_v2/" + script,
+                                 std::string(TAVIN_BINARY_DIR) + "/gen/python"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    process_ = std::make_unique<Child_process>(debian_python(), all);
+    if (process_->read_line() != "ready") throw std::runtime_error(script + " did not start");
 }
 
-Fake_system::~Fake_system() {
+Fake_system::Fake_system(std::uint16_t port)
+    : Scripted_peer("fake_system.py",
+                    {"tcp://127.0.0.1:" + std::to_string(port), "tcp://127.0.0.1:" + std::to_string(port + 1)}),
+      port_(port) {}
+
+Scripted_peer::~Scripted_peer() {
     process_->write_line("quit");
     process_->wait(std::chrono::seconds(5));
 }
 
-void Fake_system::take(const std::string& line) {
+void Scripted_peer::take(const std::string& line) {
     const auto words = parse_peer_line(line);
     if (words.at("kind") != "request") return;
     seen_.push_back({std::stoi(words.at("type")), std::stoi(words.at("id"))});
 }
 
-void Fake_system::command(const std::string& line) {
-    if (!process_->write_line(line)) throw std::runtime_error("fake system gone");
+void Scripted_peer::command(const std::string& line) {
+    if (!process_->write_line(line)) throw std::runtime_error("peer gone");
     const std::string done = "done " + line.substr(0, line.find(' '));
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
@@ -45,10 +48,10 @@ void Fake_system::command(const std::string& line) {
         if (*got == done) return;
         take(*got);
     }
-    throw std::runtime_error("fake system did not take " + line);
+    throw std::runtime_error("peer did not take " + line);
 }
 
-std::vector<Seen_request> Fake_system::wait_requests(std::size_t count,
+std::vector<Seen_request> Scripted_peer::wait_requests(std::size_t count,
                                                      const std::function<bool(const Seen_request&)>& keep,
                                                      std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
@@ -67,7 +70,7 @@ std::vector<Seen_request> Fake_system::wait_requests(std::size_t count,
     return kept();
 }
 
-std::vector<Seen_request> Fake_system::requests(std::chrono::milliseconds settle) {
+std::vector<Seen_request> Scripted_peer::requests(std::chrono::milliseconds settle) {
     const auto deadline = Clock::now() + settle;
     while (auto line = process_->read_line(std::chrono::duration_cast<std::chrono::milliseconds>(
                std::max(Clock::duration::zero(), deadline - Clock::now()))))

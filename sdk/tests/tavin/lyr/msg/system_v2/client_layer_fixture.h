@@ -14,6 +14,7 @@
 #include "server_layer_fixture.h"
 #include "support/child_process.h"
 #include "support/collector.h"
+#include "support/free_port.h"
 #include "tavin/core/control_message_safe.h"
 #include "tavin/lyr/msg/sys/pimpl/ping_client_node.h"
 #include "tavin/lyr/msg/sys/request_timeouts.h"
@@ -26,15 +27,17 @@ struct Seen_request {
     int id = 0;
 };
 
-class Fake_system {
+// A Python peer of this folder that prints "ready" when it is set up,
+// takes commands on its standard input, acknowledges each with
+// "done <command>" and reports requests as "request type=<t> id=<i>".
+class Scripted_peer {
 public:
-    // Starts the peer and waits until it is bound.
-    Fake_system();
-    ~Fake_system();
+    // Starts the script with the arguments (after the modules directory)
+    // and waits for "ready".
+    Scripted_peer(const std::string& script, const std::vector<std::string>& arguments);
+    ~Scripted_peer();
 
-    std::string control_url() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
-
-    // Sends a command (see fake_system.py) and waits for its acknowledgement.
+    // Sends a command and waits for its acknowledgement.
     void command(const std::string& line);
     // The requests taken so far that the filter keeps, once there are
     // `count` of them or the timeout passed.
@@ -46,9 +49,19 @@ public:
 private:
     void take(const std::string& line);
 
-    std::uint16_t port_;
     std::unique_ptr<Child_process> process_;
     std::vector<Seen_request> seen_;
+};
+
+// fake_system.py on a free port pair.
+class Fake_system : public Scripted_peer {
+public:
+    Fake_system() : Fake_system(free_tcp_port_pair()) {}
+    std::string control_url() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    explicit Fake_system(std::uint16_t port);
+    std::uint16_t port_;
 };
 
 // Keeps the requests the capabilities client and the application send:

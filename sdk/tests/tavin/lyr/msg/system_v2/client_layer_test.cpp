@@ -11,6 +11,7 @@
 #include "server_layer_fixture.h"
 #include "support/eventually.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 #include "tavin/lyr/msg/system_v2/client_node_set.h"
 #include "tavin/lyr/msg/system_v2/system_v2_layer.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -283,6 +284,51 @@ TEST(ClientLayer, SetUrlWhileConnectedWaitsForTheNextResume) {
     client.layer().layer_events()(sys::pimpl::Layer_event::Resume);
     client.send_request(pb::GET_RUNNING_STATE, 801);
     EXPECT_EQ(other.wait_requests(1, by_id(801)).size(), 1u);
+}
+
+} // namespace
+} // namespace tavin::lyr::msg::system_v2
+
+namespace tavin::lyr::msg::system_v2 {
+namespace {
+
+// Client and server layers on a serial line that a Python relay joins and
+// writes frames of its own into.
+TEST(ClientLayer, SerialLinkPairsAnswersWithTheirRequests) {
+    test::Temp_dir dir;
+    const std::string client_link = (dir / "ttyClient").string();
+    test::Scripted_peer relay("serial_relay.py", {client_link, (dir / "ttyServer").string()});
+    test::Server_layer server({"--v2-com-service", (dir / "ttyServer").string()}, test::short_request_timeouts());
+    test::Log_capture capture;
+    Client_layer client(with_url("com://" + client_link));
+    const auto& nodes = client.layer().client_nodes();
+    EXPECT_EQ(nodes.network_client->transport(), Network_client_node::Transport::serial);
+    EXPECT_EQ(nodes.events_client->server()->endpoint(), "");
+    ASSERT_TRUE(client.wait_for_state(connected));
+
+    auto answered = [&](int id) {
+        for (const auto& answer : client.answers_of_type(pb::GET_RUNNING_STATE))
+            if (answer->read()->response().responseto() == id) return true;
+        return false;
+    };
+    // A frame answering another request comes ahead of the real answer.
+    relay.command("stale 949");
+    client.send_request(pb::GET_RUNNING_STATE, 950);
+    ASSERT_TRUE(test::eventually([&] { return answered(950); }));
+    ASSERT_TRUE(test::eventually([&] {
+        return test::logged(capture, log::Severity::Debug, "Network_client_node: dropped a serial answer to 949");
+    }));
+    EXPECT_FALSE(answered(949));
+
+    relay.command("unsolicited");
+    ASSERT_TRUE(test::eventually([&] {
+        for (const auto& message : client.output().items())
+            for (const auto& event : message->read()->events())
+                if (event.type() == pb::events::SHUTTING_DOWN) return true;
+        return false;
+    }));
+    // The events client has no address to open: it stays quiet.
+    for (const auto& record : capture.records()) EXPECT_NE(record.severity, log::Severity::Warning) << record.text;
 }
 
 } // namespace

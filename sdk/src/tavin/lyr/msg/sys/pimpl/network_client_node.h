@@ -11,7 +11,12 @@
 // link (115200 baud, HDLC frames: address 0 carries requests and their
 // answers, address 1 the system's unsolicited messages, which go into the
 // output pipe); any other URL is a ZeroMQ REQ socket. The wait is the
-// message's own timeout, else the timeout of its request type.
+// message's own timeout, else the timeout of its request type. Neither
+// transport pairs a late answer with a later request: the REQ socket is
+// made again after a timeout, and a serial frame is taken only when its
+// ResponseTo (or, for a returned request, its Id) is the waiting request's
+// Id; other frames are dropped with a Debug line. Each frame is written
+// whole.
 //
 // Life: `set_url` only records the target; Start and Resume on the layer
 // events connect to it (a ZeroMQ client on an unchanged endpoint is kept),

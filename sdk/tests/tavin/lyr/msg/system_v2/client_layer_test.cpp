@@ -225,6 +225,14 @@ TEST(ClientLayer, StatisticsOffNeverRequestsAndSaysSoAtDebug) {
     EXPECT_EQ(statistics_taken(system, 800ms), 0u);
 }
 
+TEST(ClientLayer, StatisticsIntervalMustBePositive) {
+    for (const char* value : {"00:00:00", "-00:00:01"}) {
+        SCOPED_TRACE(value);
+        EXPECT_THROW(test::parse_program_options({"--v2-request-statistics-interval", value}), std::exception);
+    }
+    test::parse_program_options({});
+}
+
 TEST(ClientLayer, LateAnswerNeverPairsWithTheNextRequest) {
     Fake_system system;
     Client_layer client(with_url(system.control_url()));

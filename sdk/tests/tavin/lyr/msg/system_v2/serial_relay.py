@@ -20,26 +20,9 @@ import tty
 
 sys.path.insert(0, sys.argv[1])
 
-import crcmod.predefined  # noqa: E402
+from serial_frames import frame  # noqa: E402
 from tavin.pb.controlmessages.v1 import ControlMessages_pb2 as cm  # noqa: E402
 from tavin.pb.controlmessages.v1 import Events_pb2 as ev  # noqa: E402
-
-FCS = crcmod.predefined.mkCrcFun("x-25")
-
-
-def escape(data):
-    out = bytearray()
-    for b in data:
-        if b in (0x7E, 0x7D):
-            out += bytes((0x7D, b ^ 0x20))
-        else:
-            out.append(b)
-    return bytes(out)
-
-
-def frame(body, address):
-    fcs = FCS(bytes((address, 0x10)) + body)
-    return b"\x7e" + escape(bytes((address,))) + b"\x10" + escape(body + bytes((fcs & 0xFF, fcs >> 8))) + b"\x7e"
 
 
 def unsolicited():

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <boost/system/system_error.hpp>
 #include <gtest/gtest.h>
@@ -42,7 +43,25 @@ struct Received {
     }
 };
 
-std::shared_ptr<Io_service_context> pool() { return Io_service_context::instance(); }
+// Holds the pool for the test and, at its end, waits until no read
+// completion holds a port any more, so that the pool goes on this thread
+// and not on one of its own while the process exits.
+class SerialPortTest : public ::testing::Test {
+protected:
+    std::shared_ptr<Port> open(const std::string& device) {
+        auto port = std::make_shared<Port>(pool, device, 115200);
+        ports_.push_back(port);
+        return port;
+    }
+    void TearDown() override {
+        for (const auto& port : ports_) EXPECT_TRUE(test::eventually([&] { return port.expired(); }));
+    }
+
+    std::shared_ptr<Io_service_context> pool = Io_service_context::instance();
+
+private:
+    std::vector<std::weak_ptr<Port>> ports_;
+};
 
 bool has_error(const test::Log_capture& capture) {
     for (const auto& record : capture.records())
@@ -50,7 +69,7 @@ bool has_error(const test::Log_capture& capture) {
     return false;
 }
 
-TEST(SerialPort, OpensWithTheLineSettings) {
+TEST_F(SerialPortTest, OpensWithTheLineSettings) {
     test::Pty_pair line;
     // Start from settings the port must change.
     termios before{};
@@ -60,7 +79,7 @@ TEST(SerialPort, OpensWithTheLineSettings) {
     before.c_iflag |= IXON | IXOFF;
     ASSERT_EQ(::tcsetattr(line.slave(), TCSANOW, &before), 0);
 
-    auto port = std::make_shared<Port>(pool(), line.device(), 115200);
+    auto port = open(line.device());
     termios after{};
     ASSERT_EQ(::tcgetattr(line.slave(), &after), 0);
     EXPECT_EQ(::cfgetispeed(&after), static_cast<speed_t>(B115200));
@@ -71,10 +90,10 @@ TEST(SerialPort, OpensWithTheLineSettings) {
     EXPECT_TRUE(port->is_open());
 }
 
-TEST(SerialPort, MissingDeviceThrowsOpen) {
+TEST_F(SerialPortTest, MissingDeviceThrowsOpen) {
     test::Temp_dir dir;
     try {
-        Port port(pool(), (dir / "ttyNone").string(), 115200);
+        Port port(pool, (dir / "ttyNone").string(), 115200);
         FAIL() << "opened a missing device";
     } catch (const boost::system::system_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("open", 0), 0u) << e.what();
@@ -82,13 +101,13 @@ TEST(SerialPort, MissingDeviceThrowsOpen) {
     EXPECT_THROW(Port(nullptr, "/dev/null", 115200), Invalid_pointer);
 }
 
-// Reads arrive in chunks of at most 255 bytes through the runnable; a stop
-// drops what the outstanding read brings and is not reported as an error;
-// a new start reads again.
-TEST(SerialPort, ReadsInChunksUntilStoppedAndAgainWhenRestarted) {
+// Reads arrive in chunks of at most 255 bytes through the runnable; while
+// stopped nothing is delivered and nothing is reported as an error; a new
+// start reads again.
+TEST_F(SerialPortTest, ReadsInChunksUntilStoppedAndAgainWhenRestarted) {
     test::Log_capture capture;
     test::Pty_pair line;
-    auto port = std::make_shared<Port>(pool(), line.device(), 115200);
+    auto port = open(line.device());
     Received received;
     Scoped_connection connection = port->data_signal().connect(
         [&](const std::uint8_t* data, std::size_t length) { received.add(data, length); });
@@ -105,36 +124,51 @@ TEST(SerialPort, ReadsInChunksUntilStoppedAndAgainWhenRestarted) {
 
     runnable.stop();
     line.write("dropped");
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(test::eventually([&] { return !port->reading(); }));
+    std::this_thread::sleep_for(100ms);
     EXPECT_EQ(received.get(), sent);
 
+    // What came while stopped was dropped by the read outstanding at the
+    // stop, or waited in the driver when none was.
     runnable.run();
     line.write("again");
-    ASSERT_TRUE(test::eventually([&] { return received.get().size() >= sent.size() + 5; }));
-    EXPECT_EQ(received.get().substr(sent.size()), "again");
+    ASSERT_TRUE(test::eventually([&] { return received.get().ends_with("again"); }));
+    const std::string tail = received.get().substr(sent.size());
+    EXPECT_TRUE(tail == "again" || tail == "droppedagain") << tail;
     runnable.stop();
     port.reset();
     EXPECT_FALSE(has_error(capture));
 }
 
-// The line hangs up: the read error is logged, the device is closed and
-// opened again by name once it is back.
-TEST(SerialPort, ReopensTheDeviceAfterAReadError) {
+// A port opened through a link to a line that the test can hang up and
+// replace.
+class SerialPortLinkTest : public SerialPortTest {
+protected:
+    std::shared_ptr<Port> open_port(std::chrono::milliseconds reopen_interval) {
+        std::filesystem::create_symlink(line->device(), link);
+        auto port = open(link.string());
+        port->set_reopen_interval(reopen_interval);
+        return port;
+    }
+
     test::Log_capture capture;
     test::Temp_dir dir;
-    const auto link = dir / "ttyLink";
-    auto first = std::make_unique<test::Pty_pair>();
-    std::filesystem::create_symlink(first->device(), link);
-    auto port = std::make_shared<Port>(pool(), link.string(), 115200);
-    port->set_reopen_interval(50ms);
+    const std::filesystem::path link = dir / "ttyLink";
+    std::unique_ptr<test::Pty_pair> line = std::make_unique<test::Pty_pair>();
+};
+
+// The line hangs up: the read error is logged, the device is closed and
+// opened again by name once it is back.
+TEST_F(SerialPortLinkTest, ReopensTheDeviceAfterAReadError) {
+    auto port = open_port(50ms);
     Received received;
     Scoped_connection connection = port->data_signal().connect(
         [&](const std::uint8_t* data, std::size_t length) { received.add(data, length); });
     port->start_reading();
-    first->write("one");
+    line->write("one");
     ASSERT_TRUE(test::eventually([&] { return received.get() == "one"; }));
 
-    first.reset();
+    line.reset();
     ASSERT_TRUE(test::eventually([&] {
         for (const auto& record : capture.records())
             if (record.severity == log::Severity::Error &&
@@ -150,20 +184,14 @@ TEST(SerialPort, ReopensTheDeviceAfterAReadError) {
     ASSERT_TRUE(test::eventually([&] { return port->is_open(); }));
     second.write("two");
     ASSERT_TRUE(test::eventually([&] { return received.get() == "onetwo"; }));
-    // Reading answers through the reopened device too.
+    // Writes go through the reopened device too.
     const std::uint8_t answer[] = {'o', 'k'};
     EXPECT_EQ(port->write_some(answer, 2), 2u);
     EXPECT_EQ(second.read(2), "ok");
 }
 
-TEST(SerialPort, StopDuringReopenEndsTheAttempts) {
-    test::Log_capture capture;
-    test::Temp_dir dir;
-    const auto link = dir / "ttyLink";
-    auto line = std::make_unique<test::Pty_pair>();
-    std::filesystem::create_symlink(line->device(), link);
-    auto port = std::make_shared<Port>(pool(), link.string(), 115200);
-    port->set_reopen_interval(20ms);
+TEST_F(SerialPortLinkTest, StopDuringReopenEndsTheAttempts) {
+    auto port = open_port(20ms);
     port->start_reading();
     line.reset();
     std::filesystem::remove(link);
@@ -181,9 +209,9 @@ TEST(SerialPort, StopDuringReopenEndsTheAttempts) {
     EXPECT_EQ(reopen_lines, 1u);
 }
 
-TEST(SerialPort, WriteSomeReachesThePeer) {
+TEST_F(SerialPortTest, WriteSomeReachesThePeer) {
     test::Pty_pair line;
-    auto port = std::make_shared<Port>(pool(), line.device(), 115200);
+    auto port = open(line.device());
     const std::string text = "hello over the line";
     std::size_t written = 0;
     while (written < text.size())

@@ -253,7 +253,9 @@ TEST(ClientLayer, AgainstTheServerLayerAnswersOfItsTypesGoUp) {
     test::Server_layer server({}, test::short_request_timeouts());
     Client_layer client(with_url(server.control_url()));
     ASSERT_TRUE(client.wait_for_state(connected));
-    EXPECT_FALSE(client.answers_of_type(pb::PING).empty());
+    // The layer node's delivery of the same answer may come after the ping
+    // client's.
+    EXPECT_TRUE(test::eventually([&] { return !client.answers_of_type(pb::PING).empty(); }));
 
     client.send_request(pb::START_PIPELINE, 600);
     std::this_thread::sleep_for(300ms);

@@ -4,12 +4,18 @@
 //                   layer (REP socket, request processor, router bus,
 //                   bridge, system bus, ping node and back) versus a raw
 //                   cppzmq REP thread that parses and answers PING by hand;
+//   client ping     PING round trips from a client layer's
+//                   "control_request_pipe" (system bus, network client, REQ)
+//                   through the server layer and back up the client's
+//                   "control_pipe", versus the raw REQ/REP round trip of the
+//                   same bytes;
 //   events publish  Events_service::publish to a SUB versus raw PUB/SUB of
 //                   the same bytes;
 //   log calls       log calls per second without and with forwarding of
 //                   the records as events.
 // Output, one line each:
 //   road ping <payload> <ours_rtt_us> <raw_rtt_us> <ratio>
+//   client ping <payload> <ours_rtt_us> <raw_rtt_us> <ratio>
 //   events publish <payload> <ours_msgs_per_s> <raw_msgs_per_s> <ratio>
 //   log calls <payload> <forwarding_calls_per_s> <plain_calls_per_s> <ratio>
 // Everything stays on 127.0.0.1.
@@ -21,8 +27,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -36,6 +44,7 @@
 #include <zmq.hpp>
 
 #include "tavin/log/entry.h"
+#include "tavin/lyr/msg/sys/node.h"
 #include "tavin/lyr/msg/sys/system_bus.h"
 #include "tavin/lyr/msg/system_v2/pimpl/events_service.h"
 #include "tavin/lyr/msg/system_v2/system_v2_layer.h"
@@ -87,12 +96,12 @@ std::string ping_bytes(int id) {
 }
 
 // Mean round trip in microseconds of `count` PINGs over one REQ socket.
-double round_trip_us(zmq::context_t& context, const std::string& endpoint, int count) {
+double round_trip_us(zmq::context_t& context, const std::string& endpoint, int count,
+                     const std::string& request = ping_bytes(7)) {
     zmq::socket_t socket(context, zmq::socket_type::req);
     socket.set(zmq::sockopt::linger, 0);
     socket.set(zmq::sockopt::rcvtimeo, 10000);
     socket.connect(endpoint);
-    const std::string request = ping_bytes(7);
     zmq::message_t answer;
     for (int i = 0; i < 200; ++i) {  // warm-up
         socket.send(zmq::buffer(request), zmq::send_flags::none);
@@ -142,16 +151,18 @@ private:
     std::thread thread_;
 };
 
+void parse_options(const std::vector<std::string>& arguments) {
+    tavin::po::variables().clear();
+    boost::program_options::store(
+        boost::program_options::command_line_parser(arguments).options(tavin::po::options()).run(),
+        tavin::po::variables());
+}
+
 void road_ping() {
     const int count = 5000;
     const std::uint16_t port = free_port_pair();
     const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(port);
-    tavin::po::variables().clear();
-    boost::program_options::store(boost::program_options::command_line_parser(
-                                      std::vector<std::string>{"--v2-ser-net-url", endpoint})
-                                      .options(tavin::po::options())
-                                      .run(),
-                                  tavin::po::variables());
+    parse_options({"--v2-ser-net-url", endpoint});
     zmq::context_t context(1);
     double ours = 0;
     {
@@ -172,6 +183,106 @@ void road_ping() {
         raw = round_trip_us(context, raw_endpoint, count);
     }
     std::printf("road ping %zuB %.1f %.1f %.2f\n", ping_bytes(7).size(), ours, raw, ours / raw);
+}
+
+// Answers, on the server's bus, the types whose services this build does
+// not have yet, so that the client's first requests end at once.
+class Stand_in_service : public tavin::lyr::msg::sys::Node<Stand_in_service, tavin::lyr::msg::sys::System_bus> {
+public:
+    explicit Stand_in_service(std::shared_ptr<tavin::lyr::msg::sys::System_bus> bus) {
+        attach("BENCH_STAND_IN", std::move(bus), {pb::GET_DATA_CONTENT, pb::GET_SYSTEM_CATALOG, pb::DISCOVER_DEVICES});
+    }
+    ~Stand_in_service() { detach(); }
+    void receive(const tavin::lyr::msg::sys::Message_ptr& message) {
+        if (!message->message || message->is_response) return;
+        {
+            auto writer = message->message->write();
+            writer->mutable_response()->set_responseto(writer->request().id());
+            writer->mutable_response()->set_type(writer->request().type());
+        }
+        reply(message);
+    }
+};
+
+// Waits for the answers to the bench's own PINGs on a client's
+// "control_pipe".
+class Answer_waiter {
+public:
+    void take(const tavin::Control_message_safe& message) {
+        const auto reader = message->read();
+        if (!reader->has_response() || reader->response().type() != pb::PING) return;
+        {
+            std::lock_guard lock(mutex_);
+            last_ = reader->response().responseto();
+        }
+        arrived_.notify_all();
+    }
+    bool wait_for(int id) {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return last_ == id; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    int last_ = 0;
+};
+
+void client_ping() {
+    const int count = 3000;
+    const int first_id = 1000000;
+    const std::uint16_t port = free_port_pair();
+    const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(port);
+    parse_options({"--v2-ser-net-url", endpoint});
+    zmq::context_t context(1);
+    double ours = 0;
+    {
+        auto server = std::make_shared<System_v2_layer>();
+        auto server_runnables = server->setup_server("bench");
+        Stand_in_service stand_in(server->bus());
+        std::vector<std::thread> threads;
+        for (const auto& runnable : server_runnables) threads.emplace_back([runnable] { runnable->run(); });
+        server->run();
+
+        auto client = std::make_shared<System_v2_layer>();
+        auto client_runnables = client->setup_client("bench");
+        client->set_url(endpoint);
+        Answer_waiter waiter;
+        tavin::Scoped_connection up = client->control_pipe()->flow_model()->connect_receiver(
+            [&](const tavin::Control_message_safe& message) { waiter.take(message); });
+        for (const auto& runnable : client_runnables) threads.emplace_back([runnable] { runnable->run(); });
+        client->run();
+        // Let the connection come up and the first requests end.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+
+        auto ping = [&](int id) {
+            auto base = std::make_shared<pb::MessageBase>();
+            base->mutable_request()->set_id(id);
+            base->mutable_request()->set_type(pb::PING);
+            client->control_request_pipe()->flow_model()->forward(
+                std::make_shared<tavin::Control_message_holder>(std::move(base)));
+            if (!waiter.wait_for(id)) throw std::runtime_error("no answer");
+        };
+        int id = first_id;
+        for (int i = 0; i < 200; ++i) ping(id++);  // warm-up
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i) ping(id++);
+        ours = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count;
+
+        client->stop();
+        server->stop();
+        for (const auto& runnable : client_runnables) runnable->stop();
+        for (const auto& runnable : server_runnables) runnable->stop();
+        for (auto& thread : threads) thread.join();
+    }
+    const std::string request = ping_bytes(first_id);
+    double raw = 0;
+    {
+        const std::string raw_endpoint = "tcp://127.0.0.1:" + std::to_string(free_port_pair());
+        Raw_rep server(raw_endpoint);
+        raw = round_trip_us(context, raw_endpoint, count, request);
+    }
+    std::printf("client ping %zuB %.1f %.1f %.2f\n", request.size(), ours, raw, ours / raw);
 }
 
 pb::MessageBase event_message() {
@@ -311,6 +422,7 @@ int main() {
     boost::log::core::get()->add_sink(
         boost::make_shared<boost::log::sinks::unlocked_sink<Null_backend>>(boost::make_shared<Null_backend>()));
     road_ping();
+    client_ping();
     events_publish();
     log_calls();
     return 0;

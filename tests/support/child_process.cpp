@@ -18,10 +18,17 @@ using Clock = std::chrono::steady_clock;
 
 Child_process::Child_process(const std::string& program, const std::vector<std::string>& arguments) {
     int pipe_fds[2];
+    int input_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("Child_process: no pipe");
+    if (::pipe2(input_fds, O_CLOEXEC) != 0) {
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        throw std::runtime_error("Child_process: no pipe");
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, input_fds[0], STDIN_FILENO);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -29,11 +36,18 @@ Child_process::Child_process(const std::string& program, const std::vector<std::
     const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe_fds[1]);
+    ::close(input_fds[0]);
     if (rc != 0) {
         ::close(pipe_fds[0]);
+        ::close(input_fds[1]);
         throw std::runtime_error("Child_process: cannot start " + program);
     }
     output_ = pipe_fds[0];
+    input_ = input_fds[1];
+}
+
+void Child_process::send_signal(int signal) {
+    if (!status_) ::kill(pid_, signal);
 }
 
 Child_process::~Child_process() {
@@ -43,6 +57,21 @@ Child_process::~Child_process() {
         ::waitpid(pid_, &status, 0);
     }
     if (output_ >= 0) ::close(output_);
+    if (input_ >= 0) ::close(input_);
+}
+
+bool Child_process::write_line(const std::string& text) {
+    const std::string line = text + "\n";
+    std::size_t written = 0;
+    while (written < line.size()) {
+        // Writing to a pipe nobody reads raises SIGPIPE: look first.
+        pollfd item{input_, POLLOUT, 0};
+        if (::poll(&item, 1, 1000) <= 0 || (item.revents & (POLLERR | POLLHUP))) return false;
+        const ssize_t n = ::write(input_, line.data() + written, line.size() - written);
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 std::optional<std::string> Child_process::read_line(std::chrono::milliseconds timeout) {

@@ -1,6 +1,6 @@
 #pragma once
 // A program run beside the test (a Python peer), whose standard output the
-// test reads line by line. Every wait has a deadline; a child still alive
+// test reads line by line and whose standard input it may write to. Every wait has a deadline; a child still alive
 // when the object goes is killed.
 
 #include <sys/types.h>
@@ -27,8 +27,15 @@ public:
     // ended or the deadline passed first.
     std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+    // Writes the text and a line end to the child's standard input. False
+    // when the child no longer reads it.
+    bool write_line(const std::string& text);
+
     // The remaining lines, until the output ends or the deadline passes.
     std::vector<std::string> read_all(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // Sends the signal to the child (while it has not been waited for).
+    void send_signal(int signal);
 
     // The exit status, or -1 when the child did not end within the timeout
     // (it is killed then) or died of a signal.
@@ -37,6 +44,7 @@ public:
 private:
     pid_t pid_ = -1;
     int output_ = -1;
+    int input_ = -1;
     std::string buffer_;
     bool ended_ = false;
     std::optional<int> status_;

@@ -24,6 +24,7 @@
 // starts a new cycle (-1: never). A failed cycle prints the endpoint, logs
 // "Exception: <what>" at Warning (both at most once per 5 s) and waits one
 // poll timeout, at least 100 ms, before the next one; stop cuts that wait.
+// A run whose endpoint is empty opens nothing and only waits for stop.
 //
 // A message that does not decode, or has more than one frame, never
 // reaches the processor: SUB and PULL drop it; REP answers an empty frame

@@ -245,6 +245,26 @@ TEST(ZmqServer, PortAlreadyBoundIsReportedAndRetriedSlowlyUntilStopped) {
     EXPECT_TRUE(logged(capture, log::Severity::Warning, "Exception: Address already in use"));
 }
 
+// A subscriber of a system without an event stream has nothing to open.
+TEST(ZmqServer, EmptyEndpointOpensNothingAndWaitsForStop) {
+    tavin::test::Log_capture capture;
+    Counting_hook created;
+    Collector<Control_message_safe> collector;
+    auto server = std::make_shared<Receiving_server<Control_message_safe>>(
+        socket_kind::sub, "", collector.processor(), 1000, -1, created.hook(), no_socket_hook());
+    testing::internal::CaptureStdout();
+    std::thread thread([&] { server->run(); });
+    ASSERT_TRUE(eventually([&] { return server->is_running(); }));
+    std::this_thread::sleep_for(300ms);
+    const auto stop_at = Clock::now();
+    server->stop();
+    thread.join();
+    EXPECT_LT(Clock::now() - stop_at, 200ms);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(created.count(), 0);
+    EXPECT_TRUE(capture.records().empty());
+}
+
 TEST(ZmqServer, StopBeforeTheFirstRunIsHonouredAndAStoppedServerRunsAgain) {
     const auto endpoint = free_tcp_endpoint();
     Counting_hook created;

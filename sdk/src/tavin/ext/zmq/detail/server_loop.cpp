@@ -73,7 +73,11 @@ void Server_loop::run() {
         }
     } end_guard{*this};
     while (running_.load(std::memory_order_acquire)) {
-        if (!run_cycle(endpoint)) pause_after_failure();
+        // Nothing to open: wait for stop, one poll timeout at a time.
+        if (endpoint.empty())
+            wait_for_stop(std::chrono::milliseconds(std::max(poll_timeout_ms_, min_failure_pause_ms)));
+        else if (!run_cycle(endpoint))
+            pause_after_failure();
     }
 }
 
@@ -173,7 +177,10 @@ void Server_loop::report_failure(const std::string& endpoint, const char* what) 
 }
 
 void Server_loop::pause_after_failure() {
-    const auto pause = std::chrono::milliseconds(std::max(poll_timeout_ms_, min_failure_pause_ms));
+    wait_for_stop(std::chrono::milliseconds(std::max(poll_timeout_ms_, min_failure_pause_ms)));
+}
+
+void Server_loop::wait_for_stop(std::chrono::milliseconds pause) {
     std::unique_lock lock(mutex_);
     stop_condition_.wait_for(lock, pause, [this] { return !running_.load(std::memory_order_acquire); });
 }

@@ -4,6 +4,7 @@
 // stays out of the headers its users include.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -63,6 +64,7 @@ private:
     void refuse(::zmq::socket_t& socket, const std::string& endpoint);
     void report_failure(const std::string& endpoint, const char* what);
     void pause_after_failure();
+    void wait_for_stop(std::chrono::milliseconds pause);
 
     const int socket_kind_;
     const int poll_timeout_ms_;

@@ -2,7 +2,8 @@
 // tavin::lyr::msg::sys::Node: the base of every node on a layer's system bus
 // or router bus. A node has a text id, the bus it is registered on and its
 // registration (its number on the bus and the connection of its receive
-// handler). The derived class, given first, supplies
+// handler). A node registered without an id is reached by number and by
+// type only. The derived class, given first, supplies
 //     void receive(const Message& message);
 // where Message is the bus's message type.
 //
@@ -103,6 +104,17 @@ public:
         return bus_ && bus_->send_to_node(target, message, node_id());
     }
 
+    // Wraps a slot for a signal outside the bus (a timer tick, a layer
+    // event, a pipe) so that it passes the node's delivery gate: after
+    // `detach` it is no longer called, and `detach` waits for calls inside.
+    template <typename Slot>
+    auto gated(Slot slot) const {
+        std::weak_ptr<detail::Delivery_gate> gate = gate_;
+        return [gate, slot = std::move(slot)](auto&&... arguments) {
+            if (const auto open = gate.lock()) open->pass([&] { slot(arguments...); });
+        };
+    }
+
 protected:
     Node() = default;
     ~Node() { detach(); }
@@ -123,10 +135,12 @@ protected:
             },
             0);
         if (!types.empty()) bus_->add_receiver(registration_.node_id(), types);
+        // A node without an id is a receiver only: nothing names it.
         auto& provider = bus_->node_id_provider();
         if constexpr (requires { provider.record(id_, registration_.node_id()); })
-            provider.record(id_, registration_.node_id());
+            if (!id_.empty()) provider.record(id_, registration_.node_id());
     }
+
 
     // Ends the registration and waits for the deliveries running in the
     // handler; afterwards no delivery reaches it. Idempotent.

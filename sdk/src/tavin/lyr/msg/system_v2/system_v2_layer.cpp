@@ -4,6 +4,7 @@
 
 #include "tavin/lyr/msg/sys/service_addresses.h"
 #include "tavin/lyr/msg/sys/upstream_printer.h"
+#include "tavin/lyr/msg/system_v2/client_node_set.h"
 #include "tavin/lyr/msg/system_v2/detail/option_values.h"
 #include "tavin/lyr/msg/system_v2/detail/setup_attempts.h"
 #include "tavin/lyr/msg/system_v2/server_node_set.h"
@@ -47,8 +48,12 @@ bool register_options() {
     po::add_option(group, Discoverable::make_webbuilder_endpoint_option(), prefix);
     po::add_option(group, Discoverable::make_webbuilder_option(), prefix);
     po::add_option(group, pimpl::Data_content_node::make_data_content_option(), prefix);
+    po::add_option(group, sys::pimpl::Serial_service::make_com_service_option(), prefix);
     po::options().add(group);
-    po::options().add(po::make_options_description("System V2 client"));
+    auto client = po::make_options_description("System V2 client");
+    po::add_option(client, pimpl::Statistics_client_node::make_request_option(), prefix);
+    detail::add_option(client, pimpl::Statistics_client_node::make_interval_option(), prefix);
+    po::options().add(client);
     return true;
 }
 
@@ -71,7 +76,7 @@ System_v2_layer::System_v2_layer()
       target_url_(default_target_url),
       control_pipe_(contracts::make_control_message_pipe("control_pipe", 4)),
       control_request_pipe_(contracts::make_control_message_pipe("control_request_pipe", 2)),
-      server_nodes_(std::make_unique<Server_node_set>()) {
+      server_nodes_(std::make_unique<Server_node_set>()), client_nodes_(std::make_unique<Client_node_set>()) {
     container_.add_pipe(control_pipe_, 2);
     container_.add_pipe(control_request_pipe_, 2);
     control_request_pipe_->flow_model()->set_receiver(
@@ -95,6 +100,7 @@ System_v2_layer::~System_v2_layer() {
         std::lock_guard lock(router_buses_mutex_);
         router_buses_.clear();
     }
+    client_nodes_.reset();
     server_nodes_.reset();
 }
 
@@ -119,16 +125,31 @@ System_v2_layer::Runnables System_v2_layer::setup_server(const std::string& syst
 System_v2_layer::Runnables System_v2_layer::setup_client(const std::string& system_guid) {
     role_ = "client";
     system_guid_ = system_guid;
-    // The client nodes come with the client road; nothing to make yet.
+    Client_inputs inputs;
+    inputs.bus = bus();
+    inputs.prefix = option_prefix();
+    inputs.target_url = target_url();
+    inputs.layer_events = &layer_events_;
+    inputs.control_pipe = control_pipe_;
+    inputs.period_timer = period_timer_;
+    inputs.timeouts = timeouts_;
+    inputs.ping_timing = ping_timing_;
     auto result = detail::run_setup_attempts(
-        role_, [](Runnables&) { return true; }, [] { return std::vector<std::string>(); });
+        role_, [&](Runnables& runnables) { return create_client_nodes(*client_nodes_, inputs, runnables); },
+        [&] { return client_nodes_->empty_slots(); });
     setup_attempts_ = result.attempts;
     return std::move(result.runnables);
 }
 
 void System_v2_layer::set_url(const std::string& url) {
-    std::lock_guard lock(target_mutex_);
-    target_url_ = url;
+    {
+        std::lock_guard lock(target_mutex_);
+        target_url_ = url;
+    }
+    auto& nodes = *client_nodes_;
+    if (nodes.network_client) nodes.network_client->set_url(url);
+    if (nodes.events_client) nodes.events_client->set_events_url(url);
+    if (nodes.capabilities) nodes.capabilities->set_polls_running_state(url.find("com://") != std::string::npos);
 }
 
 std::string System_v2_layer::target_url() const {
@@ -180,8 +201,10 @@ void System_v2_layer::receive(const sys::Message_ptr& message) {
 
 void System_v2_layer::receive_request(const Control_message_safe& message) {
     if (!running() || !message) return;
-    // The client node set's network client takes requests; a server layer
-    // has none, so the request goes nowhere.
+    // A server layer has no network client: the request goes nowhere.
+    const auto& network_client = client_nodes_->network_client;
+    if (!network_client) return;
+    send_to(network_client->node_id(), std::make_shared<sys::Message>(message));
 }
 
 } // namespace tavin::lyr::msg::system_v2

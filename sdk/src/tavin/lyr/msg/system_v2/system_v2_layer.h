@@ -10,7 +10,9 @@
 // the access to the running scheduler engine's pipes and components.
 //
 // The layer's own node "System_V2" on its system bus passes answers of its
-// thirteen answer types up "control_pipe" while the layer runs.
+// thirteen answer types up "control_pipe" while the layer runs. In the
+// client role, requests written into "control_request_pipe" go to the
+// network client, whose answers come back that way.
 //
 // Life: constructed, set up once (`setup_server` or `setup_client`, which
 // return the runnables of the nodes), started (`run`: running, Start on the
@@ -30,6 +32,7 @@
 #include "tavin/core/signal.h"
 #include "tavin/lyr/msg/sys/node.h"
 #include "tavin/lyr/msg/sys/pimpl/layer_event.h"
+#include "tavin/lyr/msg/sys/pimpl/ping_client_node.h"
 #include "tavin/lyr/msg/sys/request_timeouts.h"
 #include "tavin/lyr/msg/sys/system_bus.h"
 #include "tavin/lyr/pipe_container.h"
@@ -44,6 +47,7 @@ class Period_timer;
 
 namespace tavin::lyr::msg::system_v2 {
 
+struct Client_node_set;
 struct Server_node_set;
 
 class System_v2_layer : public Scheduler_engine_access, public sys::Node<System_v2_layer, sys::System_bus> {
@@ -72,7 +76,10 @@ public:
     // Attempts the last set-up took.
     int setup_attempts() const noexcept { return setup_attempts_; }
 
-    // The address a client layer talks to.
+    // Points a client layer at the system at that URL: the network client
+    // and the events client take it at the next Start or Resume; a
+    // "com://" URL makes the capabilities client poll the running state.
+    // Before `setup_client` only the target is kept.
     void set_url(const std::string& url);
     // Emits Reset on the layer events.
     void reset();
@@ -102,10 +109,15 @@ public:
     const std::string& control_url() const noexcept { return control_url_; }
     std::string target_url() const;
 
-    // Timeouts by request type of the processors made by a later set-up.
+    // Timeouts by request type of the processors (server) or of the network
+    // and capabilities clients (client) made by a later set-up.
     void set_request_timeouts(sys::Request_timeouts timeouts) { timeouts_ = std::move(timeouts); }
+    // Intervals of the ping client made by a later `setup_client`.
+    void set_ping_timing(sys::pimpl::Ping_timing timing) { ping_timing_ = timing; }
     // The server node set (empty slots until `setup_server`).
     const Server_node_set& server_nodes() const noexcept { return *server_nodes_; }
+    // The client node set (empty slots until `setup_client`).
+    const Client_node_set& client_nodes() const noexcept { return *client_nodes_; }
 
     // The layer node's handler: answers of its types go up "control_pipe".
     void receive(const sys::Message_ptr& message);
@@ -120,12 +132,14 @@ private:
     mutable std::mutex target_mutex_;  // guards target_url_
     std::string target_url_;
     sys::Request_timeouts timeouts_ = sys::Request_timeouts::defaults();
+    sys::pimpl::Ping_timing ping_timing_;
     std::atomic<bool> running_{false};
     Layer_event_signal layer_events_;
     std::shared_ptr<contracts::Control_message_pipe> control_pipe_;
     std::shared_ptr<contracts::Control_message_pipe> control_request_pipe_;
     Pipe_container container_{"System_v2_layer"};
     std::unique_ptr<Server_node_set> server_nodes_;
+    std::unique_ptr<Client_node_set> client_nodes_;
     std::mutex router_buses_mutex_;  // guards router_buses_
     std::vector<std::shared_ptr<sys::Router_bus>> router_buses_;
     Scoped_connection printer_connection_;

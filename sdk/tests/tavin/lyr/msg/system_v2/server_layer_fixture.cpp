@@ -22,7 +22,22 @@ Server_layer::Server_layer(const std::vector<std::string>& arguments,
     parse_program_options(all);
     layer_ = std::make_shared<lyr::msg::system_v2::System_v2_layer>();
     if (timeouts) layer_->set_request_timeouts(*timeouts);
-    runnables_ = layer_->setup_server("test-guid");
+    runner_.run(layer_, layer_->setup_server("test-guid"));
+    po::variables().clear();
+}
+
+Server_layer::~Server_layer() { destroy(); }
+
+void Server_layer::destroy() {
+    if (!layer_) return;
+    runner_.stop();
+    layer_.reset();
+}
+
+void Layer_runner::run(std::shared_ptr<lyr::msg::system_v2::System_v2_layer> layer,
+                       lyr::msg::system_v2::System_v2_layer::Runnables runnables) {
+    layer_ = std::move(layer);
+    runnables_ = std::move(runnables);
     for (const auto& runnable : runnables_) {
         if (runnable->type() == run::Runnable::blocking) {
             auto done = std::make_shared<std::atomic<bool>>(false);
@@ -31,17 +46,14 @@ Server_layer::Server_layer(const std::vector<std::string>& arguments,
                 runnable->run();
                 *done = true;
             });
-        }
-        else
+        } else {
             runnable->run();
+        }
     }
     layer_->run();
-    po::variables().clear();
 }
 
-Server_layer::~Server_layer() { destroy(); }
-
-void Server_layer::destroy() {
+void Layer_runner::stop() {
     if (!layer_) return;
     layer_->stop();
     // A stop that comes before a thread entered its run is not seen by that

@@ -1,0 +1,94 @@
+#pragma once
+// tavin::lyr::msg::sys::pimpl::Network_client_node: "NETWORK_CLIENT" on a
+// client layer's system bus, the one way requests leave a client layer.
+// Every message addressed to it (by node number) is sent to the system the
+// layer points at and answered in place: the answer replaces the request in
+// the same bus message, which is then replied (dispatched by type when the
+// sender left it broadcast). A request that got no answer comes back as it
+// went, with `is_response` clear.
+//
+// The transport follows the target URL: "com://<device>" is the serial
+// link (115200 baud, HDLC frames: address 0 carries requests and their
+// answers, address 1 the system's unsolicited messages, which go into the
+// output pipe); any other URL is a ZeroMQ REQ socket. The wait is the
+// message's own timeout, else the timeout of its request type. Neither
+// transport pairs a late answer with a later request: the REQ socket is
+// made again after a timeout, and a serial frame is taken only when its
+// ResponseTo (or, for a returned request, its Id) is the waiting request's
+// Id; other frames are dropped with a Debug line. Each frame is written
+// whole.
+//
+// Life: `set_url` only records the target; Start and Resume on the layer
+// events connect to it (a ZeroMQ client on an unchanged endpoint is kept),
+// Reset, Stop and Pause release the transport. A request while no URL was
+// ever set is replied unchanged at once; one while the transport is not
+// connected gets no reply.
+//
+// Thread-safe. One exchange at a time: the node mutex is held for the
+// whole exchange (up to its timeout), and connecting or disconnecting
+// waits for it; the reply is sent after the mutex is released.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "tavin/contracts/control_message_pipe.h"
+#include "tavin/lyr/msg/sys/node.h"
+#include "tavin/lyr/msg/sys/pimpl/layer_event.h"
+#include "tavin/lyr/msg/sys/request_timeouts.h"
+#include "tavin/lyr/msg/sys/system_bus.h"
+
+namespace tavin::lyr::msg::sys::pimpl {
+
+class Network_client_node : public Node<Network_client_node, System_bus> {
+public:
+    enum class Transport : std::int32_t { none = 0, serial = 1, zmq = 2 };
+
+    // Timeouts by request type for messages without their own.
+    explicit Network_client_node(Request_timeouts timeouts = Request_timeouts::defaults());
+    ~Network_client_node();
+
+    // "NETWORK_CLIENT".
+    static const std::string& node_name();
+    // Registers the node under its name with no type.
+    void register_on(std::shared_ptr<System_bus> bus);
+    // Where unsolicited messages of a serial system go (shared).
+    void set_output(std::shared_ptr<contracts::Control_message_pipe> pipe);
+
+    // Records the target: "com://<device>" selects the serial link on the
+    // device, anything else ZeroMQ on the URL. Opens nothing.
+    void set_url(const std::string& url);
+    void on_layer_event(Layer_event event);
+
+    // The bus handler: one exchange, then the reply.
+    void receive(const Message_ptr& message);
+
+    Transport transport() const;
+    // The URL (ZeroMQ) or the device name (serial).
+    std::string target() const;
+    // Whether a transport is open.
+    bool connected() const;
+
+private:
+    struct Zmq_link;
+    struct Serial_link;
+
+    // Each returns whether the message is to be replied.
+    bool request_zmq(Message& message);
+    bool request_serial(Message& message);
+    double timeout_of(const Message& message) const;
+    void connect_zmq();
+    void connect_serial();
+    void disconnect();
+
+    const Request_timeouts timeouts_;
+    mutable std::mutex mutex_;  // guards everything below, for a whole exchange
+    Transport transport_ = Transport::none;
+    std::string target_;
+    std::shared_ptr<contracts::Control_message_pipe> output_;
+    std::unique_ptr<Zmq_link> zmq_;
+    std::shared_ptr<Serial_link> serial_;
+};
+
+} // namespace tavin::lyr::msg::sys::pimpl

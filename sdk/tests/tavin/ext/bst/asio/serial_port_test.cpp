@@ -1,0 +1,195 @@
+#include "tavin/ext/bst/asio/serial_port.h"
+
+#include <termios.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <boost/system/system_error.hpp>
+#include <gtest/gtest.h>
+
+#include "support/eventually.h"
+#include "support/log_capture.h"
+#include "support/pty_pair.h"
+#include "support/temp_dir.h"
+#include "tavin/ext/bst/asio/io_service_context.h"
+#include "tavin/run/runnable.h"
+#include "tavin/run/runnable_wrapper_with_type.h"
+
+namespace tavin::ext::bst::asio {
+namespace {
+
+using namespace std::chrono_literals;
+using Port = Serial_port<Serial_read_buffer>;
+
+// What the data signal delivered: the bytes and the largest chunk.
+struct Received {
+    std::mutex mutex;
+    std::string bytes;
+    std::size_t largest = 0;
+
+    void add(const std::uint8_t* data, std::size_t length) {
+        std::lock_guard lock(mutex);
+        bytes.append(reinterpret_cast<const char*>(data), length);
+        largest = std::max(largest, length);
+    }
+    std::string get() {
+        std::lock_guard lock(mutex);
+        return bytes;
+    }
+};
+
+std::shared_ptr<Io_service_context> pool() { return Io_service_context::instance(); }
+
+bool has_error(const test::Log_capture& capture) {
+    for (const auto& record : capture.records())
+        if (record.severity >= log::Severity::Error) return true;
+    return false;
+}
+
+TEST(SerialPort, OpensWithTheLineSettings) {
+    test::Pty_pair line;
+    // Start from settings the port must change.
+    termios before{};
+    ASSERT_EQ(::tcgetattr(line.slave(), &before), 0);
+    ::cfsetspeed(&before, B9600);
+    before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | PARENB | CSTOPB | CRTSCTS;
+    before.c_iflag |= IXON | IXOFF;
+    ASSERT_EQ(::tcsetattr(line.slave(), TCSANOW, &before), 0);
+
+    auto port = std::make_shared<Port>(pool(), line.device(), 115200);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(line.slave(), &after), 0);
+    EXPECT_EQ(::cfgetispeed(&after), static_cast<speed_t>(B115200));
+    EXPECT_EQ(::cfgetospeed(&after), static_cast<speed_t>(B115200));
+    EXPECT_EQ(after.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(after.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(after.c_iflag & (IXON | IXOFF), 0u);
+    EXPECT_TRUE(port->is_open());
+}
+
+TEST(SerialPort, MissingDeviceThrowsOpen) {
+    test::Temp_dir dir;
+    try {
+        Port port(pool(), (dir / "ttyNone").string(), 115200);
+        FAIL() << "opened a missing device";
+    } catch (const boost::system::system_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("open", 0), 0u) << e.what();
+    }
+    EXPECT_THROW(Port(nullptr, "/dev/null", 115200), Invalid_pointer);
+}
+
+// Reads arrive in chunks of at most 255 bytes through the runnable; a stop
+// drops what the outstanding read brings and is not reported as an error;
+// a new start reads again.
+TEST(SerialPort, ReadsInChunksUntilStoppedAndAgainWhenRestarted) {
+    test::Log_capture capture;
+    test::Pty_pair line;
+    auto port = std::make_shared<Port>(pool(), line.device(), 115200);
+    Received received;
+    Scoped_connection connection = port->data_signal().connect(
+        [&](const std::uint8_t* data, std::size_t length) { received.add(data, length); });
+    run::Runnable_wrapper_with_type<Port, run::Runnable::non_blocking> runnable(port);
+    EXPECT_EQ(runnable.type(), run::Runnable::non_blocking);
+    runnable.run();
+
+    std::string sent(600, '\0');
+    for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7);
+    line.write(sent);
+    ASSERT_TRUE(test::eventually([&] { return received.get().size() >= sent.size(); }));
+    EXPECT_EQ(received.get(), sent);
+    EXPECT_LE(received.largest, 255u);
+
+    runnable.stop();
+    line.write("dropped");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(received.get(), sent);
+
+    runnable.run();
+    line.write("again");
+    ASSERT_TRUE(test::eventually([&] { return received.get().size() >= sent.size() + 5; }));
+    EXPECT_EQ(received.get().substr(sent.size()), "again");
+    runnable.stop();
+    port.reset();
+    EXPECT_FALSE(has_error(capture));
+}
+
+// The line hangs up: the read error is logged, the device is closed and
+// opened again by name once it is back.
+TEST(SerialPort, ReopensTheDeviceAfterAReadError) {
+    test::Log_capture capture;
+    test::Temp_dir dir;
+    const auto link = dir / "ttyLink";
+    auto first = std::make_unique<test::Pty_pair>();
+    std::filesystem::create_symlink(first->device(), link);
+    auto port = std::make_shared<Port>(pool(), link.string(), 115200);
+    port->set_reopen_interval(50ms);
+    Received received;
+    Scoped_connection connection = port->data_signal().connect(
+        [&](const std::uint8_t* data, std::size_t length) { received.add(data, length); });
+    port->start_reading();
+    first->write("one");
+    ASSERT_TRUE(test::eventually([&] { return received.get() == "one"; }));
+
+    first.reset();
+    ASSERT_TRUE(test::eventually([&] {
+        for (const auto& record : capture.records())
+            if (record.severity == log::Severity::Error &&
+                record.text.rfind("tavin::ext::bst::asio::Async_serial_buffer::read: error with value \"", 0) == 0)
+                return true;
+        return false;
+    }));
+    ASSERT_TRUE(test::eventually([&] { return !port->is_open(); }));
+
+    test::Pty_pair second;
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(second.device(), link);
+    ASSERT_TRUE(test::eventually([&] { return port->is_open(); }));
+    second.write("two");
+    ASSERT_TRUE(test::eventually([&] { return received.get() == "onetwo"; }));
+    // Reading answers through the reopened device too.
+    const std::uint8_t answer[] = {'o', 'k'};
+    EXPECT_EQ(port->write_some(answer, 2), 2u);
+    EXPECT_EQ(second.read(2), "ok");
+}
+
+TEST(SerialPort, StopDuringReopenEndsTheAttempts) {
+    test::Log_capture capture;
+    test::Temp_dir dir;
+    const auto link = dir / "ttyLink";
+    auto line = std::make_unique<test::Pty_pair>();
+    std::filesystem::create_symlink(line->device(), link);
+    auto port = std::make_shared<Port>(pool(), link.string(), 115200);
+    port->set_reopen_interval(20ms);
+    port->start_reading();
+    line.reset();
+    std::filesystem::remove(link);
+    ASSERT_TRUE(test::eventually([&] { return !port->is_open(); }));
+    std::this_thread::sleep_for(100ms);
+    port->stop_reading();
+    std::this_thread::sleep_for(100ms);
+    const auto count = capture.records().size();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(capture.records().size(), count);
+    // Repeated failures to reopen are folded into few lines.
+    std::size_t reopen_lines = 0;
+    for (const auto& text : capture.texts())
+        if (text.find("could not reopen") != std::string::npos) ++reopen_lines;
+    EXPECT_EQ(reopen_lines, 1u);
+}
+
+TEST(SerialPort, WriteSomeReachesThePeer) {
+    test::Pty_pair line;
+    auto port = std::make_shared<Port>(pool(), line.device(), 115200);
+    const std::string text = "hello over the line";
+    std::size_t written = 0;
+    while (written < text.size())
+        written += port->write_some(reinterpret_cast<const std::uint8_t*>(text.data()) + written, text.size() - written);
+    EXPECT_EQ(line.read(text.size()), text);
+}
+
+} // namespace
+} // namespace tavin::ext::bst::asio

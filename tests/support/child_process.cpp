@@ -36,6 +36,10 @@ Child_process::Child_process(const std::string& program, const std::vector<std::
     output_ = pipe_fds[0];
 }
 
+void Child_process::send_signal(int signal) {
+    if (!status_) ::kill(pid_, signal);
+}
+
 Child_process::~Child_process() {
     if (!status_) {
         ::kill(pid_, SIGKILL);

@@ -30,6 +30,9 @@ public:
     // The remaining lines, until the output ends or the deadline passes.
     std::vector<std::string> read_all(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+    // Sends the signal to the child (while it has not been waited for).
+    void send_signal(int signal);
+
     // The exit status, or -1 when the child did not end within the timeout
     // (it is killed then) or died of a signal.
     int wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));

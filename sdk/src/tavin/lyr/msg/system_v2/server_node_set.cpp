@@ -6,6 +6,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "tavin/lyr/msg/system_v2/detail/option_values.h"
+#include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/zmq/socket_hook.h"
 #include "tavin/ext/zmq/socket_kind.h"
 #include "tavin/log/entry.h"
@@ -220,10 +221,25 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
     if (!set.network_bridge && ready({S::Network_processor}))
         set.network_bridge = bridge_processor(*set.network_processor, inputs);
 
-    // 17 to 19: the serial road comes with the serial service.
-    if (!set.serial_processor) set.serial_processor = std::make_shared<Placeholder_node>();
-    if (!set.serial_service && ready({S::Serial_processor})) set.serial_service = std::make_unique<Placeholder_node>();
-    if (!set.serial_bridge && ready({S::Serial_processor})) set.serial_bridge = std::make_unique<Placeholder_node>();
+    // 17. Serial processor.
+    if (!set.serial_processor)
+        set.serial_processor = std::make_shared<sys::pimpl::Serial_processor_node>(inputs.timeouts);
+
+    // 18. Serial service: a port only when "com-service" was given; a
+    // device that cannot be opened is logged and leaves no runnable.
+    if (!set.serial_service && ready({S::Serial_processor})) {
+        auto service = std::make_unique<sys::pimpl::Serial_service>();
+        service->com_service_option.load(prefix);
+        if (service->com_service_option.is_set) {
+            if (auto runnable = service->set_up(set.serial_processor, ext::bst::asio::Io_service_context::instance()))
+                runnables.push_back(std::move(runnable));
+        }
+        set.serial_service = std::move(service);
+    }
+
+    // 19. Serial bridge.
+    if (!set.serial_bridge && ready({S::Serial_processor}))
+        set.serial_bridge = bridge_processor(*set.serial_processor, inputs);
 
     return set.empty_slots().empty();
 }

@@ -30,6 +30,8 @@
 #include "tavin/lyr/msg/sys/pimpl/layer_event.h"
 #include "tavin/lyr/msg/sys/pimpl/network_processor_node.h"
 #include "tavin/lyr/msg/sys/pimpl/ping_service_node.h"
+#include "tavin/lyr/msg/sys/pimpl/serial_processor_node.h"
+#include "tavin/lyr/msg/sys/pimpl/serial_service.h"
 #include "tavin/lyr/msg/sys/request_timeouts.h"
 #include "tavin/lyr/msg/sys/system_bus.h"
 #include "tavin/lyr/msg/system_v2/component_manager_node.h"
@@ -114,9 +116,9 @@ struct Server_node_set {
     std::shared_ptr<sys::pimpl::Network_processor_node> network_processor;
     std::shared_ptr<Rep_server> rep_server;
     std::unique_ptr<sys::pimpl::Bus_bridge> network_bridge;
-    std::shared_ptr<Placeholder_node> serial_processor;
-    std::unique_ptr<Placeholder_node> serial_service;
-    std::unique_ptr<Placeholder_node> serial_bridge;
+    std::shared_ptr<sys::pimpl::Serial_processor_node> serial_processor;
+    std::unique_ptr<sys::pimpl::Serial_service> serial_service;
+    std::unique_ptr<sys::pimpl::Bus_bridge> serial_bridge;
     // Events and layer events wired between the nodes.
     std::vector<Scoped_connection> connections;
 };

@@ -42,6 +42,7 @@ bool register_options() {
     po::add_option(group, Discoverable::make_webbuilder_endpoint_option(), prefix);
     po::add_option(group, Discoverable::make_webbuilder_option(), prefix);
     po::add_option(group, pimpl::Data_content_node::make_data_content_option(), prefix);
+    po::add_option(group, sys::pimpl::Serial_service::make_com_service_option(), prefix);
     po::options().add(group);
     po::options().add(po::make_options_description("System V2 client"));
     return true;

@@ -117,24 +117,35 @@ TEST(SerialPort, ReadsInChunksUntilStoppedAndAgainWhenRestarted) {
     EXPECT_FALSE(has_error(capture));
 }
 
-// The line hangs up: the read error is logged, the device is closed and
-// opened again by name once it is back.
-TEST(SerialPort, ReopensTheDeviceAfterAReadError) {
+// A port opened through a link to a line that the test can hang up and
+// replace.
+class SerialPortLinkTest : public ::testing::Test {
+protected:
+    std::shared_ptr<Port> open_port(std::chrono::milliseconds reopen_interval) {
+        std::filesystem::create_symlink(line->device(), link);
+        auto port = std::make_shared<Port>(pool(), link.string(), 115200);
+        port->set_reopen_interval(reopen_interval);
+        return port;
+    }
+
     test::Log_capture capture;
     test::Temp_dir dir;
-    const auto link = dir / "ttyLink";
-    auto first = std::make_unique<test::Pty_pair>();
-    std::filesystem::create_symlink(first->device(), link);
-    auto port = std::make_shared<Port>(pool(), link.string(), 115200);
-    port->set_reopen_interval(50ms);
+    const std::filesystem::path link = dir / "ttyLink";
+    std::unique_ptr<test::Pty_pair> line = std::make_unique<test::Pty_pair>();
+};
+
+// The line hangs up: the read error is logged, the device is closed and
+// opened again by name once it is back.
+TEST_F(SerialPortLinkTest, ReopensTheDeviceAfterAReadError) {
+    auto port = open_port(50ms);
     Received received;
     Scoped_connection connection = port->data_signal().connect(
         [&](const std::uint8_t* data, std::size_t length) { received.add(data, length); });
     port->start_reading();
-    first->write("one");
+    line->write("one");
     ASSERT_TRUE(test::eventually([&] { return received.get() == "one"; }));
 
-    first.reset();
+    line.reset();
     ASSERT_TRUE(test::eventually([&] {
         for (const auto& record : capture.records())
             if (record.severity == log::Severity::Error &&
@@ -150,20 +161,14 @@ TEST(SerialPort, ReopensTheDeviceAfterAReadError) {
     ASSERT_TRUE(test::eventually([&] { return port->is_open(); }));
     second.write("two");
     ASSERT_TRUE(test::eventually([&] { return received.get() == "onetwo"; }));
-    // Reading answers through the reopened device too.
+    // Writes go through the reopened device too.
     const std::uint8_t answer[] = {'o', 'k'};
     EXPECT_EQ(port->write_some(answer, 2), 2u);
     EXPECT_EQ(second.read(2), "ok");
 }
 
-TEST(SerialPort, StopDuringReopenEndsTheAttempts) {
-    test::Log_capture capture;
-    test::Temp_dir dir;
-    const auto link = dir / "ttyLink";
-    auto line = std::make_unique<test::Pty_pair>();
-    std::filesystem::create_symlink(line->device(), link);
-    auto port = std::make_shared<Port>(pool(), link.string(), 115200);
-    port->set_reopen_interval(20ms);
+TEST_F(SerialPortLinkTest, StopDuringReopenEndsTheAttempts) {
+    auto port = open_port(20ms);
     port->start_reading();
     line.reset();
     std::filesystem::remove(link);

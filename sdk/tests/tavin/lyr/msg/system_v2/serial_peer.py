@@ -22,6 +22,7 @@ sys.path.insert(0, sys.argv[1])
 
 import crcmod.predefined  # noqa: E402
 from tavin.pb.controlmessages.v1 import ControlMessages_pb2 as cm  # noqa: E402
+from peer_messages import request, summary  # noqa: E402
 
 LINK = sys.argv[2]
 TIMEOUT = int(sys.argv[3]) / 1000.0
@@ -63,24 +64,7 @@ def unframe(raw):
 
 
 def ping(message_id):
-    message = cm.MessageBase()
-    message.Request.Id = message_id
-    message.Request.Type = cm.PING
-    return frame(message.SerializeToString())
-
-
-def summary(body):
-    message = cm.MessageBase()
-    try:
-        message.ParseFromString(body)
-    except Exception:  # noqa: BLE001
-        return "valid=0 size=%d" % len(body)
-    parts = ["valid=%d" % int(message.IsInitialized()), "size=%d" % len(body)]
-    if message.HasField("Request"):
-        parts += ["request_id=%d" % message.Request.Id, "request_type=%d" % message.Request.Type]
-    if message.HasField("Response"):
-        parts += ["response_to=%d" % message.Response.ResponseTo, "response_type=%d" % message.Response.Type]
-    return " ".join(parts)
+    return frame(request(cm.PING, message_id))
 
 
 def main():

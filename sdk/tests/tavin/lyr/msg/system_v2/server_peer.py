@@ -22,46 +22,11 @@ sys.path.insert(0, sys.argv[1])
 import zmq  # noqa: E402
 from tavin.pb.controlmessages.v1 import ControlMessages_pb2 as cm  # noqa: E402
 from tavin.pb.controlmessages.v1 import Events_pb2 as ev  # noqa: E402
+from peer_messages import request, summary  # noqa: E402
 
 ROLE = sys.argv[2]
 ENDPOINT = sys.argv[3]
 ARGS = sys.argv[4:]
-
-
-def request(type_number, message_id):
-    message = cm.MessageBase()
-    message.Request.Id = message_id
-    message.Request.Type = type_number
-    return message.SerializeToString()
-
-
-def summary(data):
-    message = cm.MessageBase()
-    try:
-        message.ParseFromString(data)
-    except Exception:  # noqa: BLE001
-        return "valid=0 size=%d" % len(data)
-    parts = ["valid=%d" % int(message.IsInitialized()), "size=%d" % len(data)]
-    if message.HasField("Request"):
-        parts += ["request_id=%d" % message.Request.Id, "request_type=%d" % message.Request.Type]
-    if message.HasField("Response"):
-        parts += ["response_to=%d" % message.Response.ResponseTo, "response_type=%d" % message.Response.Type,
-                  "errors=%d" % len(message.Response.Errors)]
-    parts.append("events=%d" % len(message.Events))
-    for event in message.Events:
-        parts.append("event_type=%d" % event.Type)
-        parts.append("payload=%d" % len(event.ListFields()))
-        if event.HasField("LogMessageEvent"):
-            log = event.LogMessageEvent
-            if log.HasField("severity"):
-                parts.append("severity=%d" % log.severity)
-            if log.HasField("Multiplicity"):
-                parts.append("multiplicity=%d" % log.Multiplicity)
-            parts.append("text=%s" % log.Message.replace(" ", "_"))
-        if event.HasField("DataContentUpdateEvent"):
-            types = event.DataContentUpdateEvent.ContentTypes
-            parts.append("content_types=%s" % ",".join(str(t) for t in types))
-    return " ".join(parts)
 
 
 def req_socket(context, timeout_ms):

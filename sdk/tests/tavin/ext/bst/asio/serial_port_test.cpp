@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <boost/system/system_error.hpp>
 #include <gtest/gtest.h>
@@ -42,7 +43,25 @@ struct Received {
     }
 };
 
-std::shared_ptr<Io_service_context> pool() { return Io_service_context::instance(); }
+// Holds the pool for the test and, at its end, waits until no read
+// completion holds a port any more, so that the pool goes on this thread
+// and not on one of its own while the process exits.
+class SerialPortTest : public ::testing::Test {
+protected:
+    std::shared_ptr<Port> open(const std::string& device) {
+        auto port = std::make_shared<Port>(pool, device, 115200);
+        ports_.push_back(port);
+        return port;
+    }
+    void TearDown() override {
+        for (const auto& port : ports_) EXPECT_TRUE(test::eventually([&] { return port.expired(); }));
+    }
+
+    std::shared_ptr<Io_service_context> pool = Io_service_context::instance();
+
+private:
+    std::vector<std::weak_ptr<Port>> ports_;
+};
 
 bool has_error(const test::Log_capture& capture) {
     for (const auto& record : capture.records())
@@ -50,7 +69,7 @@ bool has_error(const test::Log_capture& capture) {
     return false;
 }
 
-TEST(SerialPort, OpensWithTheLineSettings) {
+TEST_F(SerialPortTest, OpensWithTheLineSettings) {
     test::Pty_pair line;
     // Start from settings the port must change.
     termios before{};
@@ -60,7 +79,7 @@ TEST(SerialPort, OpensWithTheLineSettings) {
     before.c_iflag |= IXON | IXOFF;
     ASSERT_EQ(::tcsetattr(line.slave(), TCSANOW, &before), 0);
 
-    auto port = std::make_shared<Port>(pool(), line.device(), 115200);
+    auto port = open(line.device());
     termios after{};
     ASSERT_EQ(::tcgetattr(line.slave(), &after), 0);
     EXPECT_EQ(::cfgetispeed(&after), static_cast<speed_t>(B115200));
@@ -71,10 +90,10 @@ TEST(SerialPort, OpensWithTheLineSettings) {
     EXPECT_TRUE(port->is_open());
 }
 
-TEST(SerialPort, MissingDeviceThrowsOpen) {
+TEST_F(SerialPortTest, MissingDeviceThrowsOpen) {
     test::Temp_dir dir;
     try {
-        Port port(pool(), (dir / "ttyNone").string(), 115200);
+        Port port(pool, (dir / "ttyNone").string(), 115200);
         FAIL() << "opened a missing device";
     } catch (const boost::system::system_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("open", 0), 0u) << e.what();
@@ -85,10 +104,10 @@ TEST(SerialPort, MissingDeviceThrowsOpen) {
 // Reads arrive in chunks of at most 255 bytes through the runnable; a stop
 // drops what the outstanding read brings and is not reported as an error;
 // a new start reads again.
-TEST(SerialPort, ReadsInChunksUntilStoppedAndAgainWhenRestarted) {
+TEST_F(SerialPortTest, ReadsInChunksUntilStoppedAndAgainWhenRestarted) {
     test::Log_capture capture;
     test::Pty_pair line;
-    auto port = std::make_shared<Port>(pool(), line.device(), 115200);
+    auto port = open(line.device());
     Received received;
     Scoped_connection connection = port->data_signal().connect(
         [&](const std::uint8_t* data, std::size_t length) { received.add(data, length); });
@@ -119,11 +138,11 @@ TEST(SerialPort, ReadsInChunksUntilStoppedAndAgainWhenRestarted) {
 
 // A port opened through a link to a line that the test can hang up and
 // replace.
-class SerialPortLinkTest : public ::testing::Test {
+class SerialPortLinkTest : public SerialPortTest {
 protected:
     std::shared_ptr<Port> open_port(std::chrono::milliseconds reopen_interval) {
         std::filesystem::create_symlink(line->device(), link);
-        auto port = std::make_shared<Port>(pool(), link.string(), 115200);
+        auto port = open(link.string());
         port->set_reopen_interval(reopen_interval);
         return port;
     }
@@ -186,9 +205,9 @@ TEST_F(SerialPortLinkTest, StopDuringReopenEndsTheAttempts) {
     EXPECT_EQ(reopen_lines, 1u);
 }
 
-TEST(SerialPort, WriteSomeReachesThePeer) {
+TEST_F(SerialPortTest, WriteSomeReachesThePeer) {
     test::Pty_pair line;
-    auto port = std::make_shared<Port>(pool(), line.device(), 115200);
+    auto port = open(line.device());
     const std::string text = "hello over the line";
     std::size_t written = 0;
     while (written < text.size())

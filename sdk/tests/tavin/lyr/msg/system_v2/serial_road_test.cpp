@@ -10,8 +10,10 @@
 
 #include "server_layer_fixture.h"
 #include "support/child_process.h"
+#include "support/eventually.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/lyr/msg/system_v2/server_node_set.h"
 #include "tavin/run/runnable.h"
 
@@ -65,7 +67,18 @@ std::vector<std::string> serial_texts(const test::Log_capture& capture) {
     return texts;
 }
 
+// Destroys the server and waits until no read completion holds its port;
+// the caller holds the pool, so that it does not go on one of its own
+// threads while the process exits.
+void destroy_and_release(Server_layer& server) {
+    const std::weak_ptr<sys::pimpl::Serial_service::Port> port =
+        server.layer()->server_nodes().serial_service->port();
+    server.destroy();
+    EXPECT_TRUE(test::eventually([&] { return port.expired(); }));
+}
+
 TEST(SerialRoad, PingsAreAnsweredInOrderOnTheLine) {
+    const auto pool = ext::bst::asio::Io_service_context::instance();
     test::Temp_dir dir;
     const std::string link = (dir / "ttyServer").string();
     auto peer = start_serial_peer(link, 3, {"ping:1", "pings:2,3"});
@@ -75,9 +88,11 @@ TEST(SerialRoad, PingsAreAnsweredInOrderOnTheLine) {
     EXPECT_EQ(runnables.back()->type(), run::Runnable::non_blocking);
     expect_answered(lines_of(*peer), {1, 2, 3});
     EXPECT_EQ(peer->wait(), 0);
+    destroy_and_release(server);
 }
 
 TEST(SerialRoad, LinkAnswersAgainAfterItIsTornDownAndRecreated) {
+    const auto pool = ext::bst::asio::Io_service_context::instance();
     test::Temp_dir dir;
     const std::string link = (dir / "ttyServer").string();
     auto first = start_serial_peer(link, 1, {"ping:1"});
@@ -88,6 +103,7 @@ TEST(SerialRoad, LinkAnswersAgainAfterItIsTornDownAndRecreated) {
 
     auto second = start_serial_peer(link, 1, {"ping:2"});
     expect_answered(lines_of(*second), {2});
+    destroy_and_release(server);
 }
 
 TEST(SerialRoad, WithoutTheOptionNoPortIsOpenedAndNothingLogged) {

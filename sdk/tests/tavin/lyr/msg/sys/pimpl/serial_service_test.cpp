@@ -76,13 +76,19 @@ std::vector<test::Log_capture::Record> reported(const test::Log_capture& capture
 class SerialServiceTest : public ::testing::Test {
 protected:
     void start(const std::string& device) {
-        service.com_service_option.value = device;
-        service.com_service_option.is_set = true;
-        runnable = service.set_up(processor, ext::bst::asio::Io_service_context::instance());
+        service->com_service_option.value = device;
+        service->com_service_option.is_set = true;
+        runnable = service->set_up(processor, pool);
         if (runnable) runnable->run();
     }
+    // Waits until no read completion holds the port any more, so that the
+    // pool goes on this thread and not on one of its own.
     void TearDown() override {
         if (runnable) runnable->stop();
+        const std::weak_ptr<Serial_service::Port> port = service->port();
+        runnable.reset();
+        service.reset();
+        EXPECT_TRUE(test::eventually([&] { return port.expired(); }));
     }
     // Reads answer frames until `count` came or nothing more comes.
     std::vector<std::pair<int, std::string>> answers(std::size_t count) {
@@ -92,11 +98,12 @@ protected:
         return framing.decoded;
     }
 
+    std::shared_ptr<ext::bst::asio::Io_service_context> pool = ext::bst::asio::Io_service_context::instance();
     test::Log_capture capture;
     test::Pty_pair line;
     Framing framing;
     std::shared_ptr<Serial_processor_node> processor = std::make_shared<Serial_processor_node>();
-    Serial_service service;
+    std::unique_ptr<Serial_service> service = std::make_unique<Serial_service>();
     std::shared_ptr<run::Runnable> runnable;
 };
 
@@ -139,7 +146,7 @@ TEST_F(SerialServiceTest, OpenFailureIsLoggedAndLeavesNoPort) {
     test::Temp_dir dir;
     start((dir / "ttyMissing").string());
     EXPECT_FALSE(runnable);
-    EXPECT_FALSE(service.port());
+    EXPECT_FALSE(service->port());
     const auto records = reported(capture);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].severity, log::Severity::Error);
@@ -147,8 +154,8 @@ TEST_F(SerialServiceTest, OpenFailureIsLoggedAndLeavesNoPort) {
 }
 
 TEST_F(SerialServiceTest, WithoutTheOptionNothingIsOpened) {
-    EXPECT_FALSE(service.set_up(processor, ext::bst::asio::Io_service_context::instance()));
-    EXPECT_FALSE(service.port());
+    EXPECT_FALSE(service->set_up(processor, pool));
+    EXPECT_FALSE(service->port());
     EXPECT_TRUE(reported(capture).empty());
 }
 

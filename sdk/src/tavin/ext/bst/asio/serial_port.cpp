@@ -238,6 +238,12 @@ bool Serial_port<Buffer>::is_open() const {
     return device_->port.is_open();
 }
 
+template <typename Buffer>
+bool Serial_port<Buffer>::reading() const {
+    std::lock_guard lock(device_->mutex);
+    return device_->chain;
+}
+
 template class Serial_port<Serial_read_buffer>;
 
 } // namespace tavin::ext::bst::asio

@@ -89,6 +89,9 @@ public:
     unsigned baud_rate() const noexcept { return baud_rate_; }
     // Whether the device is open now (false while it is being reopened).
     bool is_open() const;
+    // Whether a read or an attempt to reopen is outstanding: false once a
+    // stop has reached the reading.
+    bool reading() const;
 
     // The pause between attempts to reopen the device (1 s).
     void set_reopen_interval(std::chrono::milliseconds interval) noexcept { reopen_interval_ = interval; }

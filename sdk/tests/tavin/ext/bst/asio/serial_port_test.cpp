@@ -101,9 +101,9 @@ TEST_F(SerialPortTest, MissingDeviceThrowsOpen) {
     EXPECT_THROW(Port(nullptr, "/dev/null", 115200), Invalid_pointer);
 }
 
-// Reads arrive in chunks of at most 255 bytes through the runnable; a stop
-// drops what the outstanding read brings and is not reported as an error;
-// a new start reads again.
+// Reads arrive in chunks of at most 255 bytes through the runnable; while
+// stopped nothing is delivered and nothing is reported as an error; a new
+// start reads again.
 TEST_F(SerialPortTest, ReadsInChunksUntilStoppedAndAgainWhenRestarted) {
     test::Log_capture capture;
     test::Pty_pair line;
@@ -124,13 +124,17 @@ TEST_F(SerialPortTest, ReadsInChunksUntilStoppedAndAgainWhenRestarted) {
 
     runnable.stop();
     line.write("dropped");
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(test::eventually([&] { return !port->reading(); }));
+    std::this_thread::sleep_for(100ms);
     EXPECT_EQ(received.get(), sent);
 
+    // What came while stopped was dropped by the read outstanding at the
+    // stop, or waited in the driver when none was.
     runnable.run();
     line.write("again");
-    ASSERT_TRUE(test::eventually([&] { return received.get().size() >= sent.size() + 5; }));
-    EXPECT_EQ(received.get().substr(sent.size()), "again");
+    ASSERT_TRUE(test::eventually([&] { return received.get().ends_with("again"); }));
+    const std::string tail = received.get().substr(sent.size());
+    EXPECT_TRUE(tail == "again" || tail == "droppedagain") << tail;
     runnable.stop();
     port.reset();
     EXPECT_FALSE(has_error(capture));

@@ -194,11 +194,16 @@ TEST_F(SerialServiceTest, WritesA600ByteFrameIn256BytePieces) {
     const auto trace = dir / "trace";
     test::Child_process strace("/usr/bin/strace", {"-f", "-qq", "-e", "trace=write,writev", "-e", "signal=none",
                                                    "-o", trace.string(), "-p", std::to_string(::getpid())});
+    // strace attaches the threads one after the other: wait for all.
     ASSERT_TRUE(test::eventually([] {
-        std::ifstream status("/proc/self/status");
-        for (std::string text; std::getline(status, text);)
-            if (text.rfind("TracerPid:", 0) == 0) return std::stoi(text.substr(10)) != 0;
-        return false;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream status(task.path() / "status");
+            bool traced = false;
+            for (std::string text; std::getline(status, text);)
+                if (text.rfind("TracerPid:", 0) == 0) traced = std::stoi(text.substr(10)) != 0;
+            if (!traced) return false;
+        }
+        return true;
     }));
     line.write(framing.encode(body));
     const std::string answer = line.read(600);

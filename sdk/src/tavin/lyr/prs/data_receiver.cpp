@@ -17,10 +17,9 @@ thread_local const Data_receiver* delivering = nullptr;
 
 constexpr auto stop_poll_interval = std::chrono::milliseconds(100);
 
-const std::string& requested_grabber(const Resource_entry& requested, Data_receiver_mode mode) {
-    static const std::string none;
+std::string requested_grabber(const Resource_entry& requested, Data_receiver_mode mode) {
     if (mode != Data_receiver_mode::playback) return requested.grabber;
-    return requested.playback ? requested.playback->grabber : none;
+    return requested.playback ? requested.playback->grabber : std::string();
 }
 
 bool carries_stream(const cmp::msg::Base_type& message, const std::set<std::string>& streams) {
@@ -34,7 +33,13 @@ bool carries_stream(const cmp::msg::Base_type& message, const std::set<std::stri
 
 Data_receiver::Data_receiver(const Settings& settings, Data_receiver_description description,
                              std::shared_ptr<Message_bus> bus, Callback callback)
-    : settings_(settings), description_(std::move(description)), bus_(std::move(bus)), callback_(std::move(callback)) {}
+    : settings_(settings), description_(std::move(description)), bus_(std::move(bus)), callback_(std::move(callback)) {
+    if (const auto source = description_.source.lock()) {
+        const Resource_entry& requested = source->query().requested_entry();
+        requested_grabber_ = requested_grabber(requested, description_.mode);
+        requested_streams_ = requested.streams;
+    }
+}
 
 Data_receiver::~Data_receiver() = default;
 
@@ -60,12 +65,10 @@ bool Data_receiver::accepts(const Data_ptr& message) const {
 }
 
 bool Data_receiver::accepts(const cmp::msg::Base_type& message) const {
-    const auto source = description_.source.lock();
-    if (!source) return true;
-    const Resource_entry& requested = source->query().requested_entry();
-    const std::string& grabber = requested_grabber(requested, description_.mode);
-    if (!grabber.empty() && message.has_sourceid() && message.sourceid() != grabber) return false;
-    return requested.streams.empty() || carries_stream(message, requested.streams);
+    if (description_.source.expired()) return true;
+    if (!requested_grabber_.empty() && message.has_sourceid() && message.sourceid() != requested_grabber_)
+        return false;
+    return requested_streams_.empty() || carries_stream(message, requested_streams_);
 }
 
 Text Data_receiver::stopped_text() const { return Text::format("%s: Stopped sending data from source '%s'"); }

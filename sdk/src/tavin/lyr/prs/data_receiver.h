@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "tavin/cmp/msg/base_type_message.h"
@@ -69,6 +70,8 @@ public:
     // has another SourceId, or when streams are requested and none of the
     // message's Data names one of them in its StreamIndices. The first form
     // read-locks the message; the second takes one the caller read-locked.
+    // The source's requested entry is read once, at construction: it does
+    // not change after the source is made.
     bool accepts(const Data_ptr& message) const;
     bool accepts(const cmp::msg::Base_type& message) const;
 
@@ -122,6 +125,9 @@ private:
     const Data_receiver_description description_;
     const std::shared_ptr<Message_bus> bus_;
     const Callback callback_;
+    // The source's request for this receiver's mode.
+    std::string requested_grabber_;
+    std::set<std::string> requested_streams_;
     std::string sink_name_;
     std::atomic<std::int64_t> in_flight_{0};
     std::atomic<bool> stopping_{false};

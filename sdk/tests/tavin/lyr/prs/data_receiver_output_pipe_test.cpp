@@ -15,6 +15,8 @@
 #include "support/log_capture.h"
 #include "support/openssl_envelopes.h"
 #include "tavin/core/system_kind.h"
+#include "tavin/ext/bst/asio/io_service_context.h"
+#include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/lyr/scheduler_engine_access.h"
 #include "tavin/lyr/source.h"
 #include "tavin/msg/controlmessages/v1/pipeline.h"
@@ -114,6 +116,10 @@ struct Consumer {
 
 class DataReceiverOutputPipeTest : public testing::Test {
 protected:
+    // Receivers still held by a bus delivery hold the bus, which holds the
+    // pool: they must go before the pool does.
+    ~DataReceiverOutputPipeTest() override { EXPECT_TRUE(test::release_and_wait(bus)); }
+
     std::shared_ptr<Data_receiver_output_pipe> make(Data_receiver_description description,
                                                     Data_receiver::Callback callback,
                                                     Playback_status status = Playback_status::live,
@@ -131,6 +137,9 @@ protected:
         bus->send(message);
     }
 
+    // Held first and let go last, from the test's thread: its destruction
+    // joins the pool's threads, so no bus delivery outlives the test.
+    const std::shared_ptr<ext::bst::asio::Io_service_context> pool = ext::bst::asio::Io_service_context_singleton::instance();
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();
     std::shared_ptr<Engine> engine = std::make_shared<Engine>();
     Consumer consumer;
@@ -223,6 +232,8 @@ TEST_F(DataReceiverOutputPipeTest, GateFollowsThePlaybackStatusByMode) {
     engine->send(message_from("playback again"));
     EXPECT_EQ(consumer.received(), std::vector<std::string>{"live again"});
     EXPECT_EQ(always.received(), (std::vector<std::string>{"during playback", "live again", "playback again"}));
+    EXPECT_TRUE(test::release_and_wait(live));
+    EXPECT_TRUE(test::release_and_wait(live_only));
 }
 
 TEST_F(DataReceiverOutputPipeTest, ACallbackAnsweringFalseStopsTheReceiver) {

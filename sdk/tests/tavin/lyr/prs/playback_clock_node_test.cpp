@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "support/collector.h"
+#include "support/eventually.h"
 #include "support/manual_clock.h"
+#include "tavin/ext/bst/asio/io_service_context.h"
+#include "tavin/ext/bst/asio/io_service_context_singleton.h"
 
 namespace tavin::lyr::prs {
 namespace {
@@ -46,6 +49,12 @@ public:
         bus_->add_receiver(listener_.node_id(), {Message_type::state_and_time});
         node = Playback_clock_node::create(settings, bus_, wall);
     }
+    // A delivery on a pool thread may still hold the node, and the node the
+    // bus, which holds the pool: all of them must go before the pool.
+    ~Clock_under_test() {
+        EXPECT_TRUE(test::release_and_wait(node));
+        EXPECT_TRUE(test::release_and_wait(bus_));
+    }
 
     // Hands the command to the node and waits for its answer.
     Message_ptr apply(const Message_ptr& command) {
@@ -62,6 +71,12 @@ public:
         return next_answer();
     }
 
+private:
+    // Held first and let go last, from the test's thread: its destruction
+    // joins the pool's threads, so no delivery outlives the test.
+    const std::shared_ptr<ext::bst::asio::Io_service_context> pool_ = ext::bst::asio::Io_service_context_singleton::instance();
+
+public:
     const std::shared_ptr<test::Manual_clock> wall = std::make_shared<test::Manual_clock>();
     std::shared_ptr<Playback_clock_node> node;
 

@@ -42,6 +42,7 @@
 #include "tavin/sch/scheduler_data.h"
 #include "tavin/sch/scheduler_engine.h"
 #include "tavin/sch/scheduler_pipe.h"
+#include "support/line_pipeline.h"
 
 namespace {
 
@@ -51,25 +52,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int runs = 5;
 
-// An engine whose input pipe "in" joins its output pipe "out".
+// A running engine whose input pipe "in" joins its output pipe "out".
 class Engine : public tavin::lyr::Scheduler_engine_access {
 public:
     Engine() {
-        auto pipeline = *tavin::msg::controlmessages::v1::make_pipeline(tavin::System_kind::System_v2);
-        auto& settings = tavin::msg::controlmessages::v1::mutable_recording_settings(pipeline);
-        auto* in = settings.add_pipelineinputpipes();
-        in->set_id(1000);
-        in->set_name("in");
-        auto* out = settings.add_pipelineoutputpipes();
-        out->set_id(1001);
-        out->set_name("out");
-        auto* connection = settings.add_pipelinecomponentconnections();
-        connection->set_fromid(1000);
-        connection->set_toid(1001);
-        connection->set_order(0);
-        connection->set_threadmode(wire::PipelineComponentConnection::UNKNOWN);
-        engine_ = tavin::sch::eng::make_scheduler_engine(pipeline, true, tavin::po::Enable_option::Off,
-                                                         boost::posix_time::seconds(5), 10);
+        engine_ = tavin::sch::eng::make_scheduler_engine(tavin::bench::make_line(0, std::string()), true,
+                                                         tavin::po::Enable_option::Off, boost::posix_time::seconds(5),
+                                                         10);
         if (!engine_) throw std::runtime_error("no engine");
         find_pipe("in")->connect_source(producer_);
         engine_->start();

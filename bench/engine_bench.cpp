@@ -55,6 +55,7 @@
 #include "tavin/sch/scheduler_output.h"
 #include "tavin/sch/scheduler_pipe.h"
 #include "tavin/util/period_timer_singleton.h"
+#include "support/line_pipeline.h"
 
 namespace {
 
@@ -81,34 +82,6 @@ protected:
     }
 };
 
-wire::Pipeline make_line(int components) {
-    auto pipeline = *tavin::msg::controlmessages::v1::make_pipeline(tavin::System_kind::System_v2);
-    auto& settings = tavin::msg::controlmessages::v1::mutable_recording_settings(pipeline);
-    auto* in = settings.add_pipelineinputpipes();
-    in->set_id(1000);
-    in->set_name("in");
-    auto* out = settings.add_pipelineoutputpipes();
-    out->set_id(1001);
-    out->set_name("out");
-    const auto connect = [&settings](int from, int to, const char* from_pipe, const char* to_pipe) {
-        auto* c = settings.add_pipelinecomponentconnections();
-        c->set_fromid(from);
-        c->set_toid(to);
-        c->set_order(0);
-        c->set_threadmode(wire::PipelineComponentConnection::UNKNOWN);
-        if (*from_pipe) c->set_frompipeid(from_pipe);
-        if (*to_pipe) c->set_topipeid(to_pipe);
-    };
-    for (int i = 1; i <= components; ++i) {
-        auto* d = settings.add_pipelinecomponents();
-        d->set_id(i);
-        d->set_name("f" + std::to_string(i));
-        d->set_componenttype("tavin::bench::Forward_component");
-        connect(i == 1 ? 1000 : i - 1, i, i == 1 ? "" : "out", "in");
-    }
-    connect(components, 1001, "out", "");
-    return pipeline;
-}
 
 std::shared_ptr<tavin::cmp::msg::Base_type_safe> make_envelope(std::size_t payload) {
     auto base_type = std::make_shared<tavin::cmp::msg::Base_type>();
@@ -127,7 +100,7 @@ struct Result {
 
 Result run_case(bool synchronous, bool statistics, int components, std::size_t payload, int messages) {
     const auto engine =
-        tavin::sch::eng::make_scheduler_engine(make_line(components), synchronous,
+        tavin::sch::eng::make_scheduler_engine(tavin::bench::make_line(components, "tavin::bench::Forward_component"), synchronous,
                                                statistics ? tavin::po::Enable_option::On : tavin::po::Enable_option::Off,
                                                boost::posix_time::seconds(5), 10);
     if (!engine) throw std::runtime_error("no engine");

@@ -2,6 +2,7 @@
 // Polls a condition for tests that wait on other threads.
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace tavin::test {
@@ -17,6 +18,16 @@ bool eventually(Condition condition) {
         std::this_thread::sleep_for(1ms);
     }
     return true;
+}
+
+// Lets go of the object and waits until no one else holds it (five seconds
+// at most): for objects that a delivery on a pool thread may still hold,
+// so that they go before the test does. Whether they went.
+template <typename T>
+bool release_and_wait(std::shared_ptr<T>& object) {
+    const std::weak_ptr<T> watched = object;
+    object.reset();
+    return eventually([&] { return watched.expired(); });
 }
 
 } // namespace tavin::test

@@ -4,16 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/manual_clock.h"
+
 namespace tavin::log {
 namespace {
 
 using boost::posix_time::seconds;
-
-class Manual_clock : public time::Clock {
-public:
-    boost::posix_time::ptime now() override { return time; }
-    boost::posix_time::ptime time{boost::gregorian::date(2026, 1, 1), seconds(0)};
-};
 
 struct Hit {
     int at_seconds;
@@ -22,12 +18,12 @@ struct Hit {
 };
 
 void expect_hits(const std::initializer_list<Hit>& hits, int interval_seconds) {
-    auto clock = std::make_shared<Manual_clock>();
-    const auto start = clock->time;
+    auto clock = std::make_shared<test::Manual_clock>();
+    const auto start = clock->now();
     Rate_limiter limiter(seconds(interval_seconds), clock);
     for (const Hit& hit : hits) {
         SCOPED_TRACE(hit.at_seconds);
-        clock->time = start + seconds(hit.at_seconds);
+        clock->set(start + seconds(hit.at_seconds));
         Entry entry(Severity::Warning);
         limiter.apply(entry);
         EXPECT_EQ(entry.enabled, hit.passes);

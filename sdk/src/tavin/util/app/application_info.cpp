@@ -19,11 +19,11 @@ const char* environment(const char* name) {
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-boost::filesystem::path user_data_directory() {
-    if (const char* appdata = environment("APPDATA")) return appdata;
-    if (const char* xdg = environment("XDG_DATA_HOME")) return xdg;
+std::optional<boost::filesystem::path> user_data_directory() {
+    if (const char* appdata = environment("APPDATA")) return boost::filesystem::path(appdata);
+    if (const char* xdg = environment("XDG_DATA_HOME")) return boost::filesystem::path(xdg);
     if (const char* home = environment("HOME")) return boost::filesystem::path(home) / ".local" / "share";
-    throw std::invalid_argument("Environment variable APPDATA not set.");
+    return std::nullopt;
 }
 
 std::string make_instance_id() {
@@ -33,7 +33,17 @@ std::string make_instance_id() {
 
 } // namespace
 
-boost::filesystem::path organisation_data_path() { return user_data_directory() / organisation_name; }
+std::optional<boost::filesystem::path> find_organisation_data_path() {
+    auto directory = user_data_directory();
+    if (directory) *directory /= organisation_name;
+    return directory;
+}
+
+boost::filesystem::path organisation_data_path() {
+    auto path = find_organisation_data_path();
+    if (!path) throw std::invalid_argument("Environment variable APPDATA not set.");
+    return *path;
+}
 
 Application_info::Application_info() : Application_info(boost::dll::program_location()) {}
 

@@ -16,6 +16,7 @@
 // Read-only after start-up except set_settings_path, which option parsing
 // calls on the main thread before other threads read the settings path.
 
+#include <optional>
 #include <string>
 
 #include <boost/filesystem/path.hpp>
@@ -26,6 +27,8 @@ namespace tavin::util::app {
 // environment at each call. Throws std::invalid_argument "Environment
 // variable APPDATA not set." when no data directory is known.
 boost::filesystem::path organisation_data_path();
+// The same, or nothing when no data directory is known.
+std::optional<boost::filesystem::path> find_organisation_data_path();
 
 class Application_info {
 public:

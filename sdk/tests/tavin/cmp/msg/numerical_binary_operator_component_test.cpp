@@ -5,8 +5,8 @@
 
 #include "built_in_component_fixture.h"
 #include "support/log_capture.h"
+#include "support/manual_clock.h"
 #include "tavin/cmp/msg/base_type_message.h"
-#include "tavin/time/clock.h"
 
 namespace tavin::cmp::msg {
 namespace {
@@ -14,12 +14,6 @@ namespace {
 using test::Component_runner;
 namespace pbs = pb::container::v1::sensors;
 namespace pbu = pb::container::v1::units;
-
-class Manual_clock : public time::Clock {
-public:
-    boost::posix_time::ptime now() override { return time; }
-    boost::posix_time::ptime time{boost::gregorian::date(2026, 1, 1), boost::posix_time::seconds(0)};
-};
 
 Message_ptr ints(std::vector<std::int32_t> values) {
     auto base_type = std::make_shared<Base_type>();
@@ -128,18 +122,18 @@ TEST(NumericalBinaryOperatorComponent, ReadsTheIndexedValueOfTheDeclaredList) {
 
 TEST(NumericalBinaryOperatorComponent, NotSetIsLoggedOncePerIntervalAndAfterARestart) {
     tavin::test::Log_capture capture;
-    auto clock = std::make_shared<Manual_clock>();
+    auto clock = std::make_shared<tavin::test::Manual_clock>();
     Component_runner runner(std::make_shared<Numerical_binary_operator_component>(clock), "op");
     ASSERT_TRUE(runner.initialize() && runner.start());
     auto& c = runner.component();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(c.process("control_pipe", ints({1}), "src"));
     EXPECT_EQ(count_lines(capture, not_set), 1u);
-    clock->time += boost::posix_time::seconds(10);
+    clock->advance(boost::posix_time::seconds(10));
     ASSERT_TRUE(c.process("inputA", ints({1}), "src"));
     ASSERT_TRUE(c.process("control_pipe", ints({1}), "src"));
     EXPECT_EQ(count_lines(capture, not_set), 2u);
     // No sensor, or a first sensor without a type: nothing at all.
-    clock->time += boost::posix_time::seconds(10);
+    clock->advance(boost::posix_time::seconds(10));
     ASSERT_TRUE(c.process("control_pipe", make_base_type_safe_message(std::make_shared<Base_type>()), "src"));
     ASSERT_TRUE(c.process("control_pipe", sensor_message([](pbs::Sensor& s) { s.add_intvalue(1); }), "src"));
     EXPECT_EQ(count_lines(capture, not_set), 2u);

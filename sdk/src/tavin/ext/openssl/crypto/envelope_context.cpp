@@ -74,6 +74,12 @@ std::shared_ptr<EVP_CIPHER_CTX> open_cipher(EVP_PKEY* private_key, std::string_v
 
 } // namespace
 
+bool is_rsa_private_key(std::string_view pem) {
+    const bool readable = read_private_key(pem) != nullptr;
+    if (!readable) ERR_clear_error();
+    return readable;
+}
+
 Envelope_context::Envelope_context(std::string_view private_key_pem, std::string_view iv, std::string_view ek)
     : iv_(iv), ek_(ek) {
     if (iv.size() == iv_size && ek.size() <= static_cast<std::size_t>(INT_MAX)) {

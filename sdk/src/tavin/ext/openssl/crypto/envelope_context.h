@@ -26,6 +26,11 @@ struct evp_pkey_st;
 
 namespace tavin::ext::openssl::crypto {
 
+// Whether the text is the PEM of an RSA private key that envelopes can be
+// opened with (PKCS#1 or PKCS#8, without pass phrase). Borrows the text for
+// the duration of the call. Thread-safe.
+bool is_rsa_private_key(std::string_view pem);
+
 class Envelope_context {
 public:
     static constexpr std::size_t iv_size = 16;

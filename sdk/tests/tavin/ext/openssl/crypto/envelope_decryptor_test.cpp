@@ -1,10 +1,6 @@
 #include "tavin/ext/openssl/crypto/envelope_decryptor.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,156 +10,24 @@
 
 #include <gtest/gtest.h>
 
-#include "support/shell.h"
-#include "support/temp_dir.h"
+#include "support/openssl_envelopes.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 #include "tavin/pb/container/v1/encryption/Encryption.pb.h"
 
 namespace tavin::ext::openssl::crypto {
 namespace {
 
-namespace fs = std::filesystem;
 namespace v1 = pb::container::v1;
 using v1::encryption::Encryption;
-using v1::encryption::EVP_Encryption;
+using test::Envelope;
+using test::Key_pair;
+using test::Openssl_envelopes;
+using test::encrypted_message;
+using test::plain_message;
+using Part = test::Encrypted_part;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string hex(const std::string& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
-}
-
-// Runs an openssl command line; fails the test when it fails.
-void openssl(const std::string& arguments) {
-    const auto result = test::shell("openssl " + arguments + " 2>&1");
-    ASSERT_EQ(result.exit_code, 0) << "openssl " << arguments << "\n" << result.out;
-}
-
-// The first PEM block of the text with that label.
-std::string pem_block(const std::string& text, const std::string& label) {
-    const std::string begin = "-----BEGIN " + label + "-----\n", end = "-----END " + label + "-----\n";
-    const auto first = text.find(begin);
-    const auto last = text.find(end, first);
-    if (first == std::string::npos || last == std::string::npos) return {};
-    return text.substr(first, last + end.size() - first);
-}
-
-fs::path binary_dir() {
-    const char* dir = std::getenv("TAVIN_BINARY_DIR");
-    return dir != nullptr ? fs::path(dir) : fs::path(TAVIN_BINARY_DIR);
-}
-
-// An RSA key pair: the private key as the decryptor takes it, the public
-// key as a file for `openssl pkeyutl`.
-struct Key_pair {
-    std::string private_pem;
-    fs::path public_file;
-};
-
-// An envelope made with the openssl command line: a random AES-256 key and
-// iv, the key encrypted under the public key with PKCS#1 v1.5 padding.
-struct Envelope {
-    std::string key;
-    std::string iv;
-    std::string ek;
-};
-
-class Openssl_envelopes {
-public:
-    Key_pair qelvane_key() {
-        const auto data_dir = test::shell_quote(dir_.path().string());
-        const auto run = test::shell("cd " + data_dir + " && env APPDATA=" + data_dir + " " +
-                                     test::shell_quote((binary_dir() / "bin" / "qelvane").string()) + " --keygen");
-        EXPECT_EQ(run.exit_code, 0);
-        const auto name = next_name();
-        write_file(dir_ / (name + ".pkcs1.pem"), pem_block(run.out, "RSA PUBLIC KEY"));
-        openssl("rsa -RSAPublicKey_in -in " + path(name + ".pkcs1.pem") + " -pubout -out " + path(name + ".pub.pem"));
-        return {pem_block(run.out, "RSA PRIVATE KEY"), dir_ / (name + ".pub.pem")};
-    }
-
-    // A key with the public exponent 3 in the traditional PKCS#1 form.
-    Key_pair exponent_3_key() {
-        const auto name = next_name();
-        const auto result = test::shell("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 "
-                                        "-pkeyopt rsa_keygen_pubexp:3 2>/dev/null | openssl rsa -traditional -out " +
-                                        path(name + ".pem") + " 2>&1");
-        EXPECT_EQ(result.exit_code, 0) << result.out;
-        openssl("rsa -in " + path(name + ".pem") + " -pubout -out " + path(name + ".pub.pem"));
-        return {read_file(dir_ / (name + ".pem")), dir_ / (name + ".pub.pem")};
-    }
-
-    Envelope envelope(const Key_pair& keys) {
-        const auto name = next_name();
-        openssl("rand -out " + path(name + ".key") + " 32");
-        openssl("rand -out " + path(name + ".iv") + " 16");
-        openssl("pkeyutl -encrypt -pubin -inkey " + test::shell_quote(keys.public_file.string()) +
-                " -pkeyopt rsa_padding_mode:pkcs1 -in " + path(name + ".key") + " -out " + path(name + ".ek"));
-        return {read_file(dir_ / (name + ".key")), read_file(dir_ / (name + ".iv")), read_file(dir_ / (name + ".ek"))};
-    }
-
-    std::string encrypt(const Envelope& envelope, const std::string& plaintext) {
-        const auto name = next_name();
-        write_file(dir_ / (name + ".plain"), plaintext);
-        openssl("enc -aes-256-cbc -K " + hex(envelope.key) + " -iv " + hex(envelope.iv) + " -in " +
-                path(name + ".plain") + " -out " + path(name + ".enc"));
-        return read_file(dir_ / (name + ".enc"));
-    }
-
-private:
-    std::string next_name() { return "f" + std::to_string(count_++); }
-    std::string path(const std::string& name) const { return test::shell_quote((dir_ / name).string()); }
-
-    test::Temp_dir dir_;
-    int count_ = 0;
-};
-
-v1::BaseType plain_message(const std::string& source_id) {
-    v1::BaseType message;
-    message.set_sourceid(source_id);
-    auto* data = message.add_data();
-    data->set_dataid("frame");
-    data->set_buffer(std::string(100, '\x7f') + source_id);
-    return message;
-}
-
-struct Part {
-    std::optional<std::string> iv;
-    std::optional<std::string> ek;
-    std::optional<std::string> data;
-    Encryption::EncType type = Encryption::ENC_EVP;
-    bool extension = true;
-};
-
-Part full(const Envelope& envelope, std::string data) { return {envelope.iv, envelope.ek, std::move(data)}; }
-Part data_only(std::string data) { return {std::nullopt, std::nullopt, std::move(data)}; }
-
-v1::BaseType encrypted_message(const std::vector<Part>& parts) {
-    v1::BaseType message;
-    message.set_sourceid("sender");
-    for (const auto& part : parts) {
-        auto* encryption = message.add_encryptions();
-        encryption->set_type(part.type);
-        if (!part.extension) continue;
-        auto* evp = encryption->MutableExtension(EVP_Encryption::encryption);
-        if (part.iv) evp->set_iv(*part.iv);
-        if (part.ek) evp->set_ek(*part.ek);
-        if (part.data) evp->set_data(*part.data);
-    }
-    return message;
-}
+Part full(const Envelope& envelope, std::string data) { return test::full_part(envelope, std::move(data)); }
+Part data_only(std::string data) { return test::data_only_part(std::move(data)); }
 
 // Connects to the decryptor and keeps what it emits.
 struct Emitted {

@@ -1,0 +1,174 @@
+// Data path of the output-pipe receiver: messages of a scheduler output
+// pipe reach a consumer through a Data_receiver_output_pipe (in-flight
+// count, gate, grabber and stream filter under the message's read lock,
+// callback) and, as the baseline in the same run, through a plain receiver
+// connected straight to the same output pipe (look-up by name, cast,
+// callback). Two cases:
+//   engine   a producer writes the envelope into the input pipe of a
+//            running synchronous engine, which hands it to its output pipe
+//            (the local data path as the presentation side meets it);
+//   publish  the output pipe publishes a prepared output over and over,
+//            so the figures are those of the receivers alone.
+// Envelopes of 1 KiB and 1 MiB show that nothing is copied. Prints per case
+// and payload:
+//
+//   receiver <case> <payload> <ours_msgs_per_s> <direct_msgs_per_s> <ratio>
+//
+// Each side is timed five times, alternating, the best run counts.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "tavin/cmp/msg/base_type_message.h"
+#include "tavin/core/system_kind.h"
+#include "tavin/ext/bst/asio/io_service_context_singleton.h"
+#include "tavin/log/logger.h"
+#include "tavin/lyr/prs/data_receiver_output_pipe.h"
+#include "tavin/lyr/resource_query.h"
+#include "tavin/lyr/scheduler_engine_access.h"
+#include "tavin/lyr/source.h"
+#include "tavin/msg/controlmessages/v1/pipeline.h"
+#include "tavin/pb/container/v1/BaseType.pb.h"
+#include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
+#include "tavin/sch/base/simple_scheduler_output.h"
+#include "tavin/sch/eng/make_scheduler_engine.h"
+#include "tavin/sch/scheduler_data.h"
+#include "tavin/sch/scheduler_engine.h"
+#include "tavin/sch/scheduler_pipe.h"
+#include "support/line_pipeline.h"
+
+namespace {
+
+namespace prs = tavin::lyr::prs;
+namespace wire = tavin::pb::controlmessages::v1;
+using Clock = std::chrono::steady_clock;
+
+constexpr int runs = 5;
+
+// A running engine whose input pipe "in" joins its output pipe "out".
+class Engine : public tavin::lyr::Scheduler_engine_access {
+public:
+    Engine() {
+        engine_ = tavin::sch::eng::make_scheduler_engine(tavin::bench::make_line(0, std::string()), true,
+                                                         tavin::po::Enable_option::Off, boost::posix_time::seconds(5),
+                                                         10);
+        if (!engine_) throw std::runtime_error("no engine");
+        find_pipe("in")->connect_source(producer_);
+        engine_->start();
+    }
+    ~Engine() override { engine_->stop(); }
+
+    void send(const tavin::cmp::Message_ptr& message) { producer_(message); }
+
+    std::shared_ptr<tavin::cmp::Component> find_vertex(const std::string&) const override { return nullptr; }
+    std::shared_ptr<tavin::sch::Scheduler_pipe> find_pipe(const std::string& name) const override {
+        const auto& data = engine_->data();
+        const auto index = data.find_pipe(name);
+        return index ? data.get_pipe(*index) : nullptr;
+    }
+
+private:
+    std::shared_ptr<tavin::sch::Scheduler_engine> engine_;
+    tavin::sch::Scheduler_pipe::Source_signal producer_;
+};
+
+class Bench_source : public tavin::lyr::Source {
+public:
+    Bench_source() : Source(tavin::lyr::Resource_query("?sink=out&grabber=cam1&streams=1&name=bench"), {}) {}
+    void receive_data(const std::shared_ptr<const tavin::cmp::msg::Base_type_safe_message>&) override {}
+    void on_transformation_selected() override {}
+};
+
+std::shared_ptr<tavin::cmp::msg::Base_type_safe_message> make_message(std::size_t payload) {
+    auto base_type = std::make_shared<tavin::cmp::msg::Base_type>();
+    base_type->set_sourceid("cam1");
+    auto* data = base_type->add_data();
+    data->set_dataid("frame");
+    data->add_streamindices("0");
+    data->add_streamindices("1");
+    data->set_buffer(std::string(payload, '\x5a'));
+    return tavin::cmp::msg::make_base_type_safe_message(std::move(base_type));
+}
+
+// Messages per second of `messages` calls of `send`, each of which hands
+// one message to the consumer.
+template <typename Send>
+double throughput(const Send& send, int messages, const std::atomic<std::uint64_t>& consumed) {
+    const auto before = consumed.load();
+    const auto start = Clock::now();
+    for (int i = 0; i < messages; ++i) send();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (consumed.load() - before != static_cast<std::uint64_t>(messages)) throw std::runtime_error("messages lost");
+    return messages / seconds;
+}
+
+} // namespace
+
+int main() {
+    const auto sink = tavin::log::add_stdout_sink(std::cerr, tavin::log::Severity::Warning);
+    // Held for the whole run, so the buses do not make it anew.
+    const auto pool = tavin::ext::bst::asio::Io_service_context_singleton::instance();
+    try {
+        const auto engine = std::make_shared<Engine>();
+        const auto pipe = engine->find_pipe("out");
+        const auto bus = std::make_shared<prs::Message_bus>();
+        const auto source = std::make_shared<Bench_source>();
+        std::atomic<std::uint64_t> consumed{0};
+        const prs::Data_receiver::Callback consume = [&consumed](const prs::Data_receiver::Data_ptr& data) {
+            consumed.fetch_add(1, std::memory_order_relaxed);
+            return data != nullptr;
+        };
+
+        struct Payload {
+            const char* name;
+            std::size_t bytes;
+            int messages;
+        };
+        for (const Payload& payload : {Payload{"1KiB", 1024, 300000}, Payload{"1MiB", 1 << 20, 300000}})
+            for (const char* name : {"engine", "publish"}) {
+            const auto message = make_message(payload.bytes);
+            const std::shared_ptr<const tavin::sch::Scheduler_output> output =
+                std::make_shared<tavin::sch::base::Simple_scheduler_output>("out", message);
+            const bool through_engine = std::string(name) == "engine";
+            const auto send = [&] {
+                if (through_engine)
+                    engine->send(message);
+                else
+                    pipe->publish(output);
+            };
+            double ours = 0, direct = 0;
+            for (int run = 0; run < runs; ++run) {
+                {
+                    const auto receiver = prs::Data_receiver_output_pipe::create(
+                        {}, prs::make_data_receiver_description("bench", source, prs::Data_receiver_mode::live), bus,
+                        consume, prs::Playback_status::live, engine);
+                    if (!receiver->connect_to("out")) throw std::runtime_error("not connected");
+                    ours = std::max(ours, throughput(send, payload.messages, consumed));
+                    receiver->stop();
+                }
+                {
+                    const tavin::Scoped_connection connection = pipe->connect_receiver(
+                        [&consume](const std::shared_ptr<const tavin::sch::Scheduler_output>& published) {
+                            const auto& message = published->get_messages().at("out");
+                            consume(static_cast<const tavin::cmp::msg::Base_type_safe_message&>(*message)
+                                        .base_type_safe());
+                        });
+                    direct = std::max(direct, throughput(send, payload.messages, consumed));
+                }
+            }
+            std::printf("receiver %s %s %.0f %.0f %.2f\n", name, payload.name, ours, direct, ours / direct);
+            std::fflush(stdout);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "receiver_bench: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

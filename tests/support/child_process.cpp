@@ -50,10 +50,6 @@ void Child_process::send_signal(int signal) {
     if (!status_) ::kill(pid_, signal);
 }
 
-void Child_process::send_signal(int signal) {
-    if (!status_) ::kill(pid_, signal);
-}
-
 Child_process::~Child_process() {
     if (!status_) {
         ::kill(pid_, SIGKILL);

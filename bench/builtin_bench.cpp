@@ -25,6 +25,7 @@
 #include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/cmp/msg/gate_component.h"
 #include "tavin/cmp/msg/inverter_component.h"
+#include "tavin/cmp/msg/source_id_renamer_component.h"
 #include "tavin/core/signal.h"
 #include "tavin/log/logger.h"
 #include "tavin/log/severity.h"
@@ -142,5 +143,8 @@ int main() {
     const std::size_t sizes[] = {100, std::size_t{64} << 10, std::size_t{3} << 20};
     for (const std::size_t bytes : sizes)
         run_case("inverter", [] { return std::make_shared<tavin::cmp::msg::Inverter_component>(); }, bytes);
+    for (const std::size_t bytes : sizes)
+        run_case("source_id_renamer", [] { return std::make_shared<tavin::cmp::msg::Source_id_renamer_component>(); },
+                 bytes);
     return 0;
 }

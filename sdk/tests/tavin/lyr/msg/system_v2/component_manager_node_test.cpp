@@ -32,15 +32,28 @@ std::vector<std::string> names(const cmp::Component_manager::Entries& entries) {
 }
 
 // In registration order.
-const std::vector<std::string> built_ins{"tavin::cmp::Selector_component", "tavin::cmp::Synchronization_component",
-                                         "tavin::cmp::msg::Gate_component", "tavin::cmp::msg::Inverter_component",
-                                         "tavin::cmp::msg::Matrix_filter_component",
-                                         "tavin::cmp::msg::Not_component",
-                                         "tavin::cmp::msg::Numerical_binary_operator_component",
-                                         "tavin::cmp::msg::Real_to_logical_component",
-                                         "tavin::cmp::msg::Sensor_filter_component",
-                                         "tavin::cmp::msg::System_status_grabber", "tavin::cmp::msg::Timer_component",
-                                         "tavin::cmp::msg::Toggle_component"};
+const std::vector<std::string> built_ins{
+    "tavin::cmp::Selector_component", "tavin::cmp::Synchronization_component",
+    "tavin::cmp::msg::Constant_ascii",
+    "tavin::cmp::msg::Constant_value",
+    "tavin::cmp::msg::Coordinate_combiner_component",
+    "tavin::cmp::msg::Disk_cleaner_component",
+    "tavin::cmp::msg::Gate_component",
+    "tavin::cmp::msg::Inverter_component",
+    "tavin::cmp::msg::Not_component",
+    "tavin::cmp::msg::Numerical_binary_operator_component",
+    "tavin::cmp::msg::Ptz_button_mapper",
+    "tavin::cmp::msg::Ptz_button_sensor",
+    "tavin::cmp::msg::Real_to_logical_component",
+    "tavin::cmp::msg::Sensor_filter_component",
+    "tavin::cmp::msg::Matrix_filter_component",
+    "tavin::cmp::msg::Signal_generator",
+    "tavin::cmp::msg::Source_id_renamer_component",
+    "tavin::cmp::msg::Stream_desequencer_component",
+    "tavin::cmp::msg::System_status_grabber",
+    "tavin::cmp::msg::Timer_component",
+    "tavin::cmp::msg::Toggle_component",
+};
 
 struct Loaded_event {
     std::string name;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <exception>
 #include <optional>
 #include <system_error>
@@ -34,9 +35,14 @@ bool equal_ignoring_case(const std::string& a, const std::string& b) {
            });
 }
 
-std::optional<dev_t> device_of(const fs::path& path) {
+// The device of the file system holding the path; errno's error when it
+// cannot be read.
+std::optional<dev_t> device_of(const fs::path& path, std::error_code& error) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    if (::stat(path.c_str(), &status) != 0) {
+        error.assign(errno, std::generic_category());
+        return std::nullopt;
+    }
     return status.st_dev;
 }
 
@@ -185,11 +191,16 @@ void Disk_cleaner_component::clean_disk(const fs::path& disk) {
     if (!policy_factory_) return;
     // A path of another file system would never free this disk, only empty
     // itself.
-    const auto disk_device = device_of(disk);
+    std::error_code error;
+    const auto disk_device = device_of(disk, error);
+    if (!disk_device) throw fs::filesystem_error("cannot read the disk", disk, error);
     std::vector<fs::path> paths;
     for (const auto& path : find_cleanup_paths(disk)) {
-        const auto device = device_of(path);
-        if (disk_device && device == disk_device) paths.push_back(path);
+        const auto device = device_of(path, error);
+        if (!device)
+            write(log::Severity::Warning, "cannot list \"" + path.string() + "\": " + error.message());
+        else if (device == disk_device)
+            paths.push_back(path);
     }
     const auto policy = policy_factory_(paths);
     if (!policy->refresh_candidates()) {

@@ -17,16 +17,8 @@ using Keys = std::vector<std::string>;
 
 const std::string mapped_line = "PTZ Button Mapper 'pm' has mapped for the first time.";
 
-// A message with one PTZ command per key list.
 Message_ptr presses(const std::vector<Keys>& commands) {
-    auto base_type = std::make_shared<Base_type>();
-    for (const auto& keys : commands) {
-        auto* command = base_type->add_commands();
-        command->set_mytype(pbc::Command_Type_PTZ);
-        auto* ptz = command->MutableExtension(pbc::PTZ::ptzCommand);
-        for (const auto& key : keys) ptz->add_buttonidpressed(key);
-    }
-    return make_base_type_safe_message(base_type);
+    return make_base_type_safe_message(test::make_ptz_presses(commands));
 }
 
 std::vector<Keys> pressed(const Message_ptr& message) {

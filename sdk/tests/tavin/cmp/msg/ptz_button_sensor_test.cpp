@@ -18,17 +18,6 @@ using test::Component_runner;
 namespace pbc = pb::container::v1::commands;
 namespace pbs = pb::container::v1::sensors;
 
-std::shared_ptr<Base_type> pressing(std::vector<std::vector<std::string>> commands) {
-    auto base_type = std::make_shared<Base_type>();
-    for (const auto& keys : commands) {
-        auto* command = base_type->add_commands();
-        command->set_mytype(pbc::Command_Type_PTZ);
-        auto* ptz = command->MutableExtension(pbc::PTZ::ptzCommand);
-        for (const auto& key : keys) ptz->add_buttonidpressed(key);
-    }
-    return base_type;
-}
-
 std::shared_ptr<Base_type> sensing(std::vector<double> values, pbs::Sensor_DataType type = pbs::Sensor_DataType_DOUBLE) {
     auto base_type = std::make_shared<Base_type>();
     auto* sensor = base_type->add_sensors();
@@ -49,8 +38,8 @@ TEST(PtzButtonSensor, PressesBecomeSensorsAndValuesBecomePresses) {
         bool command_added;
     };
     const Case cases[] = {
-        {"two presses of the key", 0, pressing({{"K", "x"}, {"K"}}), 2, false},
-        {"another letter case", 0, pressing({{"k"}}), 0, false},
+        {"two presses of the key", 0, test::make_ptz_presses({{"K", "x"}, {"K"}}), 2, false},
+        {"another letter case", 0, test::make_ptz_presses({{"k"}}), 0, false},
         {"value above 0 at the index", 1, sensing({0.0, 0.7}), 0, true},
         {"index beyond the values", 2, sensing({0.0, 0.7}), 0, false},
         {"zero", 0, sensing({0.0}), 0, false},
@@ -117,7 +106,7 @@ TEST(PtzButtonSensor, AnIndexBeyondTheSignedRangeFailsTheMessage) {
     EXPECT_FALSE(runner.component().process("input", make_base_type_safe_message(sensing({1.0})), "src"));
     EXPECT_TRUE(test::sent_messages(runner).empty());
     // Not consulted for a press.
-    EXPECT_TRUE(runner.component().process("input", make_base_type_safe_message(pressing({{""}})), "src"));
+    EXPECT_TRUE(runner.component().process("input", make_base_type_safe_message(test::make_ptz_presses({{""}})), "src"));
 }
 
 } // namespace

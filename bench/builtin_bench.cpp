@@ -78,53 +78,51 @@ private:
     std::size_t emitted_ = 0;
 };
 
-// Nanoseconds per call of `step`: the best of five timed runs of enough
-// calls to last about 50 ms each.
-double ns_per_call(const std::function<void()>& step) {
+// A timed step: how many calls last about 50 ms, and the best time per
+// call seen so far.
+struct Timed {
+    std::function<void()> step;
     std::size_t calls = 1;
-    for (;;) {
-        const auto begin = Clock::now();
-        for (std::size_t i = 0; i < calls; ++i) step();
-        if (Clock::now() - begin > std::chrono::milliseconds(50)) break;
-        calls *= 2;
+    double best_ns = 1e300;
+
+    explicit Timed(std::function<void()> f) : step(std::move(f)) {
+        for (;;) {
+            const auto begin = Clock::now();
+            for (std::size_t i = 0; i < calls; ++i) step();
+            if (Clock::now() - begin > std::chrono::milliseconds(50)) break;
+            calls *= 2;
+        }
     }
-    double best = 1e300;
-    for (int run = 0; run < 5; ++run) {
+    void run() {
         const auto begin = Clock::now();
         for (std::size_t i = 0; i < calls; ++i) step();
         const std::chrono::duration<double, std::nano> took = Clock::now() - begin;
-        best = std::min(best, took.count() / static_cast<double>(calls));
+        best_ns = std::min(best_ns, took.count() / static_cast<double>(calls));
     }
-    return best;
-}
-
-// The time of one message through the component: each call sends a new
-// message holding the same envelope, as a source would.
-double component_ns(Driven_component& driven, const std::string& pipe, const std::shared_ptr<Base_type>& envelope) {
-    const std::size_t before = driven.emitted();
-    const double ns = ns_per_call([&] { driven.process(pipe, tavin::cmp::msg::make_base_type_safe_message(envelope)); });
-    if (driven.emitted() == before) throw std::runtime_error("nothing emitted");
-    return ns;
-}
+};
 
 void run_case(const char* name, const std::function<std::shared_ptr<tavin::cmp::Component>()>& make,
               std::size_t bytes) {
     const auto envelope = make_envelope(bytes);
     const std::size_t size = envelope->ByteSizeLong();
-
+    // Each call sends a new message holding the same envelope, as a source would.
     Driven_component component(make(), "output");
-    const double component_time = component_ns(component, "input", envelope);
-
     Driven_component gate(std::make_shared<tavin::cmp::msg::Gate_component>(), "output");
-    const double gate_time = component_ns(gate, "data", envelope);
-
     std::vector<char> from(size, '\x5a');
     std::vector<char> to(size);
-    const double memcpy_time = ns_per_call([&] {
-        std::memcpy(to.data(), from.data(), size);
-        asm volatile("" : : "r"(to.data()) : "memory");
-    });
-
+    Timed timed[] = {
+        Timed([&] { component.process("input", tavin::cmp::msg::make_base_type_safe_message(envelope)); }),
+        Timed([&] { gate.process("data", tavin::cmp::msg::make_base_type_safe_message(envelope)); }),
+        Timed([&] {
+            std::memcpy(to.data(), from.data(), size);
+            asm volatile("" : : "r"(to.data()) : "memory");
+        }),
+    };
+    // Interleaved, so that a busy machine weighs on the three alike.
+    for (int round = 0; round < 5; ++round)
+        for (auto& t : timed) t.run();
+    if (component.emitted() == 0 || gate.emitted() == 0) throw std::runtime_error("nothing emitted");
+    const double component_time = timed[0].best_ns, gate_time = timed[1].best_ns, memcpy_time = timed[2].best_ns;
     std::printf("builtin %s %zu %.0f gate %.0f memcpy %.0f ratio %.2f\n", name, size, component_time, gate_time,
                 memcpy_time, component_time / (gate_time + memcpy_time));
     std::fflush(stdout);

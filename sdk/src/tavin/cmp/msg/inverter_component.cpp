@@ -38,7 +38,7 @@ bool negate_all(List& values, Negate negate) {
 } // namespace
 
 Inverter_component::Inverter_component()
-    : Sensor_value_transform(Text("Inverter '%s' has inverted for the first time since start.")) {}
+    : Copy_transform_component(Text("Inverter '%s' has inverted for the first time since start.")) {}
 
 const Component_info& Inverter_component::component_info() {
     static const Component_info info = make_info();

@@ -4,11 +4,11 @@
 // minimum, which has no negation, becomes the maximum. Unsigned and text
 // values are left as they are.
 
-#include "tavin/cmp/msg/sensor_value_transform.h"
+#include "tavin/cmp/msg/copy_transform_component.h"
 
 namespace tavin::cmp::msg {
 
-class Inverter_component : public Sensor_value_transform {
+class Inverter_component : public Copy_transform_component {
 public:
     Inverter_component();
 

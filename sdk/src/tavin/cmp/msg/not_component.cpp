@@ -28,7 +28,7 @@ Component_info make_info() {
 } // namespace
 
 Not_component::Not_component()
-    : Sensor_value_transform(Text("Not '%s' has anything done for the first time since start.")) {}
+    : Copy_transform_component(Text("Not '%s' has anything done for the first time since start.")) {}
 
 const Component_info& Not_component::component_info() {
     static const Component_info info = make_info();

@@ -3,11 +3,11 @@
 // values: above zero becomes 0.0, anything else (NaN included) 1.0. Only
 // sensors that declare DOUBLE data are touched.
 
-#include "tavin/cmp/msg/sensor_value_transform.h"
+#include "tavin/cmp/msg/copy_transform_component.h"
 
 namespace tavin::cmp::msg {
 
-class Not_component : public Sensor_value_transform {
+class Not_component : public Copy_transform_component {
 public:
     Not_component();
 

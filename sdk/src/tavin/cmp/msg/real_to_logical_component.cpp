@@ -55,7 +55,7 @@ bool convert(pbs::Sensor& sensor, double threshold) {
 } // namespace
 
 Real_to_logical_component::Real_to_logical_component()
-    : Sensor_value_transform(Text("Real_to_logical '%s' has functioned for the first time since start.")) {
+    : Copy_transform_component(Text("Real_to_logical '%s' has functioned for the first time since start.")) {
     add_shared_property(threshold_id(),
                         make_shared_double_property(Text("Threshold"),
                                                     Text("The threshold value to compare the sensor values to."),

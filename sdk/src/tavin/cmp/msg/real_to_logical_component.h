@@ -4,11 +4,11 @@
 // doubles. A converted sensor becomes DOUBLE with Normalized units; text
 // and undeclared sensors are left as they are.
 
-#include "tavin/cmp/msg/sensor_value_transform.h"
+#include "tavin/cmp/msg/copy_transform_component.h"
 
 namespace tavin::cmp::msg {
 
-class Real_to_logical_component : public Sensor_value_transform {
+class Real_to_logical_component : public Copy_transform_component {
 public:
     Real_to_logical_component();
 

@@ -7,6 +7,7 @@
 #include "tavin/cmp/property.h"
 #include "tavin/core/exception.h"
 #include "tavin/core/reader_safe.h"
+#include "tavin/pb/container/v1/commands/PTZ.pb.h"
 
 namespace tavin::cmp::msg::test {
 
@@ -38,6 +39,18 @@ std::vector<Message_ptr> sent_messages(Component_runner& runner) {
     for (const auto& output : runner.outputs())
         if (!dynamic_cast<const Error_message*>(output.message.get())) messages.push_back(output.message);
     return messages;
+}
+
+std::shared_ptr<Base_type> make_ptz_presses(const std::vector<std::vector<std::string>>& commands) {
+    namespace pbc = pb::container::v1::commands;
+    auto base_type = std::make_shared<Base_type>();
+    for (const auto& keys : commands) {
+        auto* command = base_type->add_commands();
+        command->set_mytype(pbc::Command_Type_PTZ);
+        auto* ptz = command->MutableExtension(pbc::PTZ::ptzCommand);
+        for (const auto& key : keys) ptz->add_buttonidpressed(key);
+    }
+    return base_type;
 }
 
 pb::container::v1::BaseType read_base_type(const Message_ptr& message) {

@@ -10,6 +10,7 @@
 
 #include "support/collector.h"
 #include "tavin/cmp/component.h"
+#include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/cmp/property_value.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 
@@ -55,6 +56,9 @@ private:
 
 // The messages emitted so far, on any pipe, leaving out error reports.
 std::vector<Message_ptr> sent_messages(Component_runner& runner);
+
+// An envelope with one PTZ command per key list, each pressing its keys.
+std::shared_ptr<Base_type> make_ptz_presses(const std::vector<std::vector<std::string>>& commands);
 
 // A copy of the envelope of a base-type message, read under its lock. A
 // message of another kind throws Bad_down_cast.

@@ -1,11 +1,15 @@
 #include "tavin/cmp/msg/matrix_filter_component.h"
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "built_in_component_fixture.h"
+#include "support/command.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 #include "tavin/cmp/msg/base_type_message.h"
 
 namespace tavin::cmp::msg {
@@ -88,6 +92,69 @@ TEST(MatrixFilterComponent, CutsTheWindowWithinTheDeclaredShape) {
         EXPECT_EQ(sensor.structure(), c.structure);
         EXPECT_EQ(std::vector<int>(sensor.dimension().begin(), sensor.dimension().end()), c.dimension);
         EXPECT_EQ(std::vector<double>(sensor.doublevalue().begin(), sensor.doublevalue().end()), c.values);
+    }
+}
+
+// Every window that overlaps the declared shape, also those reaching past
+// it, against numpy's a.reshape(r, c)[rs:re, cs:ce].ravel(); the output's
+// shape is that of the cut: one value SCALAR, one row or column VECTOR.
+TEST(MatrixFilterComponent, WindowsEqualNumpyCuts) {
+    const std::pair<int, int> shapes[] = {{3, 4}, {1, 5}, {4, 1}};
+    for (const auto& [rows, columns] : shapes) {
+        SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns));
+        std::vector<double> values;
+        for (int i = 0; i < rows * columns; ++i) values.push_back(i * 1.5 - 4.25);
+        std::vector<Window> windows;
+        for (std::uint32_t rs = 0; rs < static_cast<std::uint32_t>(rows); ++rs)
+            for (std::uint32_t re = rs + 1; re <= static_cast<std::uint32_t>(rows) + 1; ++re)
+                for (std::uint32_t cs = 0; cs < static_cast<std::uint32_t>(columns); ++cs)
+                    for (std::uint32_t ce = cs + 1; ce <= static_cast<std::uint32_t>(columns) + 1; ++ce)
+                        windows.push_back({rs, re, cs, ce});
+
+        tavin::test::Temp_dir dir;
+        const auto input = dir.path() / "windows";
+        {
+            std::ofstream out(input);
+            for (const auto& w : windows) out << w.rs << ' ' << w.re << ' ' << w.cs << ' ' << w.ce << '\n';
+        }
+        std::string command = tavin::test::python_command("sdk/tests/tavin/cmp/msg/matrix_window_peer.py") + " " +
+                              std::to_string(rows) + " " + std::to_string(columns);
+        for (double v : values) command += " " + std::to_string(v);
+        int status = -1;
+        std::istringstream expected(tavin::test::run_command(command + " < '" + input.string() + "'", status));
+        ASSERT_EQ(status, 0) << command;
+
+        const auto sensor = doubles(MATRIX, {rows, columns}, values);
+        for (const auto& w : windows) {
+            std::string line;
+            ASSERT_TRUE(std::getline(expected, line));
+            std::istringstream fields(line);
+            int cut_rows = 0, cut_columns = 0;
+            fields >> cut_rows >> cut_columns;
+            std::vector<double> cut;
+            for (double v; fields >> v;) cut.push_back(v);
+            SCOPED_TRACE(line);
+
+            Component_runner runner(std::make_shared<Matrix_filter_component>(), "mf");
+            ASSERT_TRUE(configure(runner, w).initialize() && runner.start());
+            auto base_type = std::make_shared<Base_type>();
+            *base_type->add_sensors() = sensor;
+            ASSERT_TRUE(runner.component().process("input", make_base_type_safe_message(base_type), "src"));
+            const auto got = test::read_base_type(runner.outputs().at(0).message).sensors(0);
+            EXPECT_EQ(std::vector<double>(got.doublevalue().begin(), got.doublevalue().end()), cut);
+            if (cut.size() == 1) {
+                EXPECT_EQ(got.structure(), SCALAR);
+                EXPECT_EQ(got.dimension_size(), 0);
+            } else if (cut_rows == 1 || cut_columns == 1) {
+                EXPECT_EQ(got.structure(), VECTOR);
+                EXPECT_EQ(std::vector<int>(got.dimension().begin(), got.dimension().end()),
+                          std::vector<int>{static_cast<int>(cut.size())});
+            } else {
+                EXPECT_EQ(got.structure(), MATRIX);
+                EXPECT_EQ(std::vector<int>(got.dimension().begin(), got.dimension().end()),
+                          (std::vector<int>{cut_rows, cut_columns}));
+            }
+        }
     }
 }
 

@@ -9,13 +9,22 @@
 #include "tavin/cmp/component.h"
 #include "tavin/cmp/component_factory_entry.h"
 #include "tavin/cmp/component_manager.h"
+#include "tavin/cmp/msg/constant_ascii.h"
+#include "tavin/cmp/msg/constant_value.h"
+#include "tavin/cmp/msg/coordinate_combiner_component.h"
+#include "tavin/cmp/msg/disk_cleaner_component.h"
 #include "tavin/cmp/msg/gate_component.h"
 #include "tavin/cmp/msg/inverter_component.h"
 #include "tavin/cmp/msg/matrix_filter_component.h"
 #include "tavin/cmp/msg/not_component.h"
 #include "tavin/cmp/msg/numerical_binary_operator_component.h"
+#include "tavin/cmp/msg/ptz_button_mapper.h"
+#include "tavin/cmp/msg/ptz_button_sensor.h"
 #include "tavin/cmp/msg/real_to_logical_component.h"
 #include "tavin/cmp/msg/sensor_filter_component.h"
+#include "tavin/cmp/msg/signal_generator.h"
+#include "tavin/cmp/msg/source_id_renamer_component.h"
+#include "tavin/cmp/msg/stream_desequencer_component.h"
 #include "tavin/cmp/msg/system_status_grabber.h"
 #include "tavin/cmp/msg/timer_component.h"
 #include "tavin/cmp/msg/toggle_component.h"
@@ -49,18 +58,28 @@ cmp::Component_factory_entry built_in() {
     return {T::component_info(), [] { return std::make_shared<T>(); }};
 }
 
-// The built-in components, in registration order.
+// The built-in components, in registration order (Matrix filter after
+// Sensor filter, as the catalogue lists them).
 std::vector<cmp::Component_factory_entry> built_in_components() {
     return {
         built_in<cmp::Selector_component>(),
         built_in<cmp::Synchronization_component>(),
+        built_in<cmp::msg::Constant_ascii>(),
+        built_in<cmp::msg::Constant_value>(),
+        built_in<cmp::msg::Coordinate_combiner_component>(),
+        built_in<cmp::msg::Disk_cleaner_component>(),
         built_in<cmp::msg::Gate_component>(),
         built_in<cmp::msg::Inverter_component>(),
-        built_in<cmp::msg::Matrix_filter_component>(),
         built_in<cmp::msg::Not_component>(),
         built_in<cmp::msg::Numerical_binary_operator_component>(),
+        built_in<cmp::msg::Ptz_button_mapper>(),
+        built_in<cmp::msg::Ptz_button_sensor>(),
         built_in<cmp::msg::Real_to_logical_component>(),
         built_in<cmp::msg::Sensor_filter_component>(),
+        built_in<cmp::msg::Matrix_filter_component>(),
+        built_in<cmp::msg::Signal_generator>(),
+        built_in<cmp::msg::Source_id_renamer_component>(),
+        built_in<cmp::msg::Stream_desequencer_component>(),
         built_in<cmp::msg::System_status_grabber>(),
         built_in<cmp::msg::Timer_component>(),
         built_in<cmp::msg::Toggle_component>(),

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <future>
+#include <set>
 #include <thread>
 
 #include "bus_client_fixture.h"
+#include "tavin/cmp/common_properties.h"
 #include "support/eventually.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
@@ -32,15 +35,28 @@ std::vector<std::string> names(const cmp::Component_manager::Entries& entries) {
 }
 
 // In registration order.
-const std::vector<std::string> built_ins{"tavin::cmp::Selector_component", "tavin::cmp::Synchronization_component",
-                                         "tavin::cmp::msg::Gate_component", "tavin::cmp::msg::Inverter_component",
-                                         "tavin::cmp::msg::Matrix_filter_component",
-                                         "tavin::cmp::msg::Not_component",
-                                         "tavin::cmp::msg::Numerical_binary_operator_component",
-                                         "tavin::cmp::msg::Real_to_logical_component",
-                                         "tavin::cmp::msg::Sensor_filter_component",
-                                         "tavin::cmp::msg::System_status_grabber", "tavin::cmp::msg::Timer_component",
-                                         "tavin::cmp::msg::Toggle_component"};
+const std::vector<std::string> built_ins{
+    "tavin::cmp::Selector_component", "tavin::cmp::Synchronization_component",
+    "tavin::cmp::msg::Constant_ascii",
+    "tavin::cmp::msg::Constant_value",
+    "tavin::cmp::msg::Coordinate_combiner_component",
+    "tavin::cmp::msg::Disk_cleaner_component",
+    "tavin::cmp::msg::Gate_component",
+    "tavin::cmp::msg::Inverter_component",
+    "tavin::cmp::msg::Not_component",
+    "tavin::cmp::msg::Numerical_binary_operator_component",
+    "tavin::cmp::msg::Ptz_button_mapper",
+    "tavin::cmp::msg::Ptz_button_sensor",
+    "tavin::cmp::msg::Real_to_logical_component",
+    "tavin::cmp::msg::Sensor_filter_component",
+    "tavin::cmp::msg::Matrix_filter_component",
+    "tavin::cmp::msg::Signal_generator",
+    "tavin::cmp::msg::Source_id_renamer_component",
+    "tavin::cmp::msg::Stream_desequencer_component",
+    "tavin::cmp::msg::System_status_grabber",
+    "tavin::cmp::msg::Timer_component",
+    "tavin::cmp::msg::Toggle_component",
+};
 
 struct Loaded_event {
     std::string name;
@@ -87,6 +103,91 @@ TEST(ComponentManagerNode, RegistersTheBuiltInsOnceAndStartsWithoutPlugins) {
     // A node that replaces another is made while the old one lives.
     Component_manager_node second;
     EXPECT_EQ(names(manager->find_factories(all)), built_ins);
+}
+
+// The catalogue as pipelines and the operator's screens know it: type name,
+// pipe ids, property ids in declaration order, display name, processing
+// mode and keyword of each built-in message component.
+TEST(ComponentManagerNode, BuiltInCatalogueMatchesItsDescriptions) {
+    using Mode = cmp::Processing_mode;
+    struct Row {
+        const char* type;
+        std::set<std::string> inputs, outputs;
+        std::vector<std::string> properties;
+        const char* display_name;
+        Mode mode;
+        const char* keyword;
+    };
+    const std::vector<Row> rows{
+        {"Constant_ascii", {"input"}, {"output"}, {"ascii buffer id", "sensor index id", "newline"}, "Constant ascii",
+         Mode::Concurrent, "Control"},
+        {"Constant_value", {"clk"}, {"output"}, {"name_id", "units_id", "value_id", "type_id"}, "Constant Value",
+         Mode::Sequential, "Control"},
+        {"Coordinate_combiner_component", {"input"}, {"output"}, {"branch"}, "Coordinate Combiner", Mode::Concurrent,
+         "Control"},
+        {"Disk_cleaner_component", {"disk_usage"}, {}, {"cleanup_paths", "minimum_disk_space", "cleanup_policy"},
+         "Disk Cleaner", Mode::Sequential, "File System"},
+        {"Gate_component", {"control", "data"}, {"output"}, {"element_index_id", "open_on_start_id", "single_pass"},
+         "Gate", Mode::Sequential, "Control"},
+        {"Inverter_component", {"input"}, {"output"}, {}, "Inverter", Mode::Concurrent, "Control"},
+        {"Not_component", {"control"}, {"output"}, {}, "Not", Mode::Concurrent, "Control"},
+        {"Numerical_binary_operator_component", {"control_pipe", "inputA", "inputB"}, {"output"},
+         {"sensor_index_id_A", "sensor_index_id_B", "operation_id", "units_id"}, "Numerical Binary Operator",
+         Mode::Sequential, "Control"},
+        {"Ptz_button_mapper", {"input"}, {"output"}, {"key_values"}, "PTZ Button Mapper", Mode::Concurrent, "PTZ"},
+        {"Ptz_button_sensor", {"input"}, {"output"}, {"element_index_id", "button_value", "button_ptz_id"},
+         "PTZ Button Sensor", Mode::Concurrent, "PTZ"},
+        {"Real_to_logical_component", {"input"}, {"output"}, {"threshold_id"}, "Real To Logical", Mode::Concurrent, "Control"},
+        {"Sensor_filter_component", {"input"}, {"output"}, {"sensor_name_id", "sensor_index_id"}, "Sensor Filter", Mode::Concurrent, "Control"},
+        {"Matrix_filter_component",
+         {"input"},
+         {"output"},
+         {"sensor_name_id", "sensor_index_id", "row_start_id", "row_end_id", "column_start_id", "column_end_id"},
+         "Matrix Filter",
+         Mode::Concurrent,
+         "Control"},
+        {"Signal_generator", {"clk"}, {"output"}, {"name_id", "units_id", "signal_gen_f", "signal_gen_a", "signal_phase"},
+         "Signal Generator", Mode::Sequential, "Control"},
+        {"Source_id_renamer_component", {"input"}, {"output"}, {"source-id-property"}, "Source ID Renamer",
+         Mode::Concurrent, "Control"},
+        {"Stream_desequencer_component", {"input"},
+         {"output_1", "output_2", "output_3", "output_4", "output_5", "output_6", "output_7", "output_8"},
+         {"stream_index"}, "Stream Desequencer", Mode::Sequential, "Control"},
+        {"System_status_grabber", {}, {"output-pipe"},
+         {"disk_space_measurement_interval", "disk_space_paths", "cpu_usage_measurement_interval",
+          "cpu_usage_measurement_timestep"},
+         "System Status", Mode::Autonomous, "Debug"},
+        {"Timer_component", {}, {"output"}, {"interval_duration", "output_message_type_id", "payload", "offset_duration"},
+         "Timer", Mode::Autonomous, "Debug"},
+        {"Toggle_component", {"control"}, {"both", "high", "low"}, {"start_with_toggle_to_high_id"}, "Toggle", Mode::Sequential, "Control"},
+    };
+    Component_manager_node node;
+    auto entries = cmp::Component_manager::get_instance()->find_factories([](const cmp::Component_info&) { return true; });
+    ASSERT_EQ(entries.size(), rows.size() + 2);
+    const auto keys = [](const cmp::Component_info::Pipe_map& pipes) {
+        std::set<std::string> ids;
+        for (const auto& [id, pipe] : pipes) ids.insert(id);
+        return ids;
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        const auto& entry = entries[i + 2];
+        SCOPED_TRACE(row.type);
+        const auto& info = entry.info;
+        EXPECT_EQ(info.class_name(), std::string("tavin::cmp::msg::") + row.type);
+        EXPECT_EQ(keys(info.input_pipes()), row.inputs);
+        EXPECT_EQ(keys(info.output_pipes()), row.outputs);
+        EXPECT_EQ(info.display_name().text, row.display_name);
+        EXPECT_EQ(info.processing_mode(), row.mode);
+        ASSERT_EQ(info.keywords().size(), 1u);
+        EXPECT_EQ(info.keywords()[0].display_name.text, row.keyword);
+        const auto component = entry.factory();
+        ASSERT_TRUE(component);
+        EXPECT_EQ(component->get_component_info().class_name(), info.class_name());
+        auto ids = component->get_property_access().get_property_ids();
+        std::erase_if(ids, [](const std::string& id) { return cmp::get_common_property_ids().contains(id); });
+        EXPECT_EQ(ids, row.properties);
+    }
 }
 
 TEST(ComponentManagerNode, ListAnswersAtOnceThenSendsOneEventPerComponentThenAnswersFromTheCache) {

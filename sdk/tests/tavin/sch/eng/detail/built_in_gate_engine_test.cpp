@@ -6,6 +6,7 @@
 #include "engine_fixture.h"
 #include "tavin/cmp/msg/gate_component.h"
 #include "tavin/cmp/msg/real_to_logical_component.h"
+#include "tavin/cmp/msg/signal_generator.h"
 #include "tavin/cmp/msg/timer_component.h"
 #include "tavin/sch/eng/make_scheduler_engine.h"
 #include "tavin/sch/scheduler_engine.h"
@@ -26,6 +27,28 @@ protected:
         register_built_in<cmp::msg::Timer_component>(*manager);
         register_built_in<cmp::msg::Real_to_logical_component>(*manager);
         register_built_in<cmp::msg::Gate_component>(*manager);
+        register_built_in<cmp::msg::Signal_generator>(*manager);
+    }
+
+    // The count of data messages let through a gate that a timed signal
+    // generator drives through a threshold: with f = 0 the signal is the
+    // constant A sin(pi / 2) = A.
+    std::size_t passed_by_signal(const char* amplitude) {
+        test::Pipeline_builder pipeline;
+        pipeline
+            .component(1, "clock", "tavin::cmp::msg::Timer_component", {{"interval_duration", "0.02"}})
+            .component(5, "signal", "tavin::cmp::msg::Signal_generator",
+                       {{"signal_gen_f", "0"}, {"signal_gen_a", amplitude}, {"signal_phase", "1.5707963267948966"}})
+            .component(2, "logical", "tavin::cmp::msg::Real_to_logical_component", {})
+            .component(3, "gate", "tavin::cmp::msg::Gate_component", {{"open_on_start_id", "0"}})
+            .component(4, "data", "tavin::cmp::msg::Timer_component", {{"interval_duration", "0.02"}})
+            .output(101, "passed")
+            .connect(1, 5, "output", "clk")
+            .connect(5, 2, "output", "input")
+            .connect(2, 3, "output", "control")
+            .connect(4, 3, "output", "data")
+            .connect(3, 101, "output", "");
+        return run(pipeline);
     }
 
     // A sensor timer with the payload drives the gate through a threshold;
@@ -43,6 +66,10 @@ protected:
             .connect(2, 3, "output", "control")
             .connect(4, 3, "output", "data")
             .connect(3, 101, "output", "");
+        return run(pipeline);
+    }
+
+    std::size_t run(const test::Pipeline_builder& pipeline) {
         const auto engine = make_scheduler_engine(pipeline.get(), false, po::Enable_option::Off,
                                                   boost::posix_time::seconds(5), 10);
         EXPECT_NE(engine, nullptr);
@@ -59,6 +86,11 @@ protected:
 TEST_F(BuiltInGateTest, ThresholdedTimerOpensTheGateAndZeroKeepsItShut) {
     EXPECT_GE(passed("1"), 3u);
     EXPECT_EQ(passed("0"), 0u);
+}
+
+TEST_F(BuiltInGateTest, SignalGeneratorAboveTheThresholdOpensTheGate) {
+    EXPECT_GE(passed_by_signal("1"), 3u);
+    EXPECT_EQ(passed_by_signal("-1"), 0u);
 }
 
 } // namespace

@@ -171,10 +171,26 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
     if (!set.file_system) set.file_system = std::make_unique<Placeholder_node>();
     if (!set.data_content && ready({S::Event_service})) set.data_content = std::make_unique<Placeholder_node>();
     if (!set.system_catalog) set.system_catalog = std::make_unique<Placeholder_node>();
-    if (!set.easy_requests) set.easy_requests = std::make_unique<Placeholder_node>();
-    if (!set.extension_provider && ready({S::Event_service}))
-        set.extension_provider = std::make_unique<Placeholder_node>();
-    if (!set.rpc && ready({S::Extension_provider, S::Scheduler_engine})) set.rpc = std::make_unique<Placeholder_node>();
+    if (!set.easy_requests) {
+        auto node = std::make_unique<pimpl::Easy_requests_node>();
+        node->load_options(prefix);
+        node->set_system_guid(inputs.system_guid);
+        node->build_services_list();
+        node->register_on(inputs.bus);
+        set.easy_requests = std::move(node);
+    }
+    if (!set.extension_provider && ready({S::Event_service})) {
+        auto node = std::make_unique<Extension_provider_node>();
+        node->register_on(inputs.bus);
+        set.event_service->add_event_receiver(node->node_id());
+        set.extension_provider = std::move(node);
+    }
+    if (!set.rpc && ready({S::Extension_provider, S::Scheduler_engine})) {
+        auto node = std::make_unique<pimpl::Rpc_node>();
+        node->set_targets(set.extension_provider->node_id(), set.scheduler_engine->node_id());
+        node->register_on(inputs.bus);
+        set.rpc = std::move(node);
+    }
 
     // 13. Ping.
     if (!set.ping) {

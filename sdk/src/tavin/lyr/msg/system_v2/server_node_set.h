@@ -33,7 +33,10 @@
 #include "tavin/lyr/msg/sys/request_timeouts.h"
 #include "tavin/lyr/msg/sys/system_bus.h"
 #include "tavin/lyr/msg/system_v2/component_manager_node.h"
+#include "tavin/lyr/msg/system_v2/extension_provider_node.h"
+#include "tavin/lyr/msg/system_v2/pimpl/easy_requests_node.h"
 #include "tavin/lyr/msg/system_v2/pimpl/events_service.h"
+#include "tavin/lyr/msg/system_v2/pimpl/rpc_node.h"
 #include "tavin/lyr/msg/system_v2/scheduler_engine_node.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 
@@ -105,9 +108,9 @@ struct Server_node_set {
     std::unique_ptr<Placeholder_node> file_system;
     std::unique_ptr<Placeholder_node> data_content;
     std::unique_ptr<Placeholder_node> system_catalog;
-    std::unique_ptr<Placeholder_node> easy_requests;
-    std::unique_ptr<Placeholder_node> extension_provider;
-    std::unique_ptr<Placeholder_node> rpc;
+    std::unique_ptr<pimpl::Easy_requests_node> easy_requests;
+    std::unique_ptr<Extension_provider_node> extension_provider;
+    std::unique_ptr<pimpl::Rpc_node> rpc;
     std::unique_ptr<sys::pimpl::Ping_service_node> ping;
     std::shared_ptr<sys::pimpl::Network_processor_node> network_processor;
     std::shared_ptr<Rep_server> rep_server;

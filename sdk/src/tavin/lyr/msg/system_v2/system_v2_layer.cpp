@@ -41,6 +41,8 @@ bool register_options() {
     po::add_option(group, Discoverable::make_name_option(), prefix);
     po::add_option(group, Discoverable::make_webbuilder_endpoint_option(), prefix);
     po::add_option(group, Discoverable::make_webbuilder_option(), prefix);
+    po::add_option(group, pimpl::Easy_requests_node::make_ssh_server_option(), prefix);
+    po::add_option(group, pimpl::Easy_requests_node::make_ssh_server_endpoint_option(), prefix);
     po::options().add(group);
     po::options().add(po::make_options_description("System V2 client"));
     return true;

@@ -58,6 +58,13 @@ def summary(data):
             if log.HasField("Multiplicity"):
                 parts.append("multiplicity=%d" % log.Multiplicity)
             parts.append("text=%s" % log.Message.replace(" ", "_"))
+    if message.HasField("Response"):
+        response = message.Response
+        if response.HasExtension(cm.GetSystemGuidResponseMessage.GetSystemGuidResponse):
+            parts.append("guid=%s" % response.Extensions[cm.GetSystemGuidResponseMessage.GetSystemGuidResponse].guid)
+        if response.HasExtension(cm.GetServicesResponseMessage.GetServicesResponse):
+            services = response.Extensions[cm.GetServicesResponseMessage.GetServicesResponse].services
+            parts.append("services=%s" % ",".join(service.url for service in services))
     return " ".join(parts)
 
 

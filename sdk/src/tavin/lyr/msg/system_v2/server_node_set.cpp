@@ -137,6 +137,7 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
     if (!set.component_manager && ready({S::Event_service})) {
         auto node = std::make_unique<Component_manager_node>();
         node->search_path_option.load(prefix);
+        node->unrestricted_load_option.load(prefix);
         auto* events = set.event_service.get();
         set.connections.emplace_back(
             node->event_signal().connect([events](const Control_message_safe& message) { events->publish(message); }));

@@ -32,6 +32,7 @@ bool register_options() {
     group.add_options()(show_upstream_option, "Display upstream messages.");
     po::add_option(group, pimpl::Events_service::make_log_events_option(), prefix);
     detail::add_option(group, Component_manager_node::make_cmp_search_path_option(), prefix);
+    po::add_option(group, Component_manager_node::make_unrestricted_load_option(), prefix);
     po::add_option(group, Scheduler_engine_node::make_synchronous_option(), prefix);
     po::add_option(group, Scheduler_engine_node::make_statistics_option(), prefix);
     detail::add_option(group, Scheduler_engine_node::make_interval_option(), prefix);

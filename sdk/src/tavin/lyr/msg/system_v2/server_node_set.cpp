@@ -176,6 +176,7 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
         auto node = std::make_unique<pimpl::Easy_requests_node>();
         node->load_options(prefix);
         node->set_system_guid(inputs.system_guid);
+        node->set_key_pair_generator(inputs.generate_key_pair);
         node->build_services_list();
         node->register_on(inputs.bus);
         set.easy_requests = std::move(node);

@@ -82,6 +82,8 @@ struct Server_inputs {
     std::string prefix;
     std::string control_url;
     std::string system_guid;
+    // GENERATE_KEYPAIR's key pairs; none: such requests get an error.
+    pimpl::Easy_requests_node::Key_pair_generator generate_key_pair;
     Signal<void(sys::pimpl::Layer_event)>* layer_events = nullptr;
     std::function<std::shared_ptr<sys::Router_bus>()> make_router_bus;
     sys::Request_timeouts timeouts = sys::Request_timeouts::defaults();

@@ -103,6 +103,7 @@ System_v2_layer::Runnables System_v2_layer::setup_server(const std::string& syst
     inputs.prefix = option_prefix();
     inputs.control_url = control_url_;
     inputs.system_guid = system_guid_;
+    inputs.generate_key_pair = generate_key_pair_;
     inputs.layer_events = &layer_events_;
     inputs.make_router_bus = [this] { return make_router_bus(); };
     inputs.timeouts = timeouts_;

@@ -21,9 +21,11 @@
 // Layer events are emitted in the thread of `run`, `stop` or `reset`.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavin/contracts/control_message_pipe.h"
@@ -102,6 +104,11 @@ public:
     const std::string& control_url() const noexcept { return control_url_; }
     std::string target_url() const;
 
+    // Where a later server set-up takes GENERATE_KEYPAIR's key pairs (PEM
+    // texts: public, private); the application passes its key generator.
+    void set_key_pair_generator(std::function<std::pair<std::string, std::string>()> generator) {
+        generate_key_pair_ = std::move(generator);
+    }
     // Timeouts by request type of the processors made by a later set-up.
     void set_request_timeouts(sys::Request_timeouts timeouts) { timeouts_ = std::move(timeouts); }
     // The server node set (empty slots until `setup_server`).
@@ -115,6 +122,7 @@ private:
 
     std::string role_;
     std::string system_guid_;
+    std::function<std::pair<std::string, std::string>()> generate_key_pair_;
     std::shared_ptr<util::Period_timer> period_timer_;
     std::string control_url_;
     mutable std::mutex target_mutex_;  // guards target_url_

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "tavin/ext/openssl/crypto/rsa_key.h"
 #include "tavin/log/entry.h"
 #include "tavin/lyr/msg/sys/pimpl/discoverable_system_node.h"
 #include "tavin/msg/controlmessages/v1/response.h"
@@ -97,12 +96,13 @@ void Easy_requests_node::receive(const sys::Message_ptr& message) {
             if (reader->has_request() && !reader->has_response()) type = reader->request().type();
         }
         // The key pair is made outside the message's lock: it takes a while.
-        std::pair<std::shared_ptr<ext::openssl::crypto::RSA_key>, std::shared_ptr<ext::openssl::crypto::RSA_key>> keys;
+        std::pair<std::string, std::string> keys;
         std::string failure;
         if (type == pbc::GENERATE_KEYPAIR) {
             try {
-                keys = ext::openssl::crypto::generate_rsa_key_pair();
-                if (keys.first->text.empty() || keys.second->text.empty())
+                if (!generate_key_pair_) throw std::runtime_error("Key pair generation is not available.");
+                keys = generate_key_pair_();
+                if (keys.first.empty() || keys.second.empty())
                     throw std::runtime_error("The new key pair could not be written as PEM text.");
             } catch (const std::exception& error) {
                 failure = error.what();
@@ -120,8 +120,8 @@ void Easy_requests_node::receive(const sys::Message_ptr& message) {
                 }
                 auto& answer = *cm::mutable_response_for_request(*writer).MutableExtension(
                     pbc::GenerateKeypairResponseMessage::GenerateKeypairResponse);
-                answer.set_publickey(keys.first->text);
-                answer.set_privatekey(keys.second->text);
+                answer.set_publickey(keys.first);
+                answer.set_privatekey(keys.second);
                 break;
             }
             case pbc::GET_SYSTEM_GUID:

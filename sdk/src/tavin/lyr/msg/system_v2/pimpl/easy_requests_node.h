@@ -1,8 +1,8 @@
 #pragma once
 // tavin::lyr::msg::system_v2::pimpl::Easy_requests_node: "EASY_REQUEST" on
 // the server's system bus, answering the requests that need no other node:
-// GENERATE_KEYPAIR (a fresh 2048-bit RSA pair, both PEM texts; the keys are
-// never logged), GET_SYSTEM_GUID and GET_SERVICES (the extra services the
+// GENERATE_KEYPAIR (a fresh key pair from the generator the application
+// passes in, both PEM texts; the keys are never logged), GET_SYSTEM_GUID and GET_SERVICES (the extra services the
 // system offers: an ssh server, web-builder pages). Every message it
 // receives goes back to its sender, answered or not.
 //
@@ -10,8 +10,10 @@
 // built once, then registered. Afterwards thread-safe: it only reads that
 // state, and each request is answered under its control message's lock.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "tavin/lyr/msg/sys/node.h"
 #include "tavin/lyr/msg/sys/system_bus.h"
@@ -26,6 +28,9 @@ namespace tavin::lyr::msg::system_v2::pimpl {
 
 class Easy_requests_node : public sys::Node<Easy_requests_node, sys::System_bus> {
 public:
+    // A new key pair as PEM texts: public key, private key. Throws on failure.
+    using Key_pair_generator = std::function<std::pair<std::string, std::string>()>;
+
     Easy_requests_node();
     ~Easy_requests_node();
 
@@ -41,6 +46,8 @@ public:
     // the wrong type is logged at Warning and leaves the web builder off.
     void load_options(const std::string& prefix);
     void set_system_guid(std::string guid) { system_guid_ = std::move(guid); }
+    // Without one, GENERATE_KEYPAIR is answered with an error.
+    void set_key_pair_generator(Key_pair_generator generator) { generate_key_pair_ = std::move(generator); }
     // Builds the services list from the option values; once, before
     // register_on. An entry whose endpoint has another scheme than its own
     // ("ssh", "http") is listed with no field set.
@@ -58,6 +65,7 @@ public:
 
 private:
     std::string system_guid_;
+    Key_pair_generator generate_key_pair_;
     std::unique_ptr<pb::controlmessages::v1::GetServicesResponseMessage> services_;
 };
 

@@ -11,6 +11,7 @@
 #include "support/program_options.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
+#include "tavin/ext/openssl/crypto/rsa_key.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Service.pb.h"
 
@@ -27,6 +28,10 @@ struct Fixture {
         test::parse_program_options(arguments);
         node.load_options("v2-");
         node.set_system_guid("5f0c6a2e-guid");
+        node.set_key_pair_generator([] {
+            const auto [public_key, private_key] = ext::openssl::crypto::generate_rsa_key_pair();
+            return std::pair(public_key->text, private_key->text);
+        });
         node.build_services_list();
         node.register_on(bus);
         test::parse_program_options({});
@@ -133,6 +138,15 @@ TEST(EasyRequestsNode, GeneratesAFreshValid2048BitKeyPairPerRequestAndNeverLogsI
         for (const auto& text : capture.texts()) EXPECT_EQ(text.find("PRIVATE KEY"), std::string::npos) << text;
     }
     EXPECT_NE(moduli[0], moduli[1]);
+}
+
+TEST(EasyRequestsNode, WithoutAKeyGeneratorKeyPairRequestsGetAnError) {
+    Fixture fixture;
+    fixture.node.set_key_pair_generator(nullptr);
+    const auto& response = fixture.ask(pbc::GENERATE_KEYPAIR);
+    ASSERT_EQ(response.errors_size(), 1);
+    EXPECT_EQ(response.errors(0).description(), "Key pair generation is not available.");
+    EXPECT_FALSE(response.HasExtension(pbc::GenerateKeypairResponseMessage::GenerateKeypairResponse));
 }
 
 } // namespace

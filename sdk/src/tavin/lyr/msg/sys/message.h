@@ -48,9 +48,9 @@ public:
     std::optional<double> timeout;
     // Dispatch key; PING until type extraction finds another.
     Message_type type;
-    // Handlers that still have to answer a message handed to several nodes;
-    // set by the sender before use.
-    std::atomic<std::int32_t> pending_handlers{0};
+    // Handlers that still have to answer; the one that brings it to zero
+    // replies. One unless the sender hands the message to several nodes.
+    std::atomic<std::int32_t> pending_handlers{1};
 };
 
 using Message_ptr = std::shared_ptr<Message>;

@@ -1,5 +1,6 @@
 #include "tavin/lyr/msg/system_v2/component_manager_node.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <unordered_set>
@@ -103,6 +104,7 @@ struct Component_manager_node::Job {
 
 Component_manager_node::Component_manager_node()
     : search_path_option(make_cmp_search_path_option()),
+      unrestricted_load_option(make_unrestricted_load_option()),
       manager_(cmp::Component_manager::get_instance()),
       description_cache_(std::make_shared<std::vector<pbc::PipelineComponentPlugin>>()) {
     // Empty the plug-in registry first, so that what the manager lists is
@@ -151,24 +153,55 @@ po::Option<std::vector<boost::filesystem::path>> Component_manager_node::make_cm
     return {"cmp-search-path", {}, Text("Paths of the plugin components.")};
 }
 
+po::Option<bool> Component_manager_node::make_unrestricted_load_option() {
+    return {"unrestricted-load-components", false, Text("Allow LOAD_COMPONENTS to load plug-ins from any path.")};
+}
+
 void Component_manager_node::register_on(std::shared_ptr<sys::System_bus> bus) {
     attach(service_id(), std::move(bus), {pbc::LOAD_COMPONENTS, pbc::LIST_PIPELINE_COMPONENTS});
 }
 
-Component_manager_node::Paths Component_manager_node::get_search_paths() const {
+Component_manager_node::Paths Component_manager_node::configured_search_paths() const {
+    Paths paths;
     if (search_path_option.is_set && !search_path_option.value.empty()) {
-        Paths paths;
         for (const auto& path : search_path_option.value) paths.emplace_back(path.native());
         return paths;
     }
-    const auto deploy = default_search_path();
     std::error_code error;
-    if (fs::is_directory(deploy, error)) {
-        log_text(log::Severity::Info, format(Text::format("Using deploy components path '%s'."), deploy.string()));
-        return {deploy};
+    if (const auto deploy = default_search_path(); fs::is_directory(deploy, error)) paths.push_back(deploy);
+    return paths;
+}
+
+Component_manager_node::Paths Component_manager_node::get_search_paths() const {
+    const auto paths = configured_search_paths();
+    if (search_path_option.is_set && !search_path_option.value.empty()) return paths;
+    if (!paths.empty())
+        log_text(log::Severity::Info, format(Text::format("Using deploy components path '%s'."), paths.front().string()));
+    else
+        log_text(log::Severity::Warning, Text("Components search path not specified."));
+    return paths;
+}
+
+Component_manager_node::Paths Component_manager_node::paths_outside_search_paths(const Paths& paths) const {
+    // Resolved, so that neither ".." nor a symbolic link leads out.
+    auto resolve = [](const fs::path& path) {
+        std::error_code error;
+        auto resolved = fs::weakly_canonical(fs::absolute(path, error), error);
+        return error ? fs::path() : resolved;
+    };
+    Paths roots;
+    for (const auto& root : configured_search_paths())
+        if (auto resolved = resolve(root); !resolved.empty()) roots.push_back(std::move(resolved));
+    Paths outside;
+    for (const auto& path : paths) {
+        const auto resolved = resolve(path);
+        const bool inside = !resolved.empty() && std::any_of(roots.begin(), roots.end(), [&](const fs::path& root) {
+            const auto relative = resolved.lexically_relative(root);
+            return !relative.empty() && *relative.begin() != "..";
+        });
+        if (!inside) outside.push_back(path);
     }
-    log_text(log::Severity::Warning, Text("Components search path not specified."));
-    return {};
+    return outside;
 }
 
 void Component_manager_node::load_plugins(const Paths& paths) { manager_->load_plugins(paths); }
@@ -222,12 +255,34 @@ void Component_manager_node::load_components(const sys::Message_ptr& message) {
             for (const auto& path : request.GetExtension(pbc::LoadComponentsRequestMessage::LoadComponentsRequest).paths())
                 paths.emplace_back(path);
     }
-    manager_->load_plugins(paths);
-    tavin::msg::controlmessages::v1::mutable_response_for_request(*message->message->write());
+    if (!unrestricted_load_option.value) {
+        if (const auto outside = paths_outside_search_paths(paths); !outside.empty()) {
+            std::string names;
+            for (const auto& path : outside) names += (names.empty() ? "'" : ", '") + path.string() + "'";
+            const std::string text = "LOAD_COMPONENTS refused, outside the plug-in search paths: " + names + ".";
+            log_text(log::Severity::Warning, Text(text));
+            tavin::msg::controlmessages::v1::answer_with_error(*message->message->write(), text);
+            reply(message);
+            return;
+        }
+    }
+    std::string failure;
+    try {
+        manager_->load_plugins(paths);
+    } catch (const std::exception& error) {
+        failure = error.what();
+        log_text(log::Severity::Error, format(Text::format("LOAD_COMPONENTS failed: %s"), failure));
+    }
     {
         std::unique_lock lock(description_lock_);
         description_cache_->clear();
     }
+    if (!failure.empty()) {
+        tavin::msg::controlmessages::v1::answer_with_error(*message->message->write(), failure);
+        reply(message);
+        return;
+    }
+    tavin::msg::controlmessages::v1::mutable_response_for_request(*message->message->write());
     // The answered request goes by type to every node of LOAD_COMPONENTS
     // (device discovery reloads its discoverers); this node ignores it.
     auto announcement = std::make_shared<sys::Message>(message->message);

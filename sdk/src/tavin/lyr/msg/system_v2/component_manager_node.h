@@ -11,7 +11,15 @@
 //
 // Plug-ins are loaded only from the configured search paths, by default
 // from the directory "tavin_plugins" beside the executable, never from the
-// working directory.
+// working directory. LOAD_COMPONENTS names directories or libraries that
+// must lie, resolved, inside those paths; a request naming any other is
+// refused whole with a ResponseError naming them, unless
+// "unrestricted-load-components" is given. An empty list unloads every
+// plug-in. A failing load is logged at Error and answered with its text. LOAD_COMPONENTS names directories or libraries that
+// must lie, resolved, inside those paths; a request naming any other is
+// refused whole with a ResponseError naming them, unless
+// "unrestricted-load-components" is given. An empty list unloads every
+// plug-in. A failing load is logged at Error and answered with its text.
 //
 // Thread-safe: requests and the description job may run at once; the
 // destructor stops a running job and waits for it.
@@ -85,11 +93,14 @@ public:
     // false.
     void send_component_descriptions(const std::function<bool()>& keep_running);
 
-    // The option record as the constructor makes it.
+    // The option records as the constructor makes them.
     static po::Option<std::vector<boost::filesystem::path>> make_cmp_search_path_option();
+    static po::Option<bool> make_unrestricted_load_option();
 
     // Option "cmp-search-path" (list of paths, default empty).
     po::Option<std::vector<boost::filesystem::path>> search_path_option;
+    // Switch "unrestricted-load-components": LOAD_COMPONENTS takes any path.
+    po::Option<bool> unrestricted_load_option;
     // Where the default search path lies: the program's directory.
     std::filesystem::path deploy_directory = program_directory();
 
@@ -99,6 +110,10 @@ private:
     void list_components(const sys::Message_ptr& message);
     void load_components(const sys::Message_ptr& message);
     void start_description_job();
+    // The option's paths, or the default one when it is a directory.
+    Paths configured_search_paths() const;
+    // The requested paths that do not lie inside a search path.
+    Paths paths_outside_search_paths(const Paths& paths) const;
 
     std::shared_ptr<cmp::Component_manager> manager_;
     mutable std::shared_mutex description_lock_;

@@ -147,6 +147,7 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
     if (!set.component_manager && ready({S::Event_service})) {
         auto node = std::make_unique<Component_manager_node>();
         node->search_path_option.load(prefix);
+        node->unrestricted_load_option.load(prefix);
         auto* events = set.event_service.get();
         set.connections.emplace_back(
             node->event_signal().connect([events](const Control_message_safe& message) { events->publish(message); }));
@@ -175,7 +176,7 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
         set.scheduler_engine = std::move(node);
     }
 
-    // 6, 10 to 12: placeholders until these services have their nodes.
+    // 6. Device discovery: a placeholder until it has its node.
     if (!set.device_discovery && ready({S::Component_manager, S::Event_service}))
         set.device_discovery = std::make_unique<Placeholder_node>();
 
@@ -203,10 +204,28 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
         node->register_on(inputs.bus);
         set.system_catalog = std::move(node);
     }
-    if (!set.easy_requests) set.easy_requests = std::make_unique<Placeholder_node>();
-    if (!set.extension_provider && ready({S::Event_service}))
-        set.extension_provider = std::make_unique<Placeholder_node>();
-    if (!set.rpc && ready({S::Extension_provider, S::Scheduler_engine})) set.rpc = std::make_unique<Placeholder_node>();
+    // 10 to 12. Easy requests, extension provider, RPC.
+    if (!set.easy_requests) {
+        auto node = std::make_unique<pimpl::Easy_requests_node>();
+        node->load_options(prefix);
+        node->set_system_guid(inputs.system_guid);
+        node->set_key_pair_generator(inputs.generate_key_pair);
+        node->build_services_list();
+        node->register_on(inputs.bus);
+        set.easy_requests = std::move(node);
+    }
+    if (!set.extension_provider && ready({S::Event_service})) {
+        auto node = std::make_unique<Extension_provider_node>();
+        node->register_on(inputs.bus);
+        set.event_service->add_event_receiver(node->node_id());
+        set.extension_provider = std::move(node);
+    }
+    if (!set.rpc && ready({S::Extension_provider, S::Scheduler_engine})) {
+        auto node = std::make_unique<pimpl::Rpc_node>();
+        node->set_targets(set.extension_provider->node_id(), set.scheduler_engine->node_id());
+        node->register_on(inputs.bus);
+        set.rpc = std::move(node);
+    }
 
     // 13. Ping.
     if (!set.ping) {

@@ -35,9 +35,12 @@
 #include "tavin/lyr/msg/sys/request_timeouts.h"
 #include "tavin/lyr/msg/sys/system_bus.h"
 #include "tavin/lyr/msg/system_v2/component_manager_node.h"
+#include "tavin/lyr/msg/system_v2/extension_provider_node.h"
 #include "tavin/lyr/msg/system_v2/file_system_manager_node.h"
 #include "tavin/lyr/msg/system_v2/pimpl/data_content_node.h"
+#include "tavin/lyr/msg/system_v2/pimpl/easy_requests_node.h"
 #include "tavin/lyr/msg/system_v2/pimpl/events_service.h"
+#include "tavin/lyr/msg/system_v2/pimpl/rpc_node.h"
 #include "tavin/lyr/msg/system_v2/pimpl/state_dependent_program_options_node.h"
 #include "tavin/lyr/msg/system_v2/pimpl/system_catalog_node.h"
 #include "tavin/lyr/msg/system_v2/scheduler_engine_node.h"
@@ -85,6 +88,8 @@ struct Server_inputs {
     std::string prefix;
     std::string control_url;
     std::string system_guid;
+    // GENERATE_KEYPAIR's key pairs; none: such requests get an error.
+    pimpl::Easy_requests_node::Key_pair_generator generate_key_pair;
     Signal<void(sys::pimpl::Layer_event)>* layer_events = nullptr;
     std::function<std::shared_ptr<sys::Router_bus>()> make_router_bus;
     sys::Request_timeouts timeouts = sys::Request_timeouts::defaults();
@@ -111,9 +116,9 @@ struct Server_node_set {
     std::unique_ptr<File_system_manager_node> file_system;
     std::unique_ptr<pimpl::Data_content_node> data_content;
     std::unique_ptr<pimpl::System_catalog_node> system_catalog;
-    std::unique_ptr<Placeholder_node> easy_requests;
-    std::unique_ptr<Placeholder_node> extension_provider;
-    std::unique_ptr<Placeholder_node> rpc;
+    std::unique_ptr<pimpl::Easy_requests_node> easy_requests;
+    std::unique_ptr<Extension_provider_node> extension_provider;
+    std::unique_ptr<pimpl::Rpc_node> rpc;
     std::unique_ptr<sys::pimpl::Ping_service_node> ping;
     std::shared_ptr<sys::pimpl::Network_processor_node> network_processor;
     std::shared_ptr<Rep_server> rep_server;

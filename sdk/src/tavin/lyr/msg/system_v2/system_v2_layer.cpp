@@ -38,6 +38,7 @@ bool register_options() {
     detail::add_option(group, Start_up_options::make_delay_option(), prefix, detail::Duration_rule::nonnegative);
     po::add_option(group, Start_up_options::make_persistent_option(), prefix);
     detail::add_option(group, Component_manager_node::make_cmp_search_path_option(), prefix);
+    po::add_option(group, Component_manager_node::make_unrestricted_load_option(), prefix);
     po::add_option(group, Scheduler_engine_node::make_synchronous_option(), prefix);
     po::add_option(group, Scheduler_engine_node::make_statistics_option(), prefix);
     detail::add_option(group, Scheduler_engine_node::make_interval_option(), prefix);
@@ -49,6 +50,8 @@ bool register_options() {
     po::add_option(group, Discoverable::make_webbuilder_option(), prefix);
     po::add_option(group, pimpl::Data_content_node::make_data_content_option(), prefix);
     po::add_option(group, sys::pimpl::Serial_service::make_com_service_option(), prefix);
+    po::add_option(group, pimpl::Easy_requests_node::make_ssh_server_option(), prefix);
+    po::add_option(group, pimpl::Easy_requests_node::make_ssh_server_endpoint_option(), prefix);
     po::options().add(group);
     auto client = po::make_options_description("System V2 client");
     po::add_option(client, pimpl::Statistics_client_node::make_request_option(), prefix);
@@ -112,6 +115,7 @@ System_v2_layer::Runnables System_v2_layer::setup_server(const std::string& syst
     inputs.prefix = option_prefix();
     inputs.control_url = control_url_;
     inputs.system_guid = system_guid_;
+    inputs.generate_key_pair = generate_key_pair_;
     inputs.layer_events = &layer_events_;
     inputs.make_router_bus = [this] { return make_router_bus(); };
     inputs.timeouts = timeouts_;

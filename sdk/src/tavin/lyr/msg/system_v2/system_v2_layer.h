@@ -23,9 +23,11 @@
 // Layer events are emitted in the thread of `run`, `stop` or `reset`.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavin/contracts/control_message_pipe.h"
@@ -109,6 +111,11 @@ public:
     const std::string& control_url() const noexcept { return control_url_; }
     std::string target_url() const;
 
+    // Where a later server set-up takes GENERATE_KEYPAIR's key pairs (PEM
+    // texts: public, private); the application passes its key generator.
+    void set_key_pair_generator(std::function<std::pair<std::string, std::string>()> generator) {
+        generate_key_pair_ = std::move(generator);
+    }
     // Timeouts by request type of the processors (server) or of the network
     // and capabilities clients (client) made by a later set-up.
     void set_request_timeouts(sys::Request_timeouts timeouts) { timeouts_ = std::move(timeouts); }
@@ -127,6 +134,7 @@ private:
 
     std::string role_;
     std::string system_guid_;
+    std::function<std::pair<std::string, std::string>()> generate_key_pair_;
     std::shared_ptr<util::Period_timer> period_timer_;
     std::string control_url_;
     mutable std::mutex target_mutex_;  // guards target_url_

@@ -270,6 +270,8 @@ TEST(ComponentManagerNode, AReceiverOfTheDescriptionsMayAskForTheListOnTheSameTh
 
 TEST(ComponentManagerNode, LoadComponentsReplacesThePluginsAndEmptiesTheCache) {
     Fixture fixture;
+    fixture.node->search_path_option.value = {boost::filesystem::path(plugin_root.parent_path().string())};
+    fixture.node->search_path_option.is_set = true;
     fixture.node->send_component_descriptions([] { return true; });
     ASSERT_EQ(fixture.events.wait_for(built_ins.size()).size(), built_ins.size());
 
@@ -292,6 +294,59 @@ TEST(ComponentManagerNode, LoadComponentsReplacesThePluginsAndEmptiesTheCache) {
     ASSERT_EQ(events.size(), 2 * built_ins.size() + 1);
     EXPECT_EQ(events[built_ins.size()].name, "tavin::test::Plugin_note_component");
     EXPECT_TRUE(events.back().done);
+}
+
+Control_message_safe load(Fixture& fixture, const std::vector<fs::path>& paths) {
+    auto request = test::Bus_client::make_request(pbc::LOAD_COMPONENTS, 3);
+    auto* load = request->write()->mutable_request()->MutableExtension(pbc::LoadComponentsRequestMessage::LoadComponentsRequest);
+    for (const auto& path : paths) load->add_paths(path.string());
+    return fixture.client.ask(fixture.node->node_id(), request);
+}
+
+TEST(ComponentManagerNode, LoadComponentsTakesOnlyPathsInsideTheSearchPathsUnlessUnrestricted) {
+    test::Temp_dir dir;
+    const auto root = dir / "plugins";
+    const auto elsewhere = dir / "elsewhere";
+    for (const auto& place : {root / "inside", elsewhere})
+        fs::copy(plugin_root / "deeper" / "libtavin_test_plugin.so", (fs::create_directories(place), place));
+    fs::create_directory_symlink(elsewhere, root / "link");
+    auto with_plugin = built_ins;
+    with_plugin.insert(with_plugin.begin(), "tavin::test::Plugin_note_component");
+    struct {
+        const char* name;
+        std::vector<fs::path> paths;
+        bool unrestricted;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"inside", {root / "inside"}, false, {}},
+        {"outside", {elsewhere}, false,
+         {"LOAD_COMPONENTS refused, outside the plug-in search paths: '" + elsewhere.string() + "'."}},
+        {"up and out", {root / "inside", root / ".." / "elsewhere"}, false,
+         {"LOAD_COMPONENTS refused, outside the plug-in search paths: '" + (root / ".." / "elsewhere").string() + "'."}},
+        {"a link out", {root / "link"}, false,
+         {"LOAD_COMPONENTS refused, outside the plug-in search paths: '" + (root / "link").string() + "'."}},
+        {"outside, unrestricted", {elsewhere}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture;
+        fixture.node->search_path_option.value = {boost::filesystem::path(root.string())};
+        fixture.node->search_path_option.is_set = true;
+        fixture.node->unrestricted_load_option.value = c.unrestricted;
+        const auto answer = load(fixture, c.paths);
+        ASSERT_TRUE(answer);
+        std::vector<std::string> errors;
+        for (const auto& error : answer->read()->response().errors()) errors.push_back(error.description());
+        EXPECT_EQ(errors, c.errors);
+        // A refused request leaves the plug-ins as they were: none.
+        EXPECT_EQ(names(cmp::Component_manager::get_instance()->get_component_infos()),
+                  c.errors.empty() ? with_plugin : built_ins);
+        // An empty list unloads them all.
+        const auto unload = load(fixture, {});
+        ASSERT_TRUE(unload);
+        EXPECT_EQ(unload->read()->response().errors_size(), 0);
+        EXPECT_EQ(names(cmp::Component_manager::get_instance()->get_component_infos()), built_ins);
+    }
 }
 
 TEST(ComponentManagerNode, DestroyingTheNodeStopsARunningJobAndWaitsForIt) {

@@ -37,4 +37,11 @@ def summary(data):
         if event.HasField("DataContentUpdateEvent"):
             types = event.DataContentUpdateEvent.ContentTypes
             parts.append("content_types=%s" % ",".join(str(t) for t in types))
+    if message.HasField("Response"):
+        response = message.Response
+        if response.HasExtension(cm.GetSystemGuidResponseMessage.GetSystemGuidResponse):
+            parts.append("guid=%s" % response.Extensions[cm.GetSystemGuidResponseMessage.GetSystemGuidResponse].guid)
+        if response.HasExtension(cm.GetServicesResponseMessage.GetServicesResponse):
+            services = response.Extensions[cm.GetServicesResponseMessage.GetServicesResponse].services
+            parts.append("services=%s" % ",".join(service.url for service in services))
     return " ".join(parts)

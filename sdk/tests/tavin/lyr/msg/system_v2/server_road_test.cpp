@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "tavin/pb/controlmessages/v1/DataContent.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
 #include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
+#include "tavin/pb/controlmessages/v1/RPC.pb.h"
 
 namespace tavin::lyr::msg::system_v2 {
 namespace {
@@ -332,6 +334,38 @@ TEST(ServerRoad, WrittenDataContentIsAnsweredAndPublished) {
     }
     EXPECT_EQ(types, "2");
     EXPECT_TRUE(std::filesystem::is_regular_file(content / "projection_setup.json"));
+}
+
+TEST(ServerRoad, EasyRequestsAndRemoteCallsAreAnsweredOnce) {
+    Server_layer server;
+    auto frame = [](int id, pb::MessageType type, std::optional<std::string> recipient) {
+        pb::MessageBase m;
+        m.mutable_request()->set_id(id);
+        m.mutable_request()->set_type(type);
+        if (type == pb::REMOTE_PROCEDURE_CALL) {
+            auto* rpc = m.mutable_request()->MutableExtension(pb::RPCRequestMessage::RPCRequest);
+            rpc->add_requests()->set_method("get_capabilities");
+            if (recipient) rpc->set_recipient(*recipient);
+        }
+        return hex_of(m.SerializeAsString());
+    };
+    auto peer = start_server_peer("raw", server.control_url(),
+                                  {"10000", frame(1, pb::GET_SYSTEM_GUID, {}), frame(2, pb::GET_SERVICES, {}),
+                                   frame(3, pb::REMOTE_PROCEDURE_CALL, {}),
+                                   frame(4, pb::REMOTE_PROCEDURE_CALL, "tavin::xtn::nobody"),
+                                   frame(5, pb::REMOTE_PROCEDURE_CALL, "nobody")});
+    const auto lines = lines_of(*peer);
+    ASSERT_EQ(lines.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(lines[i].at("kind"), "answer");
+        EXPECT_EQ(lines[i].at("response_to"), std::to_string(i + 1));
+    }
+    EXPECT_EQ(lines[0].at("guid"), server.layer()->system_guid());
+    EXPECT_EQ(lines[1].at("services"), "ssh://*:22");
+    EXPECT_EQ(lines[2].at("errors"), "0");
+    EXPECT_EQ(lines[3].at("errors"), "0");
+    expect_fresh_ping_answered(server, 6);
 }
 
 TEST(ServerRoad, ShuttingDownIsPublishedOnStopAndAgainOnDestruction) {

@@ -72,7 +72,9 @@ public:
             keep_running_ = true;
             running_ = true;
             has_started_ = true;
+            ++runs_;
             started_.notify_all();
+            stopped_.notify_all();  // a stop waiting for an earlier run returns
         }
         try {
             if (!set_up()) {
@@ -96,12 +98,15 @@ public:
     }
 
     // Returns at once when not running; otherwise after the step (or set-up)
-    // in progress has returned, tear_down has run and run() has ended.
+    // in progress has returned, tear_down has run and run() has ended. A run
+    // that begins meanwhile (another thread running the same object) is not
+    // waited for: it began after the stop and needs a stop of its own.
     void stop() override {
         Lock lock(mutex_);
         keep_running_ = false;
         woken_.notify_all();
-        while (running_) stopped_.wait(lock);
+        const std::uint64_t run = runs_;
+        while (running_ && runs_ == run) stopped_.wait(lock);
     }
 
     // Waits until run() has begun at least once. Unlike waiting for
@@ -164,6 +169,7 @@ private:
     bool keep_running_ = false;
     bool running_ = false;
     bool has_started_ = false;
+    std::uint64_t runs_ = 0;  // runs begun so far
     Condition started_;
     Condition stopped_;
     // Notified by stop(), to end the pause between steps.

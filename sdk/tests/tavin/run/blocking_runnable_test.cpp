@@ -124,6 +124,42 @@ TEST(BlockingRunnable, StopBeforeRunReturnsAndRunStillRuns) {
     thread.join();
 }
 
+// Two owners may run one object (a shared recording manager): a stop must
+// not wait for a run that another thread began after the stop.
+TEST(BlockingRunnable, StopDoesNotWaitForARunThatBeganAfterIt) {
+    for (int round = 0; round < 50; ++round) {
+        auto probe = std::make_shared<Probe>();
+        auto runnable = probe->make(0.05, Blocking_runnable<>::start_at_once);
+        std::thread first([runnable] { runnable->run(); });
+        ASSERT_TRUE(eventually([&] { return probe->set_ups == 1; }));
+        auto second_done = std::make_shared<std::atomic<bool>>(false);
+        // Tries until it gets a run of its own, right after the first ends.
+        std::thread second([runnable, probe, second_done] {
+            while (probe->set_ups < 2) runnable->run();
+            *second_done = true;
+        });
+        auto stopped = std::make_shared<std::atomic<bool>>(false);
+        std::thread stopper([runnable, stopped] {
+            runnable->stop();
+            *stopped = true;
+        });
+        if (!eventually([&] { return stopped->load(); })) {
+            // The stop hangs: leave the threads to the process's end.
+            first.detach();
+            second.detach();
+            stopper.detach();
+            FAIL() << "stop waited for a later run, round " << round;
+        }
+        stopper.join();
+        first.join();
+        ASSERT_TRUE(eventually([&] {
+            runnable->stop();
+            return second_done->load();
+        }));
+        second.join();
+    }
+}
+
 TEST(BlockingRunnable, StopDuringTheFirstPeriodOfDelayedStart) {
     Probe probe;
     auto runnable = probe.make(10.0, Blocking_runnable<>::start_after_period);

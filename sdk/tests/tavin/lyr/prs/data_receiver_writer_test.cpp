@@ -12,6 +12,7 @@
 #include "support/eventually.h"
 #include "support/log_capture.h"
 #include "support/openssl_envelopes.h"
+#include "receiver_consumer.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
@@ -63,23 +64,7 @@ v1::BaseType message_from(const std::string& source_id) {
     return message;
 }
 
-struct Consumer {
-    Data_receiver::Callback callback() {
-        return [this](const Data_receiver::Data_ptr& data) {
-            std::lock_guard lock(mutex);
-            ids.push_back(data->read()->sourceid());
-            return answer;
-        };
-    }
-    std::vector<std::string> received() {
-        std::lock_guard lock(mutex);
-        return ids;
-    }
-
-    std::mutex mutex;
-    std::vector<std::string> ids;
-    bool answer = true;
-};
+using Consumer = test::Receiver_consumer;
 
 class DataReceiverWriterTest : public testing::Test {
 protected:

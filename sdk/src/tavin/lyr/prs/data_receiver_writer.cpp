@@ -126,13 +126,6 @@ bool Data_receiver_writer::set_gate(Playback_status status) {
     return open;
 }
 
-void Data_receiver_writer::on_presentation_message(const Message_ptr& message) {
-    if (!message || message->type != Message_type::state_and_time || !message->state.status) return;
-    const bool open = prs::is_gate_open(description().mode, *message->state.status);
-    if (gate_.exchange(open, std::memory_order_acq_rel) == open) return;
-    log::Entry(log::Severity::Debug)
-        .write(format(Text::format("%s: Gate of '%s' has been %s."), description().owner_name, sink_name(),
-                      open ? "opened" : "closed"));
-}
+void Data_receiver_writer::on_presentation_message(const Message_ptr& message) { update_gate(gate_, message); }
 
 } // namespace tavin::lyr::prs

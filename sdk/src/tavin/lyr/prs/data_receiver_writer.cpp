@@ -12,25 +12,34 @@
 #include "tavin/run/simple_blocking_runnable.h"
 
 namespace tavin::lyr::prs {
+namespace {
+
+// The writer whose send step runs on this thread: a runner cannot be
+// destroyed from its own step, which would wait for itself.
+thread_local const Data_receiver_writer* stepping = nullptr;
+
+class Stepping_scope {
+public:
+    explicit Stepping_scope(const Data_receiver_writer* writer) noexcept : outer_(std::exchange(stepping, writer)) {}
+    ~Stepping_scope() { stepping = outer_; }
+    Stepping_scope(const Stepping_scope&) = delete;
+    Stepping_scope& operator=(const Stepping_scope&) = delete;
+
+private:
+    const Data_receiver_writer* outer_;
+};
+
+} // namespace
 
 Data_receiver_writer::Data_receiver_writer(const Settings& settings, Data_receiver_description description,
                                            std::shared_ptr<Message_bus> bus, Callback callback,
                                            Playback_status status)
     : Data_receiver(settings, std::move(description), std::move(bus), std::move(callback)),
       gate_(prs::is_gate_open(this->description().mode, status)),
-      pool_(ext::bst::asio::Io_service_context::instance()) {
-    // The runner goes before the receiver does, so the step may use `this`.
-    send_runnable_ = std::make_shared<run::Simple_blocking_runnable<>>(
-        send_period, send_period, run::Blocking_runnable<>::start_at_once, [this] { send_step(); });
-}
+      pool_(ext::bst::asio::Io_service_context::instance()) {}
 
 Data_receiver_writer::~Data_receiver_writer() {
-    std::unique_ptr<run::Runnable_runner> runner;
-    {
-        std::lock_guard lock(runner_mutex_);
-        runner = std::move(runner_);
-    }
-    runner.reset();
+    Data_receiver_writer::disconnect();
     log::Entry(log::Severity::Debug)
         .write(format(Text::format("%s: Destruct receiver for source '%s': provided = %s, skipped = %s."),
                       description().owner_name, sink_name(), std::to_string(provided()), std::to_string(skipped())));
@@ -56,7 +65,22 @@ void Data_receiver_writer::listen() {
 }
 
 bool Data_receiver_writer::connect() {
-    auto runner = pool_->make_runner(send_runnable_, 1);
+    // The step holds the receiver only while it runs: the runnable may
+    // outlive it (see disconnect). bad_weak_ptr for a receiver that no
+    // shared pointer owns.
+    std::weak_ptr<Data_receiver_writer> weak =
+        std::static_pointer_cast<Data_receiver_writer>(shared_from_this());
+    auto runnable = std::make_shared<run::Simple_blocking_runnable<>>(
+        send_period, send_period, run::Blocking_runnable<>::start_at_once, [weak = std::move(weak)] {
+            auto self = weak.lock();
+            if (!self) return;
+            const Stepping_scope scope(self.get());
+            self->send_step();
+            // When this was the last owner, the receiver goes here, and
+            // its disconnect must know it runs inside the step.
+            self.reset();
+        });
+    auto runner = pool_->make_runner(std::move(runnable), 1);
     std::unique_ptr<run::Runnable_runner> previous;
     {
         std::lock_guard lock(runner_mutex_);
@@ -72,6 +96,15 @@ void Data_receiver_writer::disconnect() {
     {
         std::lock_guard lock(runner_mutex_);
         runner = std::move(runner_);
+    }
+    if (!runner) return;
+    if (stepping == this) {
+        // Stopped from inside its own step (a consumer stopping the
+        // receiver, or letting go of it): the runner ends elsewhere.
+        pool_->post_blocking([runner = std::shared_ptr<run::Runnable_runner>(std::move(runner))]() mutable {
+            runner.reset();
+        });
+        return;
     }
     // Destroying the runner waits for the step under way.
     runner.reset();

@@ -70,9 +70,11 @@ protected:
     // at any time). Called once, by the subclass's factory.
     void listen();
 
-    // Starts the send runnable (replacing an earlier one); true.
+    // Starts the send runnable (replacing an earlier one); true. The
+    // receiver must be owned by a shared pointer.
     bool connect() override;
-    // Stops the send runnable, waiting for its current step.
+    // Stops the send runnable, waiting for its current step; from inside
+    // that step (the consumer stopping the receiver) it does not wait.
     void disconnect() override;
 
     // Queues the message, or the messages decrypted from it; drops it when
@@ -91,7 +93,6 @@ private:
 
     std::atomic<bool> gate_;
     const std::shared_ptr<ext::bst::asio::Io_service_context> pool_;
-    std::shared_ptr<run::Runnable> send_runnable_;
     util::bus::Receiver_node_handle bus_node_;
 
     std::mutex runner_mutex_;  // guards runner_; never held while it is destroyed

@@ -195,6 +195,51 @@ TEST_F(DataReceiverWriterTest, QueuesEveryDecryptedPart) {
     }
 }
 
+// From the callback, on the send runnable's own thread: neither may wait
+// for that thread.
+TEST_F(DataReceiverWriterTest, TheConsumerMayStopOrDropTheReceiverFromItsCallback) {
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "stopped");
+        std::mutex mutex;
+        std::weak_ptr<Test_writer> target;
+        std::shared_ptr<Test_writer> owner;
+        std::atomic<int> calls{0};
+        auto writer = Test_writer::create(
+            Data_receiver_mode::live_only,
+            [&](const Data_receiver::Data_ptr&) {
+                ++calls;
+                std::shared_ptr<Test_writer> gone;
+                {
+                    std::lock_guard lock(mutex);
+                    gone = std::move(owner);
+                }
+                if (!drop)
+                    if (const auto self = target.lock()) self->stop();
+                return true;
+            },
+            Playback_status::live, bus, false);
+        const std::weak_ptr<Test_writer> weak = writer;
+        {
+            std::lock_guard lock(mutex);
+            target = weak;
+            if (drop) owner = writer;
+        }
+        ASSERT_TRUE(writer->connect_to("sink"));
+        writer->enqueue(message_from("one"));
+        if (drop) writer.reset();  // the callback lets go of the last owner
+        ASSERT_TRUE(test::eventually([&] { return calls.load() == 1; }));
+        if (drop) {
+            EXPECT_TRUE(test::eventually([&] { return weak.expired(); }));
+            continue;
+        }
+        EXPECT_TRUE(test::eventually([&] { return writer->is_stopping(); }));
+        writer->enqueue(message_from("two"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_EQ(calls.load(), 1);
+        EXPECT_TRUE(test::release_and_wait(writer));
+    }
+}
+
 // Producer, send runnable and bus threads at once; every message is
 // accounted for: delivered ones were provided, the rest skipped or queued.
 TEST_F(DataReceiverWriterTest, SendRunnableDeliversWhileProducerAndBusRun) {

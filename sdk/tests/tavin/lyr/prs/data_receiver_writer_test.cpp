@@ -207,14 +207,14 @@ TEST_F(DataReceiverWriterTest, TheConsumerMayStopOrDropTheReceiverFromItsCallbac
         auto writer = Test_writer::create(
             Data_receiver_mode::live_only,
             [&](const Data_receiver::Data_ptr&) {
-                ++calls;
-                std::shared_ptr<Test_writer> gone;
                 {
+                    std::shared_ptr<Test_writer> gone;
                     std::lock_guard lock(mutex);
                     gone = std::move(owner);
                 }
                 if (!drop)
                     if (const auto self = target.lock()) self->stop();
+                ++calls;  // last: the test goes on once it sees the count
                 return true;
             },
             Playback_status::live, bus, false);

@@ -71,6 +71,15 @@ bool Data_receiver::accepts(const cmp::msg::Base_type& message) const {
     return requested_streams_.empty() || carries_stream(message, requested_streams_);
 }
 
+void Data_receiver::update_gate(std::atomic<bool>& gate, const Message_ptr& message) const {
+    if (!message || message->type != Message_type::state_and_time || !message->state.status) return;
+    const bool open = is_gate_open(description_.mode, *message->state.status);
+    if (gate.exchange(open, std::memory_order_acq_rel) == open) return;
+    log::Entry(log::Severity::Debug)
+        .write(format(Text::format("%s: Gate of '%s' has been %s."), description_.owner_name, sink_name_,
+                      open ? "opened" : "closed"));
+}
+
 Text Data_receiver::stopped_text() const { return Text::format("%s: Stopped sending data from source '%s'"); }
 
 bool Data_receiver::offer(const Data_ptr& message) {

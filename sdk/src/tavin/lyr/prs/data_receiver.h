@@ -97,6 +97,10 @@ protected:
     // owner name and the sink name for its two "%s".
     virtual Text stopped_text() const;
 
+    // Sets the gate from a State_and_time's status by the mode's rule and
+    // logs a change at Debug; other messages leave it as it is.
+    void update_gate(std::atomic<bool>& gate, const Message_ptr& message) const;
+
     // Counts one delivery in flight for its lifetime; every delivery makes
     // one first.
     class Delivery {

@@ -165,14 +165,7 @@ std::vector<Data_receiver::Data_ptr> Data_receiver_output_pipe::decrypt(const cm
     return {list.begin(), list.end()};
 }
 
-void Data_receiver_output_pipe::on_state_and_time(const Message_ptr& message) {
-    if (!message || message->type != Message_type::state_and_time || !message->state.status) return;
-    const bool open = prs::is_gate_open(description().mode, *message->state.status);
-    if (gate_.exchange(open, std::memory_order_acq_rel) == open) return;
-    log::Entry(log::Severity::Debug)
-        .write(format(Text::format("%s: Gate of '%s' has been %s."), description().owner_name, sink_name(),
-                      open ? "opened" : "closed"));
-}
+void Data_receiver_output_pipe::on_state_and_time(const Message_ptr& message) { update_gate(gate_, message); }
 
 Text Data_receiver_output_pipe::stopped_text() const { return Text::format("%s: Stopped sending data from '%s'"); }
 

@@ -14,6 +14,7 @@
 #include "support/gate.h"
 #include "support/log_capture.h"
 #include "support/openssl_envelopes.h"
+#include "receiver_consumer.h"
 #include "tavin/core/system_kind.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
@@ -94,25 +95,7 @@ v1::BaseType message_from(const std::string& source_id, const std::vector<std::v
     return message;
 }
 
-// Keeps the SourceId of every message the receiver hands over; answers
-// with `answer`.
-struct Consumer {
-    Data_receiver::Callback callback() {
-        return [this](const Data_receiver::Data_ptr& data) {
-            std::lock_guard lock(mutex);
-            ids.push_back(data->read()->sourceid());
-            return answer;
-        };
-    }
-    std::vector<std::string> received() {
-        std::lock_guard lock(mutex);
-        return ids;
-    }
-
-    std::mutex mutex;
-    std::vector<std::string> ids;
-    bool answer = true;
-};
+using Consumer = test::Receiver_consumer;
 
 class DataReceiverOutputPipeTest : public testing::Test {
 protected:

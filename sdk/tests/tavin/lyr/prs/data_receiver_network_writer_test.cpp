@@ -1,0 +1,131 @@
+#include "tavin/lyr/prs/data_receiver_network_writer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "receiver_consumer.h"
+#include "support/child_process.h"
+#include "support/eventually.h"
+#include "support/free_port.h"
+#include "support/log_capture.h"
+#include "tavin/ext/bst/asio/io_service_context.h"
+#include "tavin/ext/bst/asio/io_service_context_singleton.h"
+
+namespace tavin::lyr::prs {
+namespace {
+
+using test::Log_capture;
+using Severity = log::Severity;
+using Consumer = test::Receiver_consumer;
+using Clock = std::chrono::steady_clock;
+
+// The Python network writer, publishing "warm" until told to send.
+class Writer_peer {
+public:
+    explicit Writer_peer(const std::string& endpoint)
+        : child_(test::debian_python(), {std::string(TAVIN_SOURCE_DIR) + "/sdk/tests/tavin/lyr/prs/network_writer_peer.py",
+                                         std::string(TAVIN_BINARY_DIR) + "/gen/python", endpoint}) {
+        if (child_.read_line() != "ready") throw std::runtime_error("the writer peer did not start");
+    }
+    ~Writer_peer() {
+        child_.write_line("quit");
+        child_.wait();
+    }
+    // Publishes SourceIds "0".."count-1" at the rate; whether all went out.
+    bool send(int hz, int count, bool garbage) {
+        child_.write_line("send " + std::to_string(hz) + " " + std::to_string(count) + (garbage ? " 1" : " 0"));
+        return child_.read_line(std::chrono::seconds(30)) == "sent";
+    }
+
+private:
+    test::Child_process child_;
+};
+
+std::vector<std::string> numbered(const std::vector<std::string>& ids) {
+    std::vector<std::string> result;
+    std::copy_if(ids.begin(), ids.end(), std::back_inserter(result), [](const auto& id) { return id != "warm"; });
+    return result;
+}
+
+class DataReceiverNetworkWriterTest : public testing::Test {
+protected:
+    ~DataReceiverNetworkWriterTest() override { EXPECT_TRUE(test::release_and_wait(bus)); }
+
+    std::shared_ptr<Data_receiver_network_writer> make(const std::string& url) {
+        return Data_receiver_network_writer::create(
+            {}, make_data_receiver_description("rx", "source", Data_receiver_mode::live_only), bus,
+            consumer.callback(), Playback_status::live, url);
+    }
+    // Connected and past ZeroMQ's join: a "warm" message came through.
+    std::shared_ptr<Data_receiver_network_writer> joined(const std::string& url) {
+        auto receiver = make(url);
+        EXPECT_TRUE(receiver->connect_to("writer"));
+        EXPECT_TRUE(test::eventually([&] { return !consumer.received().empty(); }));
+        return receiver;
+    }
+
+    const std::shared_ptr<ext::bst::asio::Io_service_context> pool =
+        ext::bst::asio::Io_service_context_singleton::instance();
+    std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();
+    Consumer consumer;
+    const std::string url = test::free_tcp_endpoint();
+};
+
+TEST_F(DataReceiverNetworkWriterTest, AtTwentyFiveHertzEveryFrameArrivesAndGarbageIsDropped) {
+    Writer_peer peer(url);
+    auto receiver = joined(url);
+    ASSERT_TRUE(peer.send(25, 25, true));
+    std::vector<std::string> expected;
+    for (int i = 0; i < 25; ++i) expected.push_back(std::to_string(i));
+    EXPECT_TRUE(test::eventually([&] { return numbered(consumer.received()).size() >= expected.size(); }));
+    EXPECT_EQ(numbered(consumer.received()), expected);
+    EXPECT_TRUE(test::release_and_wait(receiver));
+}
+
+TEST_F(DataReceiverNetworkWriterTest, AtTwoHundredHertzAtMostFiftyASecondAreDelivered) {
+    Writer_peer peer(url);
+    auto receiver = joined(url);
+    const auto provided_before = receiver->provided();
+    const auto skipped_before = receiver->skipped();
+    const auto start = Clock::now();
+    ASSERT_TRUE(peer.send(200, 200, false));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    receiver->stop();
+    const auto delivered = numbered(consumer.received()).size();
+    // One per 20 ms tick, plus the three still queued when the writer ended.
+    EXPECT_LE(delivered, static_cast<std::size_t>(50 * seconds) + 4);
+    EXPECT_GT(delivered, 0u);
+    EXPECT_GE(receiver->skipped() - skipped_before, 200 - (receiver->provided() - provided_before) - 3);
+    EXPECT_TRUE(test::release_and_wait(receiver));
+}
+
+TEST_F(DataReceiverNetworkWriterTest, AnUnservedUrlConnectsAndDisconnectsWithinAPoll) {
+    auto receiver = make(url);
+    const Log_capture log;
+    ASSERT_TRUE(receiver->connect_to("writer"));
+    EXPECT_TRUE(test::logged(log, Severity::Debug, "rx: Connect to network writer 'writer'."));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = Clock::now();
+    receiver->stop();
+    // Half a second of poll, with room for a loaded machine.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(consumer.received().empty());
+    EXPECT_TRUE(test::logged(log, Severity::Debug, "rx: Disconnect from network writer 'writer'"));
+}
+
+TEST_F(DataReceiverNetworkWriterTest, NeverConnectedItDisconnectsSilently) {
+    const Log_capture log;
+    {
+        auto receiver = make(url);
+        EXPECT_TRUE(test::release_and_wait(receiver));
+    }
+    for (const auto& text : log.texts()) EXPECT_EQ(text.find("Disconnect from"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace tavin::lyr::prs

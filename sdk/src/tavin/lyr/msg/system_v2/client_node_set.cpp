@@ -28,13 +28,13 @@ const sys::pimpl::Capabilities_client_node::Types& capabilities_types() {
     return types;
 }
 
-Client_node_set::Client_node_set() = default;
+Client_node_set::Client_node_set(bool statistics) : with_statistics(statistics) {}
 Client_node_set::~Client_node_set() = default;
 
 bool Client_node_set::filled(Client_slot slot) const {
     switch (slot) {
     case Client_slot::Capabilities: return capabilities != nullptr;
-    case Client_slot::Statistics: return statistics != nullptr;
+    case Client_slot::Statistics: return statistics != nullptr || !with_statistics;
     case Client_slot::Network_client: return network_client != nullptr;
     case Client_slot::Ping: return ping != nullptr;
     case Client_slot::Events_client: return events_client != nullptr;
@@ -66,8 +66,9 @@ bool create_client_nodes(Client_node_set& set, const Client_inputs& inputs,
 
     // 1. Capabilities client.
     if (!set.capabilities && set.network_client) {
-        auto node = std::make_unique<sys::pimpl::Capabilities_client_node>(initial_request_types(),
-                                                                           capabilities_types(), inputs.timeouts);
+        auto node = std::make_unique<sys::pimpl::Capabilities_client_node>(
+            inputs.initial_requests ? *inputs.initial_requests : initial_request_types(),
+            inputs.capability_types ? *inputs.capability_types : capabilities_types(), inputs.timeouts);
         node->register_on(inputs.bus);
         node->start(set.network_client->node_id(), inputs.period_timer);
         connect_layer_events(*node);
@@ -79,7 +80,7 @@ bool create_client_nodes(Client_node_set& set, const Client_inputs& inputs,
     }
 
     // 2. Statistics client.
-    if (!set.statistics && set.network_client && set.events_client) {
+    if (set.with_statistics && !set.statistics && set.network_client && set.events_client) {
         auto node = std::make_unique<pimpl::Statistics_client_node>();
         node->request_option.load(inputs.prefix);
         detail::load(node->interval_option, inputs.prefix);

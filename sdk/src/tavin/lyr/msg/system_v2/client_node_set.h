@@ -52,6 +52,10 @@ struct Client_inputs {
     std::shared_ptr<util::Period_timer> period_timer;
     sys::Request_timeouts timeouts = sys::Request_timeouts::defaults();
     sys::pimpl::Ping_timing ping_timing;
+    // The capabilities client's first requests and types; the V2 ones when
+    // null (a first-generation layer gives its own).
+    const sys::pimpl::Capabilities_client_node::Type_queue* initial_requests = nullptr;
+    const sys::pimpl::Capabilities_client_node::Types* capability_types = nullptr;
 };
 
 // The requests a V2 client layer sends first, in order: 55, 57, 76, 83,
@@ -61,7 +65,9 @@ const sys::pimpl::Capabilities_client_node::Type_queue& initial_request_types();
 const sys::pimpl::Capabilities_client_node::Types& capabilities_types();
 
 struct Client_node_set {
-    Client_node_set();
+    // Without statistics the statistics slot is never made and counts as
+    // filled.
+    explicit Client_node_set(bool statistics = true);
     ~Client_node_set();
     Client_node_set(const Client_node_set&) = delete;
     Client_node_set& operator=(const Client_node_set&) = delete;
@@ -79,6 +85,7 @@ struct Client_node_set {
     std::unique_ptr<sys::pimpl::Events_client> events_client;
     // Layer events, "control_pipe" and node signals wired to the nodes.
     std::vector<Scoped_connection> connections;
+    bool with_statistics = true;
 };
 
 // One attempt over the slots (see above); appends the runnables of what it

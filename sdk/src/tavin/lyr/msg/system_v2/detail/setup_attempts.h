@@ -1,5 +1,5 @@
 #pragma once
-// Do not include directly: used by System_v2_layer.
+// Do not include directly: used by the client and server layers.
 //
 // The attempts of a layer's set-up: an attempt makes the nodes whose
 // prerequisites exist and says whether all are made; attempts repeat until

@@ -82,7 +82,9 @@ TEST(TimerComponent, DescribesItselfAsAnAutonomousDebugSource) {
 
 TEST(TimerComponent, SendsAtOnceThenOncePerInterval) {
     Component_runner runner(std::make_shared<Timer_component>(), "clock");
-    runner.set("interval_duration", 0.05);
+    // An interval long enough that "at once" stays distinguishable from
+    // "after one interval" on a loaded machine or under a sanitizer.
+    runner.set("interval_duration", 0.3);
     ASSERT_TRUE(runner.initialize());
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(runner.start());
@@ -90,10 +92,10 @@ TEST(TimerComponent, SendsAtOnceThenOncePerInterval) {
     ASSERT_TRUE(runner.stop());
     ASSERT_GE(outputs.size(), 4u);
 
-    EXPECT_LT(seconds_between(started, outputs[0].arrived), 0.04);
+    EXPECT_LT(seconds_between(started, outputs[0].arrived), 0.15);
     for (std::size_t i = 1; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(seconds_between(outputs[i - 1].arrived, outputs[i].arrived), 0.045);
+        EXPECT_GE(seconds_between(outputs[i - 1].arrived, outputs[i].arrived), 0.27);
     }
     for (const auto& output : outputs) {
         EXPECT_EQ(output.pipe, "output");

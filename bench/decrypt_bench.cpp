@@ -1,6 +1,7 @@
 // Decryption throughput: Envelope_decryptor::decrypt over 256 MiB of
 // encrypted parts of 64 KiB and of 3 MiB (each part one message with data,
-// iv and ek of one envelope, so the envelope is opened once), next to
+// iv and ek of one envelope, so the envelope is opened once), the parts
+// read from the message and each plaintext parsed into a message, next to
 // `openssl enc -d -aes-256-cbc` over the same ciphertext, in one run.
 // Prints per case:
 //   decrypt <part_bytes> ours <MB_per_s> openssl <MB_per_s> ratio <r>
@@ -30,6 +31,7 @@
 #include "tavin/ext/openssl/crypto/envelope_decryptor.h"
 #include "tavin/ext/openssl/crypto/rsa_key.h"
 #include "tavin/log/logger.h"
+#include "tavin/msg/container/v1/envelope_parts.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 #include "tavin/pb/container/v1/encryption/Encryption.pb.h"
 
@@ -142,7 +144,9 @@ void run_case(std::size_t part_bytes, const std::string& private_pem, const std:
     decryptor.set_setting("private-key", private_pem);
     if (!decryptor.is_configured()) fail("decryptor not configured");
     std::size_t emitted = 0;
-    auto connection = decryptor.decrypted.connect([&](const crypto::Envelope_decryptor::Message_ptr&) { ++emitted; });
+    auto connection = decryptor.decrypted.connect([&](const std::string& plaintext) {
+        if (std::make_shared<v1::BaseType>()->ParseFromString(plaintext)) ++emitted;
+    });
 
     // openssl reads the concatenated parts as one stream; the padding of
     // all but the last part then decrypts as data, at the same cost.
@@ -152,7 +156,7 @@ void run_case(std::size_t part_bytes, const std::string& private_pem, const std:
     for (int run = 0; run < runs; ++run) {
         emitted = 0;
         auto start = Clock::now();
-        for (const auto& message : messages) decryptor.decrypt(message);
+        for (const auto& message : messages) decryptor.decrypt(tavin::msg::container::v1::envelope_parts(message));
         ours = std::min(ours, seconds_since(start));
         if (emitted != parts) fail("decrypted " + std::to_string(emitted) + " of " + std::to_string(parts));
 

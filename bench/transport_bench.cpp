@@ -30,6 +30,7 @@
 #include "tavin/log/logger.h"
 #include "tavin/log/severity.h"
 #include "tavin/msg/controlmessages/v1/response.h"
+#include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
@@ -41,6 +42,8 @@ using Clock = std::chrono::steady_clock;
 namespace cm = tavin::pb::controlmessages::v1;
 namespace zx = tavin::ext::zmq;
 namespace v1 = tavin::pb::container::v1;
+using Control_transcoder = tavin::msg::zmq::Safe_transcoder<tavin::Control_message_safe>;
+using Data_transcoder = tavin::msg::zmq::Safe_transcoder<tavin::Base_type_safe>;
 
 constexpr int rounds = 5;
 int next_port = 47300;
@@ -86,13 +89,12 @@ struct Answering_processor {
 
 double ours_reqrep(const cm::MessageBase& request, int count) {
     const auto url = endpoint();
-    using Server = zx::Zmq_server<tavin::Control_message_safe, Answering_processor>;
+    using Server = zx::Zmq_server<tavin::Control_message_safe, Answering_processor, Control_transcoder>;
     auto server = std::make_shared<Server>(zx::socket_kind::rep, url, std::make_shared<Answering_processor>(), 500,
                                            -1, zx::no_socket_hook(), zx::no_socket_hook());
     std::thread loop([&] { server->run(); });
-    zx::Zmq_client<tavin::Control_message_safe, tavin::msg::zmq::Safe_transcoder<tavin::Control_message_safe>,
-                   std::true_type>
-        client(zx::socket_kind::req, url, 0, zx::no_socket_hook(), zx::no_socket_hook());
+    zx::Zmq_client<tavin::Control_message_safe, Control_transcoder, std::true_type> client(
+        zx::socket_kind::req, url, 0, zx::no_socket_hook(), zx::no_socket_hook());
     auto holder = std::make_shared<tavin::Control_message_holder>(std::make_shared<cm::MessageBase>(request));
     for (int i = 0; i < 100; ++i) (void)client.request(holder, 5000);  // warm-up
     const auto begin = Clock::now();
@@ -186,10 +188,10 @@ double ours_pubsub(const v1::BaseType& data, int count) {
     Tally tally;
     using Processor = zx::Simple_processor<tavin::Base_type_safe>;
     auto processor = std::make_shared<Processor>([&](const tavin::Base_type_safe&) { tally.take(); });
-    auto server = std::make_shared<zx::Zmq_server<tavin::Base_type_safe, Processor>>(
+    auto server = std::make_shared<zx::Zmq_server<tavin::Base_type_safe, Processor, Data_transcoder>>(
         zx::socket_kind::sub, url, processor, 500, -1, zx::no_socket_hook(), zx::no_socket_hook());
-    zx::Zmq_client<tavin::Base_type_safe> publisher(zx::socket_kind::pub, url, 0, zx::no_socket_hook(),
-                                                    zx::no_socket_hook());
+    zx::Zmq_client<tavin::Base_type_safe, Data_transcoder> publisher(zx::socket_kind::pub, url, 0,
+                                                                     zx::no_socket_hook(), zx::no_socket_hook());
     std::thread loop([&] { server->run(); });
     auto holder = std::make_shared<tavin::Base_type_holder>(std::make_shared<v1::BaseType>(data));
     const double rate = drive(tally, count, [&] { (void)publisher.send(holder); });

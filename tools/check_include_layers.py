@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """Fails when a file of the SDK includes a header of a higher layer.
 
-Layers, lowest first: core; the runtime (log, run, time, po and the process
-thread pool ext/bst); util with its container and access helpers (cntr,
-auth); the schemas with the envelope helpers built on them alone (pb, msg,
-msg/container: time stamps, readers, the message builder) and the logger's
-event form (log/pb); contracts and pipes (contracts, util/bus,
-util/exec) with the interfaces plug-ins implement (res); cmp; sch; the
-message components (cmp/msg, ext/hwmon); extensions (xtn, tsf, tsfc); the
-system layers and transports with the recording manager they drive (lyr,
-ext, net, ptc); presentation (lyr/prs, ext/openssl); the application (gui, prj, app).
-The recording manager (util/rec) sits with the buses it uses, the
-application information (util/app) with util. A file may include
-its own layer and those below it; what a low layer must call higher up is
-passed in instead.
+Layers, lowest first:
+  core;
+  log, run, time, ext (thin wrappers of outside libraries, among them the
+    process thread pool ext/bst, ZeroMQ and OpenSSL) and util (with its
+    buses, executors and recording manager, the container helpers cntr and
+    the access helpers auth);
+  po and xtn, with the interfaces extensions implement (res, tsf);
+  the schemas (pb);
+  msg, with the combined transformers built on the schemas (tsfc);
+  contracts (and pipes);
+  cmp (cmp/msg among them);
+  sch;
+  lyr, with the transports it drives (net, ptc);
+  gui;
+  app.
+A file may include its own layer and those below it; what a low layer must
+call higher up is passed in (a function or an interface), not included.
 
 Usage: check_include_layers.py SOURCE_ROOT
 """
@@ -24,20 +28,16 @@ import sys
 # Longest matching prefix wins.
 LAYERS = {
     "core": 0,
-    "log": 1, "run": 1, "time": 1, "po": 1, "ext/bst": 1,
-    "util": 2, "cntr": 2, "auth": 2,
-    "pb": 3, "msg": 3, "log/pb": 3,
-    "contracts": 4, "util/bus": 4, "util/exec": 4, "util/rec": 4, "res": 4,
-    "cmp": 5,
-    "sch": 6,
-    "cmp/msg": 7, "ext/hwmon": 7,
-    "xtn": 8, "tsf": 8, "tsfc": 8,
-    "lyr": 9, "ext": 9, "net": 9, "ptc": 9, 
-    "lyr/prs": 10, "ext/openssl": 10,
-    # The presentation message is vocabulary shared by every layer that
-    # presents or selects data (resource queries among them).
-    "lyr/prs/message.h": 9, "lyr/prs/message.cpp": 9,
-    "gui": 11, "prj": 11, "app": 11,
+    "log": 1, "run": 1, "time": 1, "ext": 1, "util": 1, "cntr": 1, "auth": 1,
+    "po": 2, "xtn": 2, "res": 2, "tsf": 2,
+    "pb": 3,
+    "msg": 4, "tsfc": 4,
+    "contracts": 5,
+    "cmp": 6,
+    "sch": 7,
+    "lyr": 8, "net": 8, "ptc": 8,
+    "gui": 9,
+    "app": 10,
 }
 
 # Upward includes still to be moved out, by file (relative to the source

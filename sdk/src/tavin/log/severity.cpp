@@ -1,7 +1,5 @@
 #include "tavin/log/severity.h"
 
-#include "tavin/po/enum_option.h"
-
 namespace tavin {
 
 template <>
@@ -24,10 +22,6 @@ namespace log {
 
 std::ostream& operator<<(std::ostream& out, Severity value) { return write_enum(out, value); }
 std::istream& operator>>(std::istream& in, Severity& value) { return read_enum(in, value); }
-
-Text severity_option_description(const Text& description) {
-    return po::enum_option_description<Severity>(description);
-}
 
 } // namespace log
 } // namespace tavin

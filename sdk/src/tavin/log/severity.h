@@ -21,10 +21,6 @@ enum class Severity : std::int32_t {
 std::ostream& operator<<(std::ostream& out, Severity value);
 std::istream& operator>>(std::istream& in, Severity& value);
 
-// The help text of an option holding a severity: the description, a colon,
-// then one line per severity ("\n  Debug: \tDebug: Sporadic normal events.").
-Text severity_option_description(const Text& description);
-
 } // namespace tavin::log
 
 namespace tavin {

@@ -12,10 +12,10 @@
 #include <boost/program_options/value_semantic.hpp>
 
 #include "tavin/log/entry.h"
-#include "tavin/log/stdout_sink_option.h"
 #include "tavin/po/checked_value.h"
 #include "tavin/po/options.h"
 #include "tavin/po/path_value.h"
+#include "tavin/po/stdout_sink_option.h"
 
 namespace tavin::po {
 namespace {
@@ -134,8 +134,8 @@ Parse_result parse(int argc, const char* const argv[], const Text& organisation,
         }
 
         steps.set_minimum_threads(values["min-thread-pool-size"].as<std::uint32_t>());
-        if (values.count(log::stdout_sink_option_name))
-            steps.install_stdout_sink(values[log::stdout_sink_option_name].as<log::Severity>());
+        if (values.count(stdout_sink_option_name))
+            steps.install_stdout_sink(values[stdout_sink_option_name].as<log::Severity>());
 
         if (const auto code = steps.process_extension_options(values)) return Parse_result{true, *code};
         return Parse_result{};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tavin/po/enum_option.h"
+
 namespace tavin::log {
 namespace {
 
@@ -48,8 +50,8 @@ TEST(Severity, StreamsStorageKeysCaseSensitively) {
 }
 
 TEST(Severity, OptionHelpText) {
-    EXPECT_EQ(severity_option_description(Text::format("Log to stdout. Specify the minimum severity of messages to log"))
-                  .text,
+    const auto help = [](const Text& description) { return po::enum_option_description<Severity>(description); };
+    EXPECT_EQ(help(Text::format("Log to stdout. Specify the minimum severity of messages to log")).text,
               "Log to stdout. Specify the minimum severity of messages to log:"
               "\n  Debug: \tDebug: Sporadic normal events."
               "\n  Info: \tInformation: Interesting events."
@@ -57,7 +59,7 @@ TEST(Severity, OptionHelpText) {
               "\n  Error: \tError: Error events."
               "\n  Fatal: \tFatal: Errors from which cannot be recovered.");
     // Every step is a formatted text, so the help text is cut at 999 characters.
-    EXPECT_EQ(severity_option_description(Text(std::string(990, 'x'))).text.size(), 999u);
+    EXPECT_EQ(help(Text(std::string(990, 'x'))).text.size(), 999u);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // tavin::ext::zmq::Zmq_client: a sending ZeroMQ socket, for one-way use
 // (event publisher PUB, discovery answers and network reader sinks PUSH)
-// or one request/reply exchange at a time (REQ). One message is one frame:
-// the protobuf encoding of one message (msg::zmq::Safe_transcoder).
+// or one request/reply exchange at a time (REQ). One message is one frame,
+// made and read by the Transcoder the user names (the protobuf encoding of
+// one message: msg::zmq::Safe_transcoder); this layer knows no message form.
 //
 //   using Requester = Zmq_client<Control_message_safe, msg::zmq::Safe_transcoder<Control_message_safe>,
 //                                std::true_type>;
@@ -14,6 +15,10 @@
 // for good: send() answers false and request() returns the request at
 // once; its owner makes a new client to try again. Each client has a
 // context of its own with one I/O thread.
+//
+// Transcoder: `static bool encode(const Holder&, ::zmq::socket_t&)` sends one
+// frame, `static bool decode(const void* data, std::size_t size, Holder&)`
+// fills a new holder; each false when the message cannot be sent or read.
 //
 // Threads: send(), request() and open_socket() may come from any thread;
 // one mutex serialises them, and request() holds it up to its timeout.
@@ -27,12 +32,10 @@
 
 #include "tavin/ext/zmq/detail/client_socket.h"
 #include "tavin/ext/zmq/socket_hook.h"
-#include "tavin/msg/zmq/safe_transcoder.h"
 
 namespace tavin::ext::zmq {
 
-template <typename Holder, typename Transcoder = msg::zmq::Safe_transcoder<Holder>,
-          typename Request_reply = std::false_type>
+template <typename Holder, typename Transcoder, typename Request_reply = std::false_type>
 class Zmq_client final : public detail::Client_socket {
 public:
     Zmq_client(int socket_kind, std::string endpoint, int connect_delay_ms, Socket_hook on_socket_created,

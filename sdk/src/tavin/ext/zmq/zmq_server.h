@@ -4,11 +4,14 @@
 // receives in this system is one: the control server (REP, bound; the
 // processor's answer goes back on the same socket), event clients and data
 // streams (SUB, connected, subscribed to everything) and the discovery
-// answers (PULL, bound). One message is one frame: the protobuf encoding of
-// one message (msg::zmq::Safe_transcoder).
+// answers (PULL, bound). One message is one frame, read and made by the
+// Transcoder the user names (the protobuf encoding of one message:
+// msg::zmq::Safe_transcoder); this layer knows no message form.
 //
-//   auto processor = std::make_shared<Simple_processor<Control_message_safe>>(on_event);
-//   auto server = std::make_shared<Zmq_server<Control_message_safe, Simple_processor<Control_message_safe>>>(
+//   using Processor = Simple_processor<Control_message_safe>;
+//   auto processor = std::make_shared<Processor>(on_event);
+//   auto server = std::make_shared<Zmq_server<Control_message_safe, Processor,
+//                                             msg::zmq::Safe_transcoder<Control_message_safe>>>(
 //       socket_kind::sub, events_url, processor, 1000, -1, no_socket_hook(), no_socket_hook());
 //   auto runner = pool.make_runner(
 //       std::make_shared<run::Runnable_wrapper_with_type<decltype(server)::element_type, run::Runnable::blocking>>(server), 0);
@@ -38,6 +41,10 @@
 // decode (message and holder allocated, parsed in place), the processor,
 // and for REP one encode straight into the reply frame; no lock is taken.
 //
+// Transcoder: `static bool encode(const Holder&, ::zmq::socket_t&)` sends one
+// frame, `static bool decode(const void* data, std::size_t size, Holder&)`
+// fills a new holder; each false when the message cannot be sent or read.
+//
 // Processor: `process(const Holder&)`; when it returns a Holder, that is
 // the answer sent back (REP). An empty answer is refused as above.
 
@@ -49,11 +56,10 @@
 #include "tavin/core/exception.h"
 #include "tavin/ext/zmq/detail/server_loop.h"
 #include "tavin/ext/zmq/socket_hook.h"
-#include "tavin/msg/zmq/safe_transcoder.h"
 
 namespace tavin::ext::zmq {
 
-template <typename Holder, typename Processor, typename Transcoder = msg::zmq::Safe_transcoder<Holder>>
+template <typename Holder, typename Processor, typename Transcoder>
 class Zmq_server final : public detail::Server_loop {
     using Answer = decltype(std::declval<Processor&>().process(std::declval<const Holder&>()));
     static constexpr bool answers = !std::is_void_v<Answer>;

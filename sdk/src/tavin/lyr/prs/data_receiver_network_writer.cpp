@@ -9,6 +9,7 @@
 #include "tavin/ext/zmq/socket_kind.h"
 #include "tavin/ext/zmq/zmq_server.h"
 #include "tavin/log/entry.h"
+#include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 #include "tavin/run/blocking_runnable_wrapper.h"
 #include "tavin/run/runnable_runner.h"
@@ -19,7 +20,8 @@ namespace {
 const std::string class_name = "tavin::lyr::prs::Data_receiver_network_writer";
 
 using Processor = ext::zmq::Simple_processor<Data_receiver::Data_ptr>;
-using Server = ext::zmq::Zmq_server<Data_receiver::Data_ptr, Processor>;
+using Server =
+    ext::zmq::Zmq_server<Data_receiver::Data_ptr, Processor, tavin::msg::zmq::Safe_transcoder<Data_receiver::Data_ptr>>;
 
 } // namespace
 

@@ -10,6 +10,8 @@
 #include "tavin/ext/openssl/crypto/envelope_context.h"
 #include "tavin/ext/openssl/crypto/envelope_decryptor.h"
 #include "tavin/log/entry.h"
+#include "tavin/msg/container/v1/envelope_parts.h"
+#include "tavin/pb/container/v1/BaseType.pb.h"
 
 namespace tavin::lyr::prs {
 namespace {
@@ -68,17 +70,17 @@ bool Message_decryptor::initialize(const std::string& private_key) {
         log_error(log_prefix_, "%sCannot initialize message decriptor.");
         return false;
     }
-    // The engine emits new messages, owned by us: each goes into its own
-    // holder without a copy.
-    decrypted_ = engine_->decrypted.connect([this](const ext::openssl::crypto::Envelope_decryptor::Message_ptr& m) {
-        output_.push_back(std::make_shared<cmp::msg::Base_type_safe>(m));
+    // A plaintext that is no base-type message yields nothing.
+    decrypted_ = engine_->decrypted.connect([this](const std::string& plaintext) {
+        auto m = std::make_shared<pb::container::v1::BaseType>();
+        if (m->ParseFromString(plaintext)) output_.push_back(std::make_shared<cmp::msg::Base_type_safe>(std::move(m)));
     });
     return true;
 }
 
 const Message_decryptor::Message_list& Message_decryptor::decrypt(const cmp::msg::Base_type& message) {
     output_.clear();
-    if (engine_) engine_->decrypt(message);
+    if (engine_) engine_->decrypt(tavin::msg::container::v1::envelope_parts(message));
     return output_;
 }
 

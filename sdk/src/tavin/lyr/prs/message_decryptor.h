@@ -4,7 +4,8 @@
 // presentation settings, sets up the envelope decryptor
 // (ext::openssl::crypto::Envelope_decryptor) with it, and turns one
 // encrypted message into the decrypted messages it carries: one for every
-// ENC_EVP part that decrypts, in the order of the parts.
+// ENC_EVP part that decrypts to a valid base-type message, in the order
+// of the parts.
 //
 // Settings, under "class.tavin::lyr::prs::Message_decryptor":
 //   "private-key"       the PEM text of the key;

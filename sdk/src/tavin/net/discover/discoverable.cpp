@@ -12,6 +12,7 @@
 #include "tavin/log/entry.h"
 #include "tavin/msg/controlmessages/v1/discovered_system_message.h"
 #include "tavin/msg/controlmessages/v1/service_descriptors.h"
+#include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/net/services/generic_udp_server.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
@@ -89,8 +90,9 @@ void Discoverable::handle_request(const std::string& datagram, const std::string
 }
 
 void Discoverable::answer(const std::string& target, const std::string& sender) {
-    ext::zmq::Zmq_client<Control_message_safe> client(ext::zmq::socket_kind::push, target, connect_delay_ms,
-                                                      ext::zmq::no_socket_hook(), ext::zmq::linger_hook(linger_ms));
+    using Pusher = ext::zmq::Zmq_client<Control_message_safe, msg::zmq::Safe_transcoder<Control_message_safe>>;
+    Pusher client(ext::zmq::socket_kind::push, target, connect_delay_ms, ext::zmq::no_socket_hook(),
+                  ext::zmq::linger_hook(linger_ms));
     auto message = std::make_shared<pbc::MessageBase>();
     auto& event = *message->add_events();
     event.set_type(pbc::events::DISCOVERED_SYSTEM);

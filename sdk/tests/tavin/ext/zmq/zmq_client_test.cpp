@@ -11,6 +11,7 @@
 #include "tavin/ext/zmq/socket_kind.h"
 #include "tavin/ext/zmq/zmq_server.h"
 #include "tavin/msg/controlmessages/v1/response.h"
+#include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "support/free_port.h"
@@ -25,9 +26,10 @@ using tavin::test::free_tcp_endpoint;
 using namespace tavin::ext::zmq::test;
 using Clock = std::chrono::steady_clock;
 
-using Requester = Zmq_client<Control_message_safe, msg::zmq::Safe_transcoder<Control_message_safe>, std::true_type>;
-using Control_sender = Zmq_client<Control_message_safe>;
-using Data_sender = Zmq_client<Base_type_safe>;
+using Control_transcoder = msg::zmq::Safe_transcoder<Control_message_safe>;
+using Requester = Zmq_client<Control_message_safe, Control_transcoder, std::true_type>;
+using Control_sender = Zmq_client<Control_message_safe, Control_transcoder>;
+using Data_sender = Zmq_client<Base_type_safe, msg::zmq::Safe_transcoder<Base_type_safe>>;
 
 struct Echo_processor {
     Control_message_safe process(const Control_message_safe& message) {
@@ -35,7 +37,7 @@ struct Echo_processor {
         return message;
     }
 };
-using Control_server = Zmq_server<Control_message_safe, Echo_processor>;
+using Control_server = Zmq_server<Control_message_safe, Echo_processor, Control_transcoder>;
 
 TEST(ZmqClient, RequestsFromAPythonReplier) {
     const auto endpoint = free_tcp_endpoint();

@@ -14,6 +14,7 @@
 #include "tavin/ext/zmq/socket_kind.h"
 #include "tavin/ext/zmq/zmq_client.h"
 #include "tavin/msg/controlmessages/v1/response.h"
+#include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/run/blocking_runnable_wrapper.h"
@@ -64,9 +65,10 @@ struct Collector {
     }
 };
 
-using Control_server = Zmq_server<Control_message_safe, Answering_processor>;
+using Control_transcoder = msg::zmq::Safe_transcoder<Control_message_safe>;
+using Control_server = Zmq_server<Control_message_safe, Answering_processor, Control_transcoder>;
 template <typename Holder>
-using Receiving_server = Zmq_server<Holder, Simple_processor<Holder>>;
+using Receiving_server = Zmq_server<Holder, Simple_processor<Holder>, msg::zmq::Safe_transcoder<Holder>>;
 
 std::string answer_bytes(int id) {
     auto expected = make_ping(id);
@@ -193,8 +195,8 @@ TEST(ZmqServer, IdleBudgetRecreatesTheSocketAfterThatManyEmptyPolls) {
             Loop_thread loop(server);
             ASSERT_TRUE(eventually([&] { return created.count() >= 1; }));
             if (c.traffic) {
-                Zmq_client<Control_message_safe> pusher(socket_kind::push, endpoint, 0, no_socket_hook(),
-                                                        no_socket_hook());
+                Zmq_client<Control_message_safe, Control_transcoder> pusher(socket_kind::push, endpoint, 0,
+                                                                            no_socket_hook(), no_socket_hook());
                 ASSERT_TRUE(pusher.send(make_ping(0)));
                 ASSERT_TRUE(eventually([&] { return collector.size() == 1; }));
                 cycles_before = created.count();

@@ -33,6 +33,8 @@ protected:
         test::Envelope envelope = maker.envelope(key);
         std::string one = maker.encrypt(envelope, test::plain_message("one").SerializeAsString());
         std::string two = maker.encrypt(envelope, test::plain_message("two").SerializeAsString());
+        // Field 12 with the invalid wire type 7: no base-type message.
+        std::string garbage = maker.encrypt(envelope, "garbage");
         std::filesystem::path key_file = maker.dir() / "private.pem";
     };
 
@@ -94,15 +96,22 @@ TEST_F(MessageDecryptorTest, GivesOneMessagePerPartInOrder) {
     EXPECT_TRUE(decryptor.decrypt(test::encrypted_message({test::full_part(f.envelope, f.one)})).empty());
     ASSERT_TRUE(decryptor.initialize(f.key.private_pem));
 
-    const auto& both = decryptor.decrypt(
-        test::encrypted_message({test::full_part(f.envelope, f.one), test::data_only_part(f.two)}));
-    std::vector<std::string> ids;
-    for (const auto& message : both) ids.push_back(message->read()->sourceid());
-    EXPECT_EQ(ids, (std::vector<std::string>{"one", "two"}));
+    const auto ids = [&](const std::vector<test::Encrypted_part>& parts) {
+        std::vector<std::string> ids;
+        for (const auto& message : decryptor.decrypt(test::encrypted_message(parts)))
+            ids.push_back(message->read()->sourceid());
+        return ids;
+    };
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(ids({test::full_part(f.envelope, f.one), test::data_only_part(f.two)}), (Ids{"one", "two"}));
 
     auto unknown = test::full_part(f.envelope, f.one);
     unknown.type = pb::container::v1::encryption::Encryption::ENC_UNKOWN;
-    EXPECT_TRUE(decryptor.decrypt(test::encrypted_message({unknown})).empty());
+    auto no_extension = test::full_part(f.envelope, f.one);
+    no_extension.extension = false;
+    EXPECT_EQ(ids({unknown, no_extension}), Ids{});
+    // A plaintext that is no message yields nothing; the next part decrypts.
+    EXPECT_EQ(ids({test::full_part(f.envelope, f.garbage), test::data_only_part(f.two)}), Ids{"two"});
 
     // A failed re-initialisation leaves no engine behind.
     EXPECT_FALSE(decryptor.initialize("not a key"));

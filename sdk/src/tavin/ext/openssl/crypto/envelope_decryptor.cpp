@@ -6,14 +6,9 @@
 #include <openssl/crypto.h>
 
 #include "tavin/ext/openssl/crypto/envelope_context.h"
-#include "tavin/pb/container/v1/BaseType.pb.h"
-#include "tavin/pb/container/v1/encryption/Encryption.pb.h"
 
 namespace tavin::ext::openssl::crypto {
 namespace {
-
-using pb::container::v1::encryption::EVP_Encryption;
-using pb::container::v1::encryption::Encryption;
 
 const std::string algorithm_key = "algorithm";
 const std::string private_key_key = "private-key";
@@ -53,26 +48,25 @@ std::uint64_t Envelope_decryptor::envelopes_opened() const {
     return envelopes_opened_;
 }
 
-void Envelope_decryptor::decrypt(const pb::container::v1::BaseType& message) {
-    std::vector<Message_ptr> results;
+void Envelope_decryptor::decrypt(std::span<const Envelope_part> parts) {
+    std::vector<std::string> plaintexts;
     {
         std::lock_guard lock(mutex_);
         if (!configured_) return;
-        for (const Encryption& part : message.encryptions()) {
-            if (part.type() != Encryption::ENC_EVP || !part.HasExtension(EVP_Encryption::encryption)) continue;
-            const EVP_Encryption& envelope = part.GetExtension(EVP_Encryption::encryption);
+        std::string plaintext;
+        for (const Envelope_part& part : parts) {
             // An iv of any other length is refused, never read past its end.
-            if (envelope.has_iv() && envelope.iv().size() != Envelope_context::iv_size) continue;
-            if (envelope.has_iv() && envelope.has_ek() && !(context_ && context_->matches(envelope.iv(), envelope.ek()))) {
-                context_ = std::make_unique<Envelope_context>(settings_.at(private_key_key), envelope.iv(), envelope.ek());
+            if (part.iv && part.iv->size() != Envelope_context::iv_size) continue;
+            if (part.iv && part.ek && !(context_ && context_->matches(*part.iv, *part.ek))) {
+                context_ = std::make_unique<Envelope_context>(settings_.at(private_key_key), *part.iv, *part.ek);
                 ++envelopes_opened_;
             }
-            if (!envelope.has_data() || !context_ || !context_->decrypt(envelope.data(), plaintext_)) continue;
-            auto decrypted_message = std::make_shared<pb::container::v1::BaseType>();
-            if (decrypted_message->ParseFromString(plaintext_)) results.push_back(std::move(decrypted_message));
+            if (!part.data || !context_ || !context_->decrypt(*part.data, plaintext)) continue;
+            plaintexts.push_back(std::move(plaintext));
+            plaintext.clear();
         }
     }
-    for (const auto& result : results) decrypted(result);
+    for (const auto& plaintext : plaintexts) decrypted(plaintext);
 }
 
 } // namespace tavin::ext::openssl::crypto

@@ -1,14 +1,14 @@
 #pragma once
-// tavin::ext::openssl::crypto::Envelope_decryptor: decrypts the encrypted
-// parts of base-type messages and emits each decrypted message.
+// tavin::ext::openssl::crypto::Envelope_decryptor: decrypts encrypted parts,
+// given as plain fields, and emits each plaintext.
 //
-// A message carries its encrypted data in `Encryptions` parts of type
-// ENC_EVP, each with the `encryption` extension: the ciphertext (`data`)
-// of a serialised base-type message and, when the part opens a new
-// envelope, its `iv` and `ek` (see Envelope_context). A part without iv and
-// ek is decrypted with the envelope of the last part that had them, so a
-// sender opens an envelope once and then sends data only. The opened
-// envelope is kept across messages.
+// A part carries a ciphertext (`data`) and, when it opens a new envelope,
+// its `iv` and `ek` (see Envelope_context). A part without iv and ek is
+// decrypted with the envelope of the last part that had them, so a sender
+// opens an envelope once and then sends data only. The opened envelope is
+// kept across calls. Which parts of a message are envelope parts, and what
+// the plaintext means, is the caller's business (the presentation layer
+// reads them from and parses them into base-type messages).
 //
 // Settings: "algorithm" must be "evp" (exactly) and "private-key" holds the
 // PEM text of the RSA private key; `is_configured` checks them and until it
@@ -16,26 +16,23 @@
 // logged nor put in an error text, and its text is wiped from memory when
 // it is replaced or the decryptor goes.
 //
-// Failures are silent and local: a part that cannot be decrypted, whose iv
-// is not exactly 16 bytes, or whose plaintext is no valid base-type message
-// yields nothing, and the next part is tried as usual.
+// Failures are silent and local: a part that cannot be decrypted or whose
+// iv is not exactly 16 bytes yields nothing, and the next part is tried as
+// usual.
 //
-// Thread-safe: one mutex guards the settings, the envelope and the
-// plaintext buffer. `decrypted` is emitted on the thread that calls
-// `decrypt`, before it returns and after the mutex is released, so a slot
-// may call back into the decryptor.
+// Thread-safe: one mutex guards the settings and the envelope. `decrypted`
+// is emitted on the thread that calls `decrypt`, before it returns and
+// after the mutex is released, so a slot may call back into the decryptor.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "tavin/core/signal.h"
-
-namespace tavin::pb::container::v1 {
-class BaseType;
-}
+#include "tavin/ext/openssl/crypto/envelope_part.h"
 
 namespace tavin::ext::openssl::crypto {
 
@@ -43,8 +40,6 @@ class Envelope_context;
 
 class Envelope_decryptor {
 public:
-    using Message_ptr = std::shared_ptr<pb::container::v1::BaseType>;
-
     Envelope_decryptor();
     ~Envelope_decryptor();
     Envelope_decryptor(const Envelope_decryptor&) = delete;
@@ -58,22 +53,21 @@ public:
     // decides whether `decrypt` works, until the next call.
     bool is_configured();
 
-    // Decrypts the message's ENC_EVP parts in order and emits `decrypted`
-    // once for each one that gives a valid base-type message; each emitted
-    // message is new and belongs to the receivers. Borrows the message.
-    void decrypt(const pb::container::v1::BaseType& message);
+    // Decrypts the parts in order and emits `decrypted` once for each one
+    // that decrypts, with its plaintext. Borrows the parts for the call.
+    void decrypt(std::span<const Envelope_part> parts);
 
     // Envelopes opened so far, whether the key opened them or not; a part
     // whose iv and ek match the last envelope does not open it again.
     std::uint64_t envelopes_opened() const;
 
-    Signal<void(const Message_ptr&)> decrypted;
+    // The plaintext of one part.
+    Signal<void(const std::string&)> decrypted;
 
 private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string> settings_;
     std::unique_ptr<Envelope_context> context_;
-    std::string plaintext_;
     bool configured_ = false;
     std::uint64_t envelopes_opened_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "tavin/ext/zmq/zmq_server.h"
 #include "tavin/log/entry.h"
 #include "tavin/lyr/msg/sys/service_addresses.h"
+#include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/net/discover/discoverer.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
@@ -19,7 +20,8 @@ namespace pbc = pb::controlmessages::v1;
 namespace {
 
 using Forwarder = ext::zmq::Simple_processor<Control_message_safe>;
-using Pull_server = ext::zmq::Zmq_server<Control_message_safe, Forwarder>;
+using Pull_server =
+    ext::zmq::Zmq_server<Control_message_safe, Forwarder, tavin::msg::zmq::Safe_transcoder<Control_message_safe>>;
 
 // Whether the message is a discovery answer and nothing else.
 bool only_discovered_systems(const pbc::MessageBase& message) {

@@ -44,6 +44,7 @@
 #include "tavin/lyr/msg/system_v2/pimpl/state_dependent_program_options_node.h"
 #include "tavin/lyr/msg/system_v2/pimpl/system_catalog_node.h"
 #include "tavin/lyr/msg/system_v2/scheduler_engine_node.h"
+#include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 
 namespace tavin::run {
@@ -54,7 +55,8 @@ namespace tavin::lyr::msg::system_v2 {
 
 // The control-protocol server: a REP socket whose requests go through the
 // network processor.
-using Rep_server = ext::zmq::Zmq_server<Control_message_safe, sys::pimpl::Network_processor_node>;
+using Rep_server = ext::zmq::Zmq_server<Control_message_safe, sys::pimpl::Network_processor_node,
+                                        tavin::msg::zmq::Safe_transcoder<Control_message_safe>>;
 
 // Stands in a slot whose node class comes later; registers nothing.
 struct Placeholder_node {};

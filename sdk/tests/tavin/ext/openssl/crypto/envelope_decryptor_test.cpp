@@ -12,35 +12,46 @@
 
 #include "support/openssl_envelopes.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
-#include "tavin/pb/container/v1/encryption/Encryption.pb.h"
 
 namespace tavin::ext::openssl::crypto {
 namespace {
 
 namespace v1 = pb::container::v1;
-using v1::encryption::Encryption;
 using test::Envelope;
 using test::Key_pair;
 using test::Openssl_envelopes;
-using test::encrypted_message;
 using test::plain_message;
 using Part = test::Encrypted_part;
 
 Part full(const Envelope& envelope, std::string data) { return test::full_part(envelope, std::move(data)); }
 Part data_only(std::string data) { return test::data_only_part(std::move(data)); }
 
+// Hands the parts to the decryptor, borrowed as it reads them.
+void decrypt(Envelope_decryptor& decryptor, const std::vector<Part>& parts) {
+    std::vector<Envelope_part> fields;
+    for (const auto& part : parts) fields.push_back({part.iv, part.ek, part.data});
+    decryptor.decrypt(fields);
+}
+
+// The SourceId of the message the plaintext holds, or the plaintext itself
+// when it holds none.
+std::string source_id(const std::string& plaintext) {
+    v1::BaseType message;
+    return message.ParseFromString(plaintext) ? message.sourceid() : "plaintext " + plaintext;
+}
+
 // Connects to the decryptor and keeps what it emits.
 struct Emitted {
     explicit Emitted(Envelope_decryptor& decryptor)
-        : connection(decryptor.decrypted.connect([this](const Envelope_decryptor::Message_ptr& m) { messages.push_back(m); })) {}
+        : connection(decryptor.decrypted.connect([this](const std::string& p) { plaintexts.push_back(p); })) {}
 
     std::vector<std::string> source_ids() const {
         std::vector<std::string> ids;
-        for (const auto& m : messages) ids.push_back(m->sourceid());
+        for (const auto& p : plaintexts) ids.push_back(source_id(p));
         return ids;
     }
 
-    std::vector<Envelope_decryptor::Message_ptr> messages;
+    std::vector<std::string> plaintexts;
     Scoped_connection connection;
 };
 
@@ -97,12 +108,12 @@ TEST_F(EnvelopeDecryptorTest, KeysOfQelvaneAndOfOpensslWithExponent3OpenEnvelope
         Emitted emitted(decryptor);
         configure(decryptor, keys->private_pem);
         // Data only after the envelope, then the same envelope again.
-        decryptor.decrypt(encrypted_message({full(envelope, first_cipher), data_only(second_cipher)}));
-        decryptor.decrypt(encrypted_message({full(envelope, second_cipher), full(envelope, first_cipher)}));
+        decrypt(decryptor, {full(envelope, first_cipher), data_only(second_cipher)});
+        decrypt(decryptor, {full(envelope, second_cipher), full(envelope, first_cipher)});
 
         ASSERT_EQ(emitted.source_ids(), (Ids{"first", "second", "second", "first"}));
-        EXPECT_EQ(emitted.messages[0]->SerializeAsString(), first);
-        EXPECT_EQ(emitted.messages[1]->SerializeAsString(), second);
+        EXPECT_EQ(emitted.plaintexts[0], first);
+        EXPECT_EQ(emitted.plaintexts[1], second);
         EXPECT_EQ(decryptor.envelopes_opened(), 1u);
     }
 }
@@ -111,10 +122,6 @@ TEST_F(EnvelopeDecryptorTest, EdgeCases) {
     const auto& f = *fixture;
     const std::string bad_pem = "-----BEGIN RSA PRIVATE KEY-----\nbm90IGEga2V5\n-----END RSA PRIVATE KEY-----\n";
     const std::string truncated = f.one.substr(0, f.one.size() - 1);
-    Part unknown_type = full(f.a, f.one);
-    unknown_type.type = Encryption::ENC_UNKOWN;
-    Part no_extension = full(f.a, f.one);
-    no_extension.extension = false;
 
     struct Case {
         const char* name;
@@ -131,10 +138,12 @@ TEST_F(EnvelopeDecryptorTest, EdgeCases) {
         {"data-only first part", "evp", f.cli_key.private_pem, {data_only(f.one), full(f.a, f.two)}, {"two"}, 1},
         {"two envelopes", "evp", f.cli_key.private_pem, {full(f.a, f.one), full(f.b, f.three_b), full(f.a, f.two)},
          {"one", "three", "two"}, 3},
-        {"part of type ENC_UNKOWN", "evp", f.cli_key.private_pem, {unknown_type, data_only(f.two)}, {}, 0},
-        {"part without the extension", "evp", f.cli_key.private_pem, {no_extension}, {}, 0},
-        {"plaintext that is no message", "evp", f.cli_key.private_pem, {full(f.a, f.garbage), data_only(f.two)},
+        {"no part", "evp", f.cli_key.private_pem, {}, {}, 0},
+        {"part without data", "evp", f.cli_key.private_pem, {{f.a.iv, f.a.ek, std::nullopt}, data_only(f.two)},
          {"two"}, 1},
+        // What the plaintext means is the caller's business.
+        {"plaintext that is no message", "evp", f.cli_key.private_pem, {full(f.a, f.garbage), data_only(f.two)},
+         {"plaintext garbage", "two"}, 1},
         {"bad padding, then data only", "evp", f.cli_key.private_pem, {full(f.a, truncated), data_only(f.two)},
          {"two"}, 1},
         {"iv of 15 bytes", "evp", f.cli_key.private_pem, {{f.a.iv.substr(0, 15), f.a.ek, f.one}}, {}, 0},
@@ -152,7 +161,7 @@ TEST_F(EnvelopeDecryptorTest, EdgeCases) {
         decryptor.set_setting("algorithm", c.algorithm);
         if (c.private_key) decryptor.set_setting("private-key", *c.private_key);
         decryptor.is_configured();
-        decryptor.decrypt(encrypted_message(c.parts));
+        decrypt(decryptor, c.parts);
         EXPECT_EQ(emitted.source_ids(), c.expected);
         EXPECT_EQ(decryptor.envelopes_opened(), c.opened);
     }
@@ -164,22 +173,22 @@ TEST_F(EnvelopeDecryptorTest, SettingsTakeEffectThroughIsConfiguredAndANewKeyClo
     Emitted emitted(decryptor);
     decryptor.set_setting("algorithm", "evp");
     decryptor.set_setting("private-key", f.cli_key.private_pem);
-    decryptor.decrypt(encrypted_message({full(f.a, f.one)}));
-    EXPECT_TRUE(emitted.messages.empty());
+    decrypt(decryptor, {full(f.a, f.one)});
+    EXPECT_TRUE(emitted.plaintexts.empty());
 
     EXPECT_TRUE(decryptor.is_configured());
-    decryptor.decrypt(encrypted_message({full(f.a, f.one)}));
+    decrypt(decryptor, {full(f.a, f.one)});
     decryptor.set_setting("private-key", f.qelvane_key.private_pem);
     // The envelope that the old key opened is gone.
-    decryptor.decrypt(encrypted_message({data_only(f.two)}));
+    decrypt(decryptor, {data_only(f.two)});
     decryptor.set_setting("private-key", f.cli_key.private_pem);
-    decryptor.decrypt(encrypted_message({data_only(f.two), full(f.a, f.two)}));
+    decrypt(decryptor, {data_only(f.two), full(f.a, f.two)});
     EXPECT_EQ(emitted.source_ids(), (Ids{"one", "two"}));
 
     decryptor.set_setting("algorithm", "rsa");
     EXPECT_FALSE(decryptor.is_configured());
-    decryptor.decrypt(encrypted_message({full(f.a, f.one)}));
-    EXPECT_EQ(emitted.messages.size(), 2u);
+    decrypt(decryptor, {full(f.a, f.one)});
+    EXPECT_EQ(emitted.plaintexts.size(), 2u);
 }
 
 TEST_F(EnvelopeDecryptorTest, ConcurrentCallersAndSlotsThatCallBack) {
@@ -188,18 +197,21 @@ TEST_F(EnvelopeDecryptorTest, ConcurrentCallersAndSlotsThatCallBack) {
     configure(decryptor, f.cli_key.private_pem);
     std::atomic<int> count{0};
     // A slot may use the decryptor that emits to it.
-    auto connection = decryptor.decrypted.connect([&](const Envelope_decryptor::Message_ptr& m) {
-        if (decryptor.is_configured() && decryptor.envelopes_opened() > 0 && m->data_size() == 1) ++count;
+    auto connection = decryptor.decrypted.connect([&](const std::string& plaintext) {
+        v1::BaseType m;
+        if (decryptor.is_configured() && decryptor.envelopes_opened() > 0 && m.ParseFromString(plaintext) &&
+            m.data_size() == 1)
+            ++count;
     });
     // Two envelopes in turn, so the callers also replace the opened one.
-    const auto on_a = encrypted_message({full(f.a, f.one), data_only(f.two)});
-    const auto on_b = encrypted_message({full(f.b, f.three_b)});
+    const std::vector<Part> on_a = {full(f.a, f.one), data_only(f.two)};
+    const std::vector<Part> on_b = {full(f.b, f.three_b)};
     constexpr int threads = 4, rounds = 20;
     {
         std::vector<std::jthread> callers;
         for (int t = 0; t < threads; ++t)
             callers.emplace_back([&] {
-                for (int i = 0; i < rounds; ++i) decryptor.decrypt(i % 2 == 0 ? on_a : on_b);
+                for (int i = 0; i < rounds; ++i) decrypt(decryptor, i % 2 == 0 ? on_a : on_b);
             });
     }
     EXPECT_EQ(count.load(), threads * rounds / 2 * 3);

@@ -25,6 +25,7 @@
 #include "tavin/lyr/msg/sys/node.h"
 #include "tavin/lyr/msg/sys/pimpl/layer_event.h"
 #include "tavin/lyr/msg/sys/system_bus.h"
+#include "tavin/msg/zmq/safe_transcoder.h"
 
 namespace tavin::run {
 class Runnable;
@@ -35,7 +36,8 @@ namespace tavin::lyr::msg::sys::pimpl {
 class Events_client : public Node<Events_client, System_bus> {
 public:
     using Processor = ext::zmq::Simple_processor<Control_message_safe>;
-    using Sub_server = ext::zmq::Zmq_server<Control_message_safe, Processor>;
+    using Sub_server =
+        ext::zmq::Zmq_server<Control_message_safe, Processor, tavin::msg::zmq::Safe_transcoder<Control_message_safe>>;
 
     Events_client();
     ~Events_client();

@@ -14,6 +14,7 @@
 #include "tavin/ext/zmq/zmq_client.h"
 #include "tavin/log/entry.h"
 #include "tavin/msg/controlmessages/v1/control_message.h"
+#include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/ptc/tvs/hdlc_transcoder.h"
 

@@ -1,6 +1,7 @@
 #include "tavin/lyr/msg/system_v2/pimpl/events_service.h"
 
 #include <exception>
+#include <string>
 #include <utility>
 
 #include <boost/log/attributes/value_extraction.hpp>
@@ -11,10 +12,12 @@
 #include "tavin/ext/zmq/socket_hook.h"
 #include "tavin/ext/zmq/socket_kind.h"
 #include "tavin/ext/zmq/zmq_client.h"
-#include "tavin/log/pb/backend.h"
+#include "tavin/log/forwarding_backend.h"
 #include "tavin/msg/controlmessages/v1/response.h"
+#include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
+#include "tavin/po/enum_option.h"
 
 namespace tavin::lyr::msg::system_v2::pimpl {
 
@@ -33,8 +36,33 @@ struct Publish_scope {
     Publish_scope& operator=(const Publish_scope&) = delete;
 };
 
-using Log_sink = logging::sinks::unlocked_sink<log::pb::Backend>;
-using Event_publisher = ext::zmq::Zmq_client<Control_message_safe>;
+using Log_sink = logging::sinks::unlocked_sink<log::Forwarding_backend>;
+using Event_publisher =
+    ext::zmq::Zmq_client<Control_message_safe, tavin::msg::zmq::Safe_transcoder<Control_message_safe>>;
+
+pbc::events::LogMessageEventMessage::Severity to_protocol(log::Severity severity) {
+    switch (severity) {
+    case log::Severity::Debug: return pbc::events::LogMessageEventMessage::SEV_DEBUG;
+    case log::Severity::Info: return pbc::events::LogMessageEventMessage::SEV_INFO;
+    case log::Severity::Warning: return pbc::events::LogMessageEventMessage::SEV_WARNING;
+    case log::Severity::Error: return pbc::events::LogMessageEventMessage::SEV_ERROR;
+    case log::Severity::Fatal: return pbc::events::LogMessageEventMessage::SEV_FATAL;
+    }
+    return pbc::events::LogMessageEventMessage::SEV_INFO;
+}
+
+// The LOG_MESSAGE event of a record: severity mapped one to one when
+// present, multiplicity only when not 1.
+Control_message_safe make_log_message_event(const log::Forwarded_record& record) {
+    auto message = std::make_shared<pbc::MessageBase>();
+    auto* event = message->add_events();
+    event->set_type(pbc::events::LOG_MESSAGE);
+    auto* log_message = event->mutable_logmessageevent();
+    log_message->set_message(std::string(record.message));
+    if (record.severity) log_message->set_severity(to_protocol(*record.severity));
+    if (record.multiplicity != 1) log_message->set_multiplicity(record.multiplicity);
+    return std::make_shared<Control_message_holder>(std::move(message));
+}
 
 } // namespace
 
@@ -47,41 +75,44 @@ struct Events_service::Publisher {
 };
 
 struct Events_service::Log_forwarding {
-    boost::shared_ptr<log::pb::Backend> backend = boost::make_shared<log::pb::Backend>();
-    boost::shared_ptr<Log_sink> sink = boost::make_shared<Log_sink>(backend);
-    Scoped_connection connection;
+    Log_forwarding(std::shared_ptr<sys::detail::Delivery_gate> gate_, log::Forwarding_backend::Handler handler)
+        : gate(std::move(gate_)), backend(boost::make_shared<log::Forwarding_backend>(std::move(handler))) {}
+
     // Lets records into publish until the node goes; closing waits for a
     // record that is being published.
-    std::shared_ptr<sys::detail::Delivery_gate> gate = std::make_shared<sys::detail::Delivery_gate>();
+    std::shared_ptr<sys::detail::Delivery_gate> gate;
+    boost::shared_ptr<log::Forwarding_backend> backend;
+    boost::shared_ptr<Log_sink> sink = boost::make_shared<Log_sink>(backend);
     std::atomic<std::uint64_t> failures{0};
     std::atomic<bool> installed{false};
 };
 
-Events_service::Events_service()
-    : log_events_option(make_log_events_option()), log_forwarding_(std::make_unique<Log_forwarding>()) {
-    auto& forwarding = *log_forwarding_;
-    std::weak_ptr<sys::detail::Delivery_gate> gate = forwarding.gate;
-    forwarding.connection = forwarding.backend->signal().connect([this, gate](const Control_message_safe& message) {
-        // A record logged while this thread publishes would publish inside
-        // publish: dropped.
-        if (publish_depth > 0) return;
-        const auto open = gate.lock();
-        if (!open) return;
-        open->pass([&] {
-            try {
-                publish(message);
-            } catch (...) {
-                // Logging it would come straight back here.
-                log_forwarding_->failures.fetch_add(1, std::memory_order_relaxed);
-            }
+Events_service::Events_service() : log_events_option(make_log_events_option()) {
+    auto gate = std::make_shared<sys::detail::Delivery_gate>();
+    // The backend may still hand on a record after the node is gone (the
+    // logging core keeps the sink until that record is done): the function
+    // touches the node only through the open gate.
+    log_forwarding_ = std::make_unique<Log_forwarding>(
+        gate, [this, weak_gate = std::weak_ptr(gate)](const log::Forwarded_record& record) {
+            // A record logged while this thread publishes would publish
+            // inside publish: dropped.
+            if (publish_depth > 0) return;
+            const auto open = weak_gate.lock();
+            if (!open) return;
+            open->pass([&] {
+                try {
+                    publish(make_log_message_event(record));
+                } catch (...) {
+                    // Logging it would come straight back here.
+                    log_forwarding_->failures.fetch_add(1, std::memory_order_relaxed);
+                }
+            });
         });
-    });
 }
 
 Events_service::~Events_service() {
     if (log_forwarding_->installed.load()) logging::core::get()->remove_sink(log_forwarding_->sink);
     log_forwarding_->gate->close();
-    log_forwarding_->connection.disconnect();
     detach();
     std::lock_guard lock(publisher_mutex_);
     publisher_.reset();
@@ -94,7 +125,7 @@ const std::string& Events_service::service_id() {
 
 po::Option<log::Severity> Events_service::make_log_events_option() {
     return {"log-events", log::Severity::Info,
-            log::severity_option_description(Text("Minimum severity of log messages to send as events"))};
+            po::enum_option_description<log::Severity>(Text("Minimum severity of log messages to send as events"))};
 }
 
 void Events_service::set_publisher(const std::string& events_url) {

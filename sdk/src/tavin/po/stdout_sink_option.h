@@ -3,8 +3,8 @@
 // minimum severity of the standard-output log sink; without it that sink is
 // not installed.
 
-namespace tavin::log {
+namespace tavin::po {
 
 inline constexpr const char* stdout_sink_option_name = "log-to-stdout";
 
-} // namespace tavin::log
+} // namespace tavin::po

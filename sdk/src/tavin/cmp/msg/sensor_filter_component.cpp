@@ -12,22 +12,6 @@ namespace tavin::cmp::msg {
 
 namespace {
 
-Component_info make_info() {
-    return Component_info(
-        "tavin::cmp::msg::Sensor_filter_component",
-        {{Sensor_filter_component::input_pipe_id(),
-          Pipe_info({Base_type_safe_message::type_id()}, Text("Input"), Text("Message containing sensors."))}},
-        {{Sensor_filter_component::output_pipe_id(),
-          Pipe_info({Base_type_safe_message::type_id()}, Text("Output"),
-                    Text("Message with the sensor from the selected index."))}},
-        Processing_mode::Concurrent, Text("Sensor Filter"),
-        Text("The Sensor Filter reads an incoming message containing sensors,\nand passes only the sensor with the "
-             "specified requierments. When Sensor Name is not empty, the sensors with the correct name are let "
-             "through.\nElse the sensor at the specified index is let through.\n\nHelpful in scenarios where only "
-             "a single sensor is required, such as with the Gate component."),
-        {get_control_keyword()}, std::string());
-}
-
 } // namespace
 
 Sensor_filter_component::Sensor_filter_component() {
@@ -43,9 +27,20 @@ Sensor_filter_component::Sensor_filter_component() {
             sensor_index_));
 }
 
-const Component_info& Sensor_filter_component::component_info() {
-    static const Component_info info = make_info();
-    return info;
+Component_info Sensor_filter_component::make_component_info() {
+    return Component_info(
+        "tavin::cmp::msg::Sensor_filter_component",
+        {{Sensor_filter_component::input_pipe_id(),
+          Pipe_info({Base_type_safe_message::type_id()}, Text("Input"), Text("Message containing sensors."))}},
+        {{Sensor_filter_component::output_pipe_id(),
+          Pipe_info({Base_type_safe_message::type_id()}, Text("Output"),
+                    Text("Message with the sensor from the selected index."))}},
+        Processing_mode::Concurrent, Text("Sensor Filter"),
+        Text("The Sensor Filter reads an incoming message containing sensors,\nand passes only the sensor with the "
+             "specified requierments. When Sensor Name is not empty, the sensors with the correct name are let "
+             "through.\nElse the sensor at the specified index is let through.\n\nHelpful in scenarios where only "
+             "a single sensor is required, such as with the Gate component."),
+        {get_control_keyword()}, std::string());
 }
 
 const std::string& Sensor_filter_component::input_pipe_id() {

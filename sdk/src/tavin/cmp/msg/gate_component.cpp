@@ -107,9 +107,8 @@ bool Gate_component::do_process_sequentially(const std::string& input_pipe_id, c
                                              const std::string&) {
     if (input_pipe_id == control_pipe_id()) {
         if (message->get_type_id() != Base_type_safe_message::type_id()) return true;
-        const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());
-        if (!safe) throw Bad_down_cast();
-        const auto base_type = safe->base_type_safe()->read();
+        const auto& holder = base_type_safe_of(message.get());
+        const auto base_type = holder->read();
         if (base_type->sensors_size() == 0) return true;
         const auto& sensor = base_type->sensors(0);
         if (!sensor.has_data() || sensor.data() != pbs::Sensor_DataType_DOUBLE) return true;

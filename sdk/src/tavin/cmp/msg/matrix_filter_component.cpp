@@ -229,9 +229,8 @@ bool Matrix_filter_component::do_start() {
 
 bool Matrix_filter_component::do_process(const std::string& input_pipe_id, const Message_ptr& message,
                                          const std::string&) {
-    const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());
-    if (!safe) throw Bad_down_cast();
-    const auto input = safe->base_type_safe()->read();
+    const auto& holder = base_type_safe_of(message.get());
+    const auto input = holder->read();
     if (sensor_name_.empty() || input->sensors_size() == 0) return true;
     auto copy = std::make_shared<Base_type>(*input);
     copy->clear_sensors();

@@ -179,9 +179,8 @@ bool Numerical_binary_operator_component::do_start() {
 
 bool Numerical_binary_operator_component::do_process_sequentially(const std::string& input_pipe_id,
                                                                   const Message_ptr& message, const std::string&) {
-    const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());
-    if (!safe) throw Bad_down_cast();
-    const auto base_type = safe->base_type_safe()->read();
+    const auto& holder = base_type_safe_of(message.get());
+    const auto base_type = holder->read();
     if (base_type->sensors_size() == 0 || !base_type->sensors(0).has_data()) return true;
     const auto& sensor = base_type->sensors(0);
     if (input_pipe_id == input_a_pipe_id() || input_pipe_id == input_b_pipe_id()) {

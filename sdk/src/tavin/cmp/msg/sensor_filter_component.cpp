@@ -5,7 +5,6 @@
 #include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/cmp/property.h"
 #include "tavin/cmp/property_makers.h"
-#include "tavin/core/exception.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 
 namespace tavin::cmp::msg {
@@ -79,9 +78,8 @@ bool Sensor_filter_component::do_start() {
 
 bool Sensor_filter_component::do_process(const std::string& input_pipe_id, const Message_ptr& message,
                                          const std::string&) {
-    const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());
-    if (!safe) throw Bad_down_cast();
-    const auto input = safe->base_type_safe()->read();
+    const auto& holder = base_type_safe_of(message.get());
+    const auto input = holder->read();
     const auto& sensors = input->sensors();
     // Everything but the sensors is kept.
     auto copy = std::make_shared<Base_type>(*input);

@@ -28,6 +28,7 @@
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
 
+#include "support/hex.h"
 #include "tavin/ext/openssl/crypto/envelope_decryptor.h"
 #include "tavin/ext/openssl/crypto/rsa_key.h"
 #include "tavin/log/logger.h"
@@ -53,16 +54,6 @@ std::string random_bytes(std::size_t size) {
     std::string bytes(size, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(size)) != 1) fail("RAND_bytes");
     return bytes;
-}
-
-std::string hex(const std::string& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
 }
 
 const unsigned char* u8(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
@@ -150,8 +141,8 @@ void run_case(std::size_t part_bytes, const std::string& private_pem, const std:
 
     // openssl reads the concatenated parts as one stream; the padding of
     // all but the last part then decrypts as data, at the same cost.
-    const std::string command = "openssl enc -d -aes-256-cbc -K " + hex(aes_key) + " -iv " + hex(iv) + " -in '" +
-                                cipher_file.string() + "' -out /dev/null";
+    const std::string command = "openssl enc -d -aes-256-cbc -K " + tavin::test::to_hex_digits(aes_key) + " -iv " +
+                                tavin::test::to_hex_digits(iv) + " -in '" + cipher_file.string() + "' -out /dev/null";
     double ours = 1e300, theirs = 1e300;
     for (int run = 0; run < runs; ++run) {
         emitted = 0;

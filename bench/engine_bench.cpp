@@ -100,7 +100,7 @@ struct Result {
 
 Result run_case(bool synchronous, bool statistics, int components, std::size_t payload, int messages) {
     const auto engine =
-        tavin::sch::eng::make_scheduler_engine(tavin::bench::make_line(components, "tavin::bench::Forward_component"), synchronous,
+        tavin::sch::eng::make_scheduler_engine(tavin::test::make_line(components, "tavin::bench::Forward_component"), synchronous,
                                                statistics ? tavin::po::Enable_option::On : tavin::po::Enable_option::Off,
                                                boost::posix_time::seconds(5), 10);
     if (!engine) throw std::runtime_error("no engine");

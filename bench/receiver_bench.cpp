@@ -56,7 +56,7 @@ constexpr int runs = 5;
 class Engine : public tavin::lyr::Scheduler_engine_access {
 public:
     Engine() {
-        engine_ = tavin::sch::eng::make_scheduler_engine(tavin::bench::make_line(0, std::string()), true,
+        engine_ = tavin::sch::eng::make_scheduler_engine(tavin::test::make_line(0, std::string()), true,
                                                          tavin::po::Enable_option::Off, boost::posix_time::seconds(5),
                                                          10);
         if (!engine_) throw std::runtime_error("no engine");

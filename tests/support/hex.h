@@ -36,4 +36,17 @@ inline std::string to_hex(const std::string& bytes) {
     return hex;
 }
 
+// Lower-case pairs with nothing between them, as `openssl enc -K` takes a
+// key.
+inline std::string to_hex_digits(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 0xF];
+    }
+    return hex;
+}
+
 } // namespace tavin::test

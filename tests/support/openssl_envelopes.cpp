@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/command.h"
+#include "support/hex.h"
 #include "support/shell.h"
 
 namespace tavin::test {
@@ -22,16 +23,6 @@ std::string read_file(const fs::path& path) {
 }
 
 void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::string hex(const std::string& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
-}
 
 // Runs an openssl command line; fails the test when it fails.
 void openssl(const std::string& arguments) {
@@ -92,7 +83,7 @@ Envelope Openssl_envelopes::envelope(const Key_pair& keys) {
 std::string Openssl_envelopes::encrypt(const Envelope& envelope, const std::string& plaintext) {
     const auto name = next_name();
     write_file(dir_ / (name + ".plain"), plaintext);
-    openssl("enc -aes-256-cbc -K " + hex(envelope.key) + " -iv " + hex(envelope.iv) + " -in " +
+    openssl("enc -aes-256-cbc -K " + to_hex_digits(envelope.key) + " -iv " + to_hex_digits(envelope.iv) + " -in " +
             path(name + ".plain") + " -out " + path(name + ".enc"));
     return read_file(dir_ / (name + ".enc"));
 }

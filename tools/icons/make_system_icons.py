@@ -9,7 +9,9 @@ the generation's colour, an animal silhouette of ellipses and a ring of
 short strokes; the strokes and trailing blank space bring the document to
 its size.
 
-Usage: make_system_icons.py OUTPUT.cpp
+The build runs it; its output is never checked in.
+
+Usage: make_system_icons.py OUTPUT.h
 """
 import math
 import sys

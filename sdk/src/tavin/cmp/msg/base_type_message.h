@@ -53,6 +53,11 @@ private:
     std::shared_ptr<Base_type_safe> holder_;
 };
 
+// The data of a message that is a Base_type_safe_message; anything else,
+// null included, throws Bad_down_cast. Cheap on the message path: the exact
+// class needs no search through the class hierarchy.
+const std::shared_ptr<Base_type_safe>& base_type_safe_of(const Message* message);
+
 // A new message around a new holder of the envelope, held by nothing but
 // the returned pointer, ready for sending. A null envelope throws
 // Invalid_pointer.

@@ -9,7 +9,6 @@
 #include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/cmp/msg/icons/component_icons.h"
 #include "tavin/cmp/property_makers.h"
-#include "tavin/core/exception.h"
 #include "tavin/msg/container/v1/message_builder.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 
@@ -89,10 +88,9 @@ bool Constant_ascii::do_initialize(const Initialization_context&) {
 }
 
 bool Constant_ascii::do_process(const std::string& input_pipe_id, const Message_ptr& message, const std::string&) {
-    const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());
-    if (!safe) throw Bad_down_cast();
+    const auto& holder = base_type_safe_of(message.get());
     {
-        const auto base_type = safe->base_type_safe()->read();
+        const auto base_type = holder->read();
         if (sensor_index_ < 0 || sensor_index_ >= base_type->sensors_size()) return true;
         const auto& sensor = base_type->sensors(sensor_index_);
         // At least 0.5; NaN compares false.

@@ -5,7 +5,6 @@
 #include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/cmp/msg/branch_registry.h"
 #include "tavin/cmp/shared_properties.h"
-#include "tavin/core/exception.h"
 #include "tavin/msg/system_coordinate.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 
@@ -61,10 +60,9 @@ bool Coordinate_combiner_component::do_start() {
 bool Coordinate_combiner_component::do_process(const std::string& input_pipe_id, const Message_ptr& message,
                                                const std::string&) {
     if (message->get_type_id() != Base_type_safe_message::type_id()) return true;
-    const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());
-    if (!safe) throw Bad_down_cast();
+    const auto& holder = base_type_safe_of(message.get());
     if (!store_) throw std::logic_error("Coordinate combiner without a branch.");
-    store_->update(*safe->base_type_safe());
+    store_->update(*holder);
     return forward_output_message(input_pipe_id, message, message, output_pipe_id());
 }
 

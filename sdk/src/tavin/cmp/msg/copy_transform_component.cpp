@@ -1,6 +1,5 @@
 #include "tavin/cmp/msg/copy_transform_component.h"
 
-#include "tavin/core/exception.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 
 namespace tavin::cmp::msg {
@@ -24,9 +23,8 @@ bool Copy_transform_component::do_start() {
 
 bool Copy_transform_component::do_process(const std::string& input_pipe_id, const Message_ptr& message,
                                           const std::string&) {
-    const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());
-    if (!safe) throw Bad_down_cast();
-    auto copy = std::make_shared<Base_type>(*safe->base_type_safe()->read());
+    const auto& holder = base_type_safe_of(message.get());
+    auto copy = std::make_shared<Base_type>(*holder->read());
     if (transform(*copy)) note_first_use();
     return send_derived_output_message(input_pipe_id, message, make_base_type_safe_message(std::move(copy)),
                                        output_pipe_id());

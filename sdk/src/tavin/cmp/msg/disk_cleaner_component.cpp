@@ -14,7 +14,6 @@
 #include "tavin/cmp/msg/icons/component_icons.h"
 #include "tavin/cmp/msg/named_choice_value_list.h"
 #include "tavin/cmp/property_makers.h"
-#include "tavin/core/exception.h"
 #include "tavin/log/entry.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 #include "tavin/util/app/application_info.h"
@@ -148,11 +147,10 @@ bool Disk_cleaner_component::do_initialize(const Initialization_context&) {
 bool Disk_cleaner_component::do_process_sequentially(const std::string&, const Message_ptr& message,
                                                      const std::string&) {
     if (message->get_type_id() != Base_type_safe_message::type_id()) return true;
-    const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());
-    if (!safe) throw Bad_down_cast();
+    const auto& holder = base_type_safe_of(message.get());
     std::vector<std::string> disks;
     {
-        const auto report = safe->base_type_safe()->read();
+        const auto report = holder->read();
         for (const auto& info : report->systeminfo())
             for (const auto& space : info.diskspaceinfo())
                 if (space.free() < minimum_disk_space_ &&

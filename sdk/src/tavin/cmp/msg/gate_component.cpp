@@ -13,28 +13,6 @@ namespace {
 
 namespace pbs = pb::container::v1::sensors;
 
-Component_info make_info() {
-    return Component_info(
-        "tavin::cmp::msg::Gate_component",
-        {{Gate_component::control_pipe_id(),
-          Pipe_info({Base_type_safe_message::type_id()}, Text("Control"),
-                    Text("Input message with the sensor value that can open or close the Gate."))},
-         {Gate_component::data_pipe_id(),
-          Pipe_info({Message::any_type_id()}, Text("Data"),
-                    Text("The input message that goes through the Gate when opened."))}},
-        {{Gate_component::output_pipe_id(),
-          Pipe_info({Message::any_type_id()}, Text("Output"),
-                    Text("The message from the 'Data' input pipe if the Gate was opened."))}},
-        Processing_mode::Sequential, Text("Gate"),
-        Text("The Gate can block incoming messages, or let them pass through.\n\n"
-             "The Gate has two input pipes.\n"
-             "The \u2018Control\u2019 input pipe is used to determine whether to open or close the Gate.\n"
-             "The input should be a sensor type message containing a value. If this value is strictly greater "
-             "than 0, the Gate will open. If the value is 0 or less, it will close.\n"
-             "The \u2018Data\u2019 input pipe is for the message that will be going through the Gate when opened."),
-        {get_control_keyword()}, icons::make_gate_icon());
-}
-
 } // namespace
 
 Gate_component::Gate_component() {
@@ -56,9 +34,26 @@ Gate_component::Gate_component() {
                             single_pass_));
 }
 
-const Component_info& Gate_component::component_info() {
-    static const Component_info info = make_info();
-    return info;
+Component_info Gate_component::make_component_info() {
+    return Component_info(
+        "tavin::cmp::msg::Gate_component",
+        {{Gate_component::control_pipe_id(),
+          Pipe_info({Base_type_safe_message::type_id()}, Text("Control"),
+                    Text("Input message with the sensor value that can open or close the Gate."))},
+         {Gate_component::data_pipe_id(),
+          Pipe_info({Message::any_type_id()}, Text("Data"),
+                    Text("The input message that goes through the Gate when opened."))}},
+        {{Gate_component::output_pipe_id(),
+          Pipe_info({Message::any_type_id()}, Text("Output"),
+                    Text("The message from the 'Data' input pipe if the Gate was opened."))}},
+        Processing_mode::Sequential, Text("Gate"),
+        Text("The Gate can block incoming messages, or let them pass through.\n\n"
+             "The Gate has two input pipes.\n"
+             "The \u2018Control\u2019 input pipe is used to determine whether to open or close the Gate.\n"
+             "The input should be a sensor type message containing a value. If this value is strictly greater "
+             "than 0, the Gate will open. If the value is 0 or less, it will close.\n"
+             "The \u2018Data\u2019 input pipe is for the message that will be going through the Gate when opened."),
+        {get_control_keyword()}, icons::make_gate_icon());
 }
 
 const std::string& Gate_component::control_pipe_id() {
@@ -112,9 +107,8 @@ bool Gate_component::do_process_sequentially(const std::string& input_pipe_id, c
                                              const std::string&) {
     if (input_pipe_id == control_pipe_id()) {
         if (message->get_type_id() != Base_type_safe_message::type_id()) return true;
-        const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());
-        if (!safe) throw Bad_down_cast();
-        const auto base_type = safe->base_type_safe()->read();
+        const auto& holder = base_type_safe_of(message.get());
+        const auto base_type = holder->read();
         if (base_type->sensors_size() == 0) return true;
         const auto& sensor = base_type->sensors(0);
         if (!sensor.has_data() || sensor.data() != pbs::Sensor_DataType_DOUBLE) return true;

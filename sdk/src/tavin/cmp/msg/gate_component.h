@@ -9,17 +9,16 @@
 #include <cstdint>
 #include <string>
 
+#include "tavin/cmp/msg/built_in_component.h"
 #include "tavin/cmp/msg/once_only_log.h"
-#include "tavin/cmp/other_component.h"
 
 namespace tavin::cmp::msg {
 
-class Gate_component : public Other_component {
+class Gate_component : public Built_in_component<Gate_component> {
 public:
     Gate_component();
 
-    static const Component_info& component_info();
-    const Component_info& get_component_info() const override { return component_info(); }
+    static Component_info make_component_info();
 
     static const std::string& control_pipe_id();   // "control"
     static const std::string& data_pipe_id();      // "data"

@@ -10,19 +10,6 @@ namespace tavin::cmp::msg {
 
 namespace {
 
-Component_info make_info() {
-    return Component_info(
-        "tavin::cmp::msg::Inverter_component",
-        {{Inverter_component::input_pipe_id(),
-          Pipe_info({Base_type_safe_message::type_id()}, Text("Input"), Text("Sensor messages."))}},
-        {{Inverter_component::output_pipe_id(),
-          Pipe_info({Base_type_safe_message::type_id()}, Text("Output"), Text("The inverted sensor messages."))}},
-        Processing_mode::Concurrent, Text("Inverter"),
-        Text("The Inverter reads all values from sensor messages and inverts them.\n\nPositive values will become "
-             "negative and vice-versa.\nThe values 25, -19, 0 will become -25, 19, 0, respectively."),
-        {get_control_keyword()}, icons::make_inverter_icon());
-}
-
 // The minimum has no negation in two's complement: it saturates.
 template <typename Integer>
 Integer negate_saturating(Integer value) {
@@ -38,11 +25,19 @@ bool negate_all(List& values, Negate negate) {
 } // namespace
 
 Inverter_component::Inverter_component()
-    : Copy_transform_component(Text("Inverter '%s' has inverted for the first time since start.")) {}
+    : Built_in_component(Text("Inverter '%s' has inverted for the first time since start.")) {}
 
-const Component_info& Inverter_component::component_info() {
-    static const Component_info info = make_info();
-    return info;
+Component_info Inverter_component::make_component_info() {
+    return Component_info(
+        "tavin::cmp::msg::Inverter_component",
+        {{Inverter_component::input_pipe_id(),
+          Pipe_info({Base_type_safe_message::type_id()}, Text("Input"), Text("Sensor messages."))}},
+        {{Inverter_component::output_pipe_id(),
+          Pipe_info({Base_type_safe_message::type_id()}, Text("Output"), Text("The inverted sensor messages."))}},
+        Processing_mode::Concurrent, Text("Inverter"),
+        Text("The Inverter reads all values from sensor messages and inverts them.\n\nPositive values will become "
+             "negative and vice-versa.\nThe values 25, -19, 0 will become -25, 19, 0, respectively."),
+        {get_control_keyword()}, icons::make_inverter_icon());
 }
 
 const std::string& Inverter_component::input_pipe_id() {

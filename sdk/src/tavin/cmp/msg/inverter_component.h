@@ -4,16 +4,16 @@
 // minimum, which has no negation, becomes the maximum. Unsigned and text
 // values are left as they are.
 
+#include "tavin/cmp/msg/built_in_component.h"
 #include "tavin/cmp/msg/copy_transform_component.h"
 
 namespace tavin::cmp::msg {
 
-class Inverter_component : public Copy_transform_component {
+class Inverter_component : public Built_in_component<Inverter_component, Copy_transform_component> {
 public:
     Inverter_component();
 
-    static const Component_info& component_info();
-    const Component_info& get_component_info() const override { return component_info(); }
+    static Component_info make_component_info();
 
     static const std::string& input_pipe_id();  // "input"
 

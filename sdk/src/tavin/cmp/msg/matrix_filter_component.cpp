@@ -15,22 +15,6 @@ namespace {
 
 namespace pbs = pb::container::v1::sensors;
 
-Component_info make_info() {
-    return Component_info(
-        "tavin::cmp::msg::Matrix_filter_component",
-        {{Matrix_filter_component::input_pipe_id(),
-          Pipe_info({Base_type_safe_message::type_id()}, Text("Input"), Text("Message containing sensors."))}},
-        {{Matrix_filter_component::output_pipe_id(),
-          Pipe_info({Base_type_safe_message::type_id()}, Text("Output"),
-                    Text("Message with the sensor from the selected index."))}},
-        Processing_mode::Concurrent, Text("Matrix Filter"),
-        Text("The Matrix Filter reads an incoming message containing sensors,\nand passes only the sensor with the "
-             "specified requierments. When Sensor Name is not empty, the sensors with the correct name are let "
-             "through.\nElse the sensor at the specified index is let through. The matrix in the sensor is filtered "
-             "based in the given indices.\n\nHelpful in scenarios where only a single complex sensor is required."),
-        {get_control_keyword()}, std::string());
-}
-
 void log_line(log::Severity severity, const char* text) { log::Entry(severity).write(Text(text)); }
 
 // A half-open range clipped to [0, limit).
@@ -154,9 +138,20 @@ Matrix_filter_component::Matrix_filter_component() {
           defaults.column_end);
 }
 
-const Component_info& Matrix_filter_component::component_info() {
-    static const Component_info info = make_info();
-    return info;
+Component_info Matrix_filter_component::make_component_info() {
+    return Component_info(
+        "tavin::cmp::msg::Matrix_filter_component",
+        {{Matrix_filter_component::input_pipe_id(),
+          Pipe_info({Base_type_safe_message::type_id()}, Text("Input"), Text("Message containing sensors."))}},
+        {{Matrix_filter_component::output_pipe_id(),
+          Pipe_info({Base_type_safe_message::type_id()}, Text("Output"),
+                    Text("Message with the sensor from the selected index."))}},
+        Processing_mode::Concurrent, Text("Matrix Filter"),
+        Text("The Matrix Filter reads an incoming message containing sensors,\nand passes only the sensor with the "
+             "specified requierments. When Sensor Name is not empty, the sensors with the correct name are let "
+             "through.\nElse the sensor at the specified index is let through. The matrix in the sensor is filtered "
+             "based in the given indices.\n\nHelpful in scenarios where only a single complex sensor is required."),
+        {get_control_keyword()}, std::string());
 }
 
 const std::string& Matrix_filter_component::input_pipe_id() {
@@ -234,9 +229,8 @@ bool Matrix_filter_component::do_start() {
 
 bool Matrix_filter_component::do_process(const std::string& input_pipe_id, const Message_ptr& message,
                                          const std::string&) {
-    const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());
-    if (!safe) throw Bad_down_cast();
-    const auto input = safe->base_type_safe()->read();
+    const auto& holder = base_type_safe_of(message.get());
+    const auto input = holder->read();
     if (sensor_name_.empty() || input->sensors_size() == 0) return true;
     auto copy = std::make_shared<Base_type>(*input);
     copy->clear_sensors();

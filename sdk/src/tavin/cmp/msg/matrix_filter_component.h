@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "tavin/cmp/msg/built_in_component.h"
 #include "tavin/cmp/msg/once_only_log.h"
-#include "tavin/cmp/other_component.h"
 
 namespace tavin::cmp::msg {
 
@@ -23,12 +23,11 @@ namespace tavin::cmp::msg {
 // minus counts from 2^32 ("-1" is 4294967295). Anything else: none.
 std::optional<std::uint32_t> parse_sensor_index(const std::string& text);
 
-class Matrix_filter_component : public Other_component {
+class Matrix_filter_component : public Built_in_component<Matrix_filter_component> {
 public:
     Matrix_filter_component();
 
-    static const Component_info& component_info();
-    const Component_info& get_component_info() const override { return component_info(); }
+    static Component_info make_component_info();
 
     static const std::string& input_pipe_id();      // "input"
     static const std::string& output_pipe_id();     // "output"

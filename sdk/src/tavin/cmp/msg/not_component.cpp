@@ -9,7 +9,12 @@ namespace {
 
 namespace pbs = pb::container::v1::sensors;
 
-Component_info make_info() {
+} // namespace
+
+Not_component::Not_component()
+    : Built_in_component(Text("Not '%s' has anything done for the first time since start.")) {}
+
+Component_info Not_component::make_component_info() {
     return Component_info(
         "tavin::cmp::msg::Not_component",
         {{Not_component::input_pipe_id(),
@@ -23,16 +28,6 @@ Component_info make_info() {
              "indicates \u2018true\u2019), it makes it 0 (which means \u2018false\u2019).\nThis also works the "
              "other way around, a double value of 0 or less ('false') becomes 1 (\u2018true\u2019)."),
         {get_control_keyword()}, icons::make_not_icon());
-}
-
-} // namespace
-
-Not_component::Not_component()
-    : Copy_transform_component(Text("Not '%s' has anything done for the first time since start.")) {}
-
-const Component_info& Not_component::component_info() {
-    static const Component_info info = make_info();
-    return info;
 }
 
 const std::string& Not_component::input_pipe_id() {

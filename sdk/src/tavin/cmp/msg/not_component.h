@@ -3,16 +3,16 @@
 // values: above zero becomes 0.0, anything else (NaN included) 1.0. Only
 // sensors that declare DOUBLE data are touched.
 
+#include "tavin/cmp/msg/built_in_component.h"
 #include "tavin/cmp/msg/copy_transform_component.h"
 
 namespace tavin::cmp::msg {
 
-class Not_component : public Copy_transform_component {
+class Not_component : public Built_in_component<Not_component, Copy_transform_component> {
 public:
     Not_component();
 
-    static const Component_info& component_info();
-    const Component_info& get_component_info() const override { return component_info(); }
+    static Component_info make_component_info();
 
     static const std::string& input_pipe_id();  // "control"
 

@@ -52,20 +52,6 @@ Pipe_info sensor_pipe(const char* name, const char* description) {
     return Pipe_info({Base_type_safe_message::type_id()}, Text(name), Text(description));
 }
 
-Component_info make_info() {
-    using C = Numerical_binary_operator_component;
-    return Component_info(
-        "tavin::cmp::msg::Numerical_binary_operator_component",
-        {{C::control_pipe_id(), sensor_pipe("control", "Any base type safe message.")},
-         {C::input_a_pipe_id(), sensor_pipe("input A", "Message containing sensors.")},
-         {C::input_b_pipe_id(), sensor_pipe("input B", "Message containing sensors.")}},
-        {{C::output_pipe_id(), sensor_pipe("output", "Message container the result as a sensor message.")}},
-        Processing_mode::Sequential, Text("Numerical Binary Operator"),
-        Text("The Numerical binary operator takes sensor messages on two input pipes (\"A\" and \"B\"). When any "
-             "message is send to the \"control\" input pipe, the chosen binary operator is applied to the input."),
-        {get_control_keyword()}, std::string());
-}
-
 template <typename List>
 void take(const List& values, std::int32_t index, Operand_value& value) {
     if (index < values.size()) value = values.Get(index);
@@ -117,9 +103,18 @@ Numerical_binary_operator_component::Numerical_binary_operator_component(std::sh
 
 Numerical_binary_operator_component::~Numerical_binary_operator_component() = default;
 
-const Component_info& Numerical_binary_operator_component::component_info() {
-    static const Component_info info = make_info();
-    return info;
+Component_info Numerical_binary_operator_component::make_component_info() {
+    using C = Numerical_binary_operator_component;
+    return Component_info(
+        "tavin::cmp::msg::Numerical_binary_operator_component",
+        {{C::control_pipe_id(), sensor_pipe("control", "Any base type safe message.")},
+         {C::input_a_pipe_id(), sensor_pipe("input A", "Message containing sensors.")},
+         {C::input_b_pipe_id(), sensor_pipe("input B", "Message containing sensors.")}},
+        {{C::output_pipe_id(), sensor_pipe("output", "Message container the result as a sensor message.")}},
+        Processing_mode::Sequential, Text("Numerical Binary Operator"),
+        Text("The Numerical binary operator takes sensor messages on two input pipes (\"A\" and \"B\"). When any "
+             "message is send to the \"control\" input pipe, the chosen binary operator is applied to the input."),
+        {get_control_keyword()}, std::string());
 }
 
 const std::string& Numerical_binary_operator_component::control_pipe_id() {
@@ -184,9 +179,8 @@ bool Numerical_binary_operator_component::do_start() {
 
 bool Numerical_binary_operator_component::do_process_sequentially(const std::string& input_pipe_id,
                                                                   const Message_ptr& message, const std::string&) {
-    const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());
-    if (!safe) throw Bad_down_cast();
-    const auto base_type = safe->base_type_safe()->read();
+    const auto& holder = base_type_safe_of(message.get());
+    const auto base_type = holder->read();
     if (base_type->sensors_size() == 0 || !base_type->sensors(0).has_data()) return true;
     const auto& sensor = base_type->sensors(0);
     if (input_pipe_id == input_a_pipe_id() || input_pipe_id == input_b_pipe_id()) {

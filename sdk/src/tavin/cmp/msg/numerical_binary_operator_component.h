@@ -12,9 +12,9 @@
 #include <string>
 
 #include "tavin/cmp/msg/apply_operation.h"
+#include "tavin/cmp/msg/built_in_component.h"
 #include "tavin/cmp/msg/operand_value.h"
 #include "tavin/cmp/msg/unit_type_bijection.h"
-#include "tavin/cmp/other_component.h"
 #include "tavin/core/enum_info.h"
 
 namespace tavin::time {
@@ -31,7 +31,7 @@ namespace tavin::cmp::msg {
 // The operation choice, from the operation table.
 std::unique_ptr<Property> make_operation_property(Text display_name, Text description, Binary_operation default_value);
 
-class Numerical_binary_operator_component : public Other_component {
+class Numerical_binary_operator_component : public Built_in_component<Numerical_binary_operator_component> {
 public:
     using Operation = Binary_operation;
 
@@ -40,8 +40,7 @@ public:
     explicit Numerical_binary_operator_component(std::shared_ptr<time::Clock> clock);
     ~Numerical_binary_operator_component() override;
 
-    static const Component_info& component_info();
-    const Component_info& get_component_info() const override { return component_info(); }
+    static Component_info make_component_info();
 
     static const std::string& control_pipe_id();  // "control_pipe"
     static const std::string& input_a_pipe_id();  // "inputA"

@@ -11,22 +11,6 @@ namespace {
 namespace pbs = pb::container::v1::sensors;
 namespace pbu = pb::container::v1::units;
 
-Component_info make_info() {
-    return Component_info(
-        "tavin::cmp::msg::Real_to_logical_component",
-        {{Real_to_logical_component::input_pipe_id(),
-          Pipe_info({Base_type_safe_message::type_id()}, Text("Input"), Text("Sensor message."))}},
-        {{Real_to_logical_component::output_pipe_id(),
-          Pipe_info({Base_type_safe_message::type_id()}, Text("Output"),
-                    Text("Sensor message with the converted values."))}},
-        Processing_mode::Concurrent, Text("Real To Logical"),
-        Text("The Real To Logical component reads incoming sensor messages and converts the sensor values into\n"
-             "logical values by comparing them to a specified threshold value.\n\n"
-             "If the sensor values are higher than the threshold they will be converted to 1. If the sensor value "
-             "is\nthe same or lower than the threshold,  it will become 0."),
-        {get_control_keyword()}, std::string());
-}
-
 // Appends the comparison of each value to the doubles and empties the list.
 template <typename List>
 bool convert_into_doubles(List& values, pbs::Sensor& sensor, double threshold) {
@@ -55,16 +39,27 @@ bool convert(pbs::Sensor& sensor, double threshold) {
 } // namespace
 
 Real_to_logical_component::Real_to_logical_component()
-    : Copy_transform_component(Text("Real_to_logical '%s' has functioned for the first time since start.")) {
+    : Built_in_component(Text("Real_to_logical '%s' has functioned for the first time since start.")) {
     add_shared_property(threshold_id(),
                         make_shared_double_property(Text("Threshold"),
                                                     Text("The threshold value to compare the sensor values to."),
                                                     threshold_));
 }
 
-const Component_info& Real_to_logical_component::component_info() {
-    static const Component_info info = make_info();
-    return info;
+Component_info Real_to_logical_component::make_component_info() {
+    return Component_info(
+        "tavin::cmp::msg::Real_to_logical_component",
+        {{Real_to_logical_component::input_pipe_id(),
+          Pipe_info({Base_type_safe_message::type_id()}, Text("Input"), Text("Sensor message."))}},
+        {{Real_to_logical_component::output_pipe_id(),
+          Pipe_info({Base_type_safe_message::type_id()}, Text("Output"),
+                    Text("Sensor message with the converted values."))}},
+        Processing_mode::Concurrent, Text("Real To Logical"),
+        Text("The Real To Logical component reads incoming sensor messages and converts the sensor values into\n"
+             "logical values by comparing them to a specified threshold value.\n\n"
+             "If the sensor values are higher than the threshold they will be converted to 1. If the sensor value "
+             "is\nthe same or lower than the threshold,  it will become 0."),
+        {get_control_keyword()}, std::string());
 }
 
 const std::string& Real_to_logical_component::input_pipe_id() {

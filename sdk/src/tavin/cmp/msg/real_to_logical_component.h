@@ -4,16 +4,16 @@
 // doubles. A converted sensor becomes DOUBLE with Normalized units; text
 // and undeclared sensors are left as they are.
 
+#include "tavin/cmp/msg/built_in_component.h"
 #include "tavin/cmp/msg/copy_transform_component.h"
 
 namespace tavin::cmp::msg {
 
-class Real_to_logical_component : public Copy_transform_component {
+class Real_to_logical_component : public Built_in_component<Real_to_logical_component, Copy_transform_component> {
 public:
     Real_to_logical_component();
 
-    static const Component_info& component_info();
-    const Component_info& get_component_info() const override { return component_info(); }
+    static Component_info make_component_info();
 
     static const std::string& input_pipe_id();  // "input"
     static const std::string& threshold_id();   // "threshold_id"

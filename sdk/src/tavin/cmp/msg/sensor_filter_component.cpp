@@ -5,28 +5,11 @@
 #include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/cmp/property.h"
 #include "tavin/cmp/property_makers.h"
-#include "tavin/core/exception.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 
 namespace tavin::cmp::msg {
 
 namespace {
-
-Component_info make_info() {
-    return Component_info(
-        "tavin::cmp::msg::Sensor_filter_component",
-        {{Sensor_filter_component::input_pipe_id(),
-          Pipe_info({Base_type_safe_message::type_id()}, Text("Input"), Text("Message containing sensors."))}},
-        {{Sensor_filter_component::output_pipe_id(),
-          Pipe_info({Base_type_safe_message::type_id()}, Text("Output"),
-                    Text("Message with the sensor from the selected index."))}},
-        Processing_mode::Concurrent, Text("Sensor Filter"),
-        Text("The Sensor Filter reads an incoming message containing sensors,\nand passes only the sensor with the "
-             "specified requierments. When Sensor Name is not empty, the sensors with the correct name are let "
-             "through.\nElse the sensor at the specified index is let through.\n\nHelpful in scenarios where only "
-             "a single sensor is required, such as with the Gate component."),
-        {get_control_keyword()}, std::string());
-}
 
 } // namespace
 
@@ -43,9 +26,20 @@ Sensor_filter_component::Sensor_filter_component() {
             sensor_index_));
 }
 
-const Component_info& Sensor_filter_component::component_info() {
-    static const Component_info info = make_info();
-    return info;
+Component_info Sensor_filter_component::make_component_info() {
+    return Component_info(
+        "tavin::cmp::msg::Sensor_filter_component",
+        {{Sensor_filter_component::input_pipe_id(),
+          Pipe_info({Base_type_safe_message::type_id()}, Text("Input"), Text("Message containing sensors."))}},
+        {{Sensor_filter_component::output_pipe_id(),
+          Pipe_info({Base_type_safe_message::type_id()}, Text("Output"),
+                    Text("Message with the sensor from the selected index."))}},
+        Processing_mode::Concurrent, Text("Sensor Filter"),
+        Text("The Sensor Filter reads an incoming message containing sensors,\nand passes only the sensor with the "
+             "specified requierments. When Sensor Name is not empty, the sensors with the correct name are let "
+             "through.\nElse the sensor at the specified index is let through.\n\nHelpful in scenarios where only "
+             "a single sensor is required, such as with the Gate component."),
+        {get_control_keyword()}, std::string());
 }
 
 const std::string& Sensor_filter_component::input_pipe_id() {
@@ -84,9 +78,8 @@ bool Sensor_filter_component::do_start() {
 
 bool Sensor_filter_component::do_process(const std::string& input_pipe_id, const Message_ptr& message,
                                          const std::string&) {
-    const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());
-    if (!safe) throw Bad_down_cast();
-    const auto input = safe->base_type_safe()->read();
+    const auto& holder = base_type_safe_of(message.get());
+    const auto input = holder->read();
     const auto& sensors = input->sensors();
     // Everything but the sensors is kept.
     auto copy = std::make_shared<Base_type>(*input);

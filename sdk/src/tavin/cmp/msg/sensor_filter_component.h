@@ -10,17 +10,16 @@
 #include <cstdint>
 #include <string>
 
+#include "tavin/cmp/msg/built_in_component.h"
 #include "tavin/cmp/msg/once_only_log.h"
-#include "tavin/cmp/other_component.h"
 
 namespace tavin::cmp::msg {
 
-class Sensor_filter_component : public Other_component {
+class Sensor_filter_component : public Built_in_component<Sensor_filter_component> {
 public:
     Sensor_filter_component();
 
-    static const Component_info& component_info();
-    const Component_info& get_component_info() const override { return component_info(); }
+    static Component_info make_component_info();
 
     static const std::string& input_pipe_id();     // "input"
     static const std::string& output_pipe_id();    // "output"

@@ -6,7 +6,6 @@
 
 #include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/cmp/stream_index.h"
-#include "tavin/core/exception.h"
 #include "tavin/log/entry.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 
@@ -60,11 +59,10 @@ bool Stream_desequencer_component::do_initialize(const Initialization_context&) 
 
 bool Stream_desequencer_component::do_process_sequentially(const std::string& input_pipe_id,
                                                            const Message_ptr& message, const std::string&) {
-    const auto* safe = dynamic_cast<const Base_type_safe_message*>(message.get());
-    if (!safe) throw Bad_down_cast();
+    const auto& holder = base_type_safe_of(message.get());
     std::optional<std::string> stream_index;
     {
-        const auto base_type = safe->base_type_safe()->read();
+        const auto base_type = holder->read();
         if (base_type->data_size() > 0 && base_type->data(0).streamindices_size() > 0)
             stream_index = base_type->data(0).streamindices(0);
     }

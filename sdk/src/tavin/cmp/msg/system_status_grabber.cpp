@@ -36,17 +36,6 @@ using Platform_cpu_monitor = ext::hwmon::CPU_monitor_base;
 
 const char* const log_prefix = "[System_status_grabber] ";
 
-Component_info make_info() {
-    return Component_info(
-        "tavin::cmp::msg::System_status_grabber", {},
-        {{System_status_grabber::output_pipe_id(),
-          Pipe_info({Base_type_safe_message::type_id()}, Text("Output"), Text("CPU and Disk usage information."))}},
-        Processing_mode::Autonomous, Text("System Status"),
-        Text("The disk status grabber periodically checks the system for disk space and CPU usage.\n"
-             "This can be used in conjunction with the Disk Cleaner component. See that component for more info.\n"),
-        {get_debug_keyword()}, icons::make_system_status_icon());
-}
-
 void log_warning(const std::string& text, log::Entry entry = log::Entry(log::Severity::Warning)) {
     entry.write(Text(log_prefix + text));
 }
@@ -84,9 +73,15 @@ System_status_grabber::System_status_grabber() : disk_warning_(std::make_unique<
 // The runnables call into this object: end them before the members go.
 System_status_grabber::~System_status_grabber() { stop_runnables(); }
 
-const Component_info& System_status_grabber::component_info() {
-    static const Component_info info = make_info();
-    return info;
+Component_info System_status_grabber::make_component_info() {
+    return Component_info(
+        "tavin::cmp::msg::System_status_grabber", {},
+        {{System_status_grabber::output_pipe_id(),
+          Pipe_info({Base_type_safe_message::type_id()}, Text("Output"), Text("CPU and Disk usage information."))}},
+        Processing_mode::Autonomous, Text("System Status"),
+        Text("The disk status grabber periodically checks the system for disk space and CPU usage.\n"
+             "This can be used in conjunction with the Disk Cleaner component. See that component for more info.\n"),
+        {get_debug_keyword()}, icons::make_system_status_icon());
 }
 
 const std::string& System_status_grabber::output_pipe_id() {

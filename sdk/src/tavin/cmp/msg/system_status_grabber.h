@@ -14,17 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "tavin/cmp/other_component.h"
+#include "tavin/cmp/msg/built_in_component.h"
 
 namespace tavin::cmp::msg {
 
-class System_status_grabber : public Other_component {
+class System_status_grabber : public Built_in_component<System_status_grabber> {
 public:
     System_status_grabber();
     ~System_status_grabber() override;
 
-    static const Component_info& component_info();
-    const Component_info& get_component_info() const override { return component_info(); }
+    static Component_info make_component_info();
 
     // Pipe and property ids.
     static const std::string& output_pipe_id();                      // "output-pipe"

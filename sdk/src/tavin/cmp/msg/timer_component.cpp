@@ -25,16 +25,6 @@ const std::string& empty_type() { return get_timer_message_types()[2]; }
 const std::string& base_type_safe_type() { return get_timer_message_types()[0]; }
 const std::string& sensor_type() { return get_timer_message_types()[1]; }
 
-Component_info make_info() {
-    return Component_info(
-        "tavin::cmp::msg::Timer_component", {},
-        {{Timer_component::output_pipe_id(),
-          Pipe_info({Empty_message::type_id(), Base_type_safe_message::type_id()}, Text("Output"),
-                    Text("Message of the specified 'Output Message Type' containing 'Payload'."))}},
-        Processing_mode::Autonomous, Text("Timer"), Text("The Timer periodically sends messages to components."),
-        {get_debug_keyword()}, icons::make_timer_icon());
-}
-
 } // namespace
 
 const std::vector<std::string>& get_timer_message_types() {
@@ -70,9 +60,14 @@ Timer_component::Timer_component() {
 // The runnable calls into this object: end it before the members go.
 Timer_component::~Timer_component() { stop_runnables(); }
 
-const Component_info& Timer_component::component_info() {
-    static const Component_info info = make_info();
-    return info;
+Component_info Timer_component::make_component_info() {
+    return Component_info(
+        "tavin::cmp::msg::Timer_component", {},
+        {{Timer_component::output_pipe_id(),
+          Pipe_info({Empty_message::type_id(), Base_type_safe_message::type_id()}, Text("Output"),
+                    Text("Message of the specified 'Output Message Type' containing 'Payload'."))}},
+        Processing_mode::Autonomous, Text("Timer"), Text("The Timer periodically sends messages to components."),
+        {get_debug_keyword()}, icons::make_timer_icon());
 }
 
 const std::string& Timer_component::output_pipe_id() {

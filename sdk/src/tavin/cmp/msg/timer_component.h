@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tavin/cmp/other_component.h"
+#include "tavin/cmp/msg/built_in_component.h"
 
 namespace tavin::cmp::msg {
 
@@ -21,7 +21,7 @@ namespace tavin::cmp::msg {
 // "sensor", "empty".
 const std::vector<std::string>& get_timer_message_types();
 
-class Timer_component : public Other_component {
+class Timer_component : public Built_in_component<Timer_component> {
 public:
     struct Settings {
         double interval = 0.25;  // seconds
@@ -33,8 +33,7 @@ public:
     Timer_component();
     ~Timer_component() override;
 
-    static const Component_info& component_info();
-    const Component_info& get_component_info() const override { return component_info(); }
+    static Component_info make_component_info();
 
     // Pipe and property ids.
     static const std::string& output_pipe_id();              // "output"

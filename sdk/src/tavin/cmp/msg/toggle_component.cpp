@@ -18,7 +18,17 @@ Pipe_info output_pipe(const char* name, const char* description) {
     return Pipe_info({Base_type_safe_message::type_id()}, Text(name), Text(description));
 }
 
-Component_info make_info() {
+} // namespace
+
+Toggle_component::Toggle_component() {
+    add_shared_property(
+        start_with_high_id(),
+        make_shared_bool_property(Text("Start With High"),
+                                  Text("If true, Toggle will start on High. If false, Toggle will start on Low."),
+                                  high_));
+}
+
+Component_info Toggle_component::make_component_info() {
     return Component_info(
         "tavin::cmp::msg::Toggle_component",
         {{Toggle_component::input_pipe_id(), Pipe_info({Message::any_type_id()}, Text("Input"),
@@ -38,21 +48,6 @@ Component_info make_info() {
              "the message through the High output pipe, and similarly for the Low state.\n"
              "The \u2018Both\u2019 output pipe will always send the message regardless of the Toggle's state."),
         {get_control_keyword()}, std::string());
-}
-
-} // namespace
-
-Toggle_component::Toggle_component() {
-    add_shared_property(
-        start_with_high_id(),
-        make_shared_bool_property(Text("Start With High"),
-                                  Text("If true, Toggle will start on High. If false, Toggle will start on Low."),
-                                  high_));
-}
-
-const Component_info& Toggle_component::component_info() {
-    static const Component_info info = make_info();
-    return info;
 }
 
 const std::string& Toggle_component::input_pipe_id() {

@@ -10,16 +10,15 @@
 #include <string>
 
 #include "tavin/cmp/msg/once_only_log.h"
-#include "tavin/cmp/other_component.h"
+#include "tavin/cmp/msg/built_in_component.h"
 
 namespace tavin::cmp::msg {
 
-class Toggle_component : public Other_component {
+class Toggle_component : public Built_in_component<Toggle_component> {
 public:
     Toggle_component();
 
-    static const Component_info& component_info();
-    const Component_info& get_component_info() const override { return component_info(); }
+    static Component_info make_component_info();
 
     static const std::string& input_pipe_id();            // "control"
     static const std::string& both_pipe_id();             // "both"

@@ -1,7 +1,6 @@
 #include "tavin/lyr/prs/data_receiver_output_pipe.h"
 
 #include <string>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -127,12 +126,7 @@ void Data_receiver_output_pipe::deliver(const std::shared_ptr<const sch::Schedul
     const std::string& type_id = message->get_type_id();
     const std::string& base_type_safe = cmp::msg::Base_type_safe_message::type_id();
     if (&type_id != &base_type_safe && type_id != base_type_safe) return;
-    // The exact class needs no search through the class hierarchy.
-    const auto* typed = typeid(*message) == typeid(cmp::msg::Base_type_safe_message)
-                            ? static_cast<const cmp::msg::Base_type_safe_message*>(message.get())
-                            : dynamic_cast<const cmp::msg::Base_type_safe_message*>(message.get());
-    if (typed == nullptr) throw Bad_down_cast();
-    const Data_ptr& data = typed->base_type_safe();
+    const Data_ptr& data = cmp::msg::base_type_safe_of(message.get());
 
     bool encrypted = false;
     bool accepted = false;

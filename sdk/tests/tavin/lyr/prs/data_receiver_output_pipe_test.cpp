@@ -12,17 +12,15 @@
 
 #include "support/eventually.h"
 #include "support/gate.h"
+#include "support/line_pipeline.h"
 #include "support/log_capture.h"
 #include "support/openssl_envelopes.h"
 #include "receiver_consumer.h"
-#include "tavin/core/system_kind.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/lyr/scheduler_engine_access.h"
 #include "tavin/lyr/source.h"
-#include "tavin/msg/controlmessages/v1/pipeline.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
-#include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
 #include "tavin/sch/eng/make_scheduler_engine.h"
 #include "tavin/sch/scheduler_data.h"
 #include "tavin/sch/scheduler_engine.h"
@@ -41,20 +39,7 @@ namespace v1 = pb::container::v1;
 class Engine : public Scheduler_engine_access {
 public:
     Engine() {
-        auto pipeline = *msg::controlmessages::v1::make_pipeline(System_kind::System_v2);
-        auto& settings = msg::controlmessages::v1::mutable_recording_settings(pipeline);
-        auto* in = settings.add_pipelineinputpipes();
-        in->set_id(1000);
-        in->set_name("in");
-        auto* out = settings.add_pipelineoutputpipes();
-        out->set_id(1001);
-        out->set_name("out");
-        auto* connection = settings.add_pipelinecomponentconnections();
-        connection->set_fromid(1000);
-        connection->set_toid(1001);
-        connection->set_order(0);
-        connection->set_threadmode(pb::controlmessages::v1::PipelineComponentConnection::UNKNOWN);
-        engine_ = sch::eng::make_scheduler_engine(pipeline, true, po::Enable_option::Off,
+        engine_ = sch::eng::make_scheduler_engine(test::make_line(0, std::string()), true, po::Enable_option::Off,
                                                   boost::posix_time::seconds(5), 10);
         if (!engine_) throw std::runtime_error("no engine");
         find_pipe("in")->connect_source(producer_);

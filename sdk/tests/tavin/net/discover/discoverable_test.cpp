@@ -2,6 +2,9 @@
 
 #include <fstream>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
@@ -45,26 +48,29 @@ TEST(Discoverable, AnswersWithTheSystemsDescription) {
     auto got = test::read_answers(*peer);
     ASSERT_TRUE(got);
     ASSERT_EQ(got->size(), 1u);
+    const std::pair<const char*, std::string> expected[] = {
+        {"port", std::to_string(pull_port)},
+        {"request", "0"},
+        {"response", "0"},
+        {"events", "1"},
+        {"event_type", "54"},
+        {"systems", "1"},
+        {"system", "1"},
+        {"system_version", "2"},
+        {"hostname", util::local_host_name()},
+        {"guid", "guid-7"},
+        {"name", "-"},
+        {"icon_size", "4002"},
+        {"services", "2"},
+        {"s0_url", "tcp://*:12345"},
+        {"s0_urn", "tavin:service/control"},
+        {"s0_protocol", "5"},
+        {"s1_url", "tcp://*:12346"},
+        {"s1_urn", "tavin:service/events"},
+        {"s1_protocol", "3"},
+    };
     auto& answer = got->front();
-    EXPECT_EQ(answer["port"], std::to_string(pull_port));
-    EXPECT_EQ(answer["request"], "0");
-    EXPECT_EQ(answer["response"], "0");
-    EXPECT_EQ(answer["events"], "1");
-    EXPECT_EQ(answer["event_type"], "54");
-    EXPECT_EQ(answer["systems"], "1");
-    EXPECT_EQ(answer["system"], "1");
-    EXPECT_EQ(answer["system_version"], "2");
-    EXPECT_EQ(answer["hostname"], util::local_host_name());
-    EXPECT_EQ(answer["guid"], "guid-7");
-    EXPECT_EQ(answer["name"], "-");
-    EXPECT_EQ(answer["icon_size"], "4002");
-    EXPECT_EQ(answer["services"], "2");
-    EXPECT_EQ(answer["s0_url"], "tcp://*:12345");
-    EXPECT_EQ(answer["s0_urn"], "tavin:service/control");
-    EXPECT_EQ(answer["s0_protocol"], "5");
-    EXPECT_EQ(answer["s1_url"], "tcp://*:12346");
-    EXPECT_EQ(answer["s1_urn"], "tavin:service/events");
-    EXPECT_EQ(answer["s1_protocol"], "3");
+    for (const auto& [key, value] : expected) EXPECT_EQ(answer[key], value) << key;
     const auto lint = test::shell("xmllint --noout " + test::shell_quote((dir / "icon.svg").string()) + " 2>&1");
     EXPECT_EQ(lint.exit_code, 0) << lint.out;
 }

@@ -1,34 +1,19 @@
 #include "tavin/cmp/msg/icons/component_icons.h"
 
+#include "tavin/cmp/msg/icons/svg_drawing.h"
+
 namespace tavin::cmp::msg::icons {
 
 std::string make_gate_icon() {
     // A barred gate hung between two capped posts under a top bar.
-    return R"svg(<?xml version="1.0" encoding="utf-8"?>
-<svg version="1.1" xmlns="http://www.w3.org/2000/svg" x="0px" y="0px" width="33.952" height="40.1211" viewBox="0 0 33.952 40.1211">
-<title>gate_icon_1</title>
-<defs>
-<linearGradient id="post" x1="0" y1="0" x2="1" y2="0">
-<stop offset="0" stop-color="#BDBDBD"/>
-<stop offset="1" stop-color="#616161"/>
-</linearGradient>
-<linearGradient id="cap" x1="0" y1="0" x2="0" y2="1">
-<stop offset="0" stop-color="#E0E0E0"/>
-<stop offset="1" stop-color="#757575"/>
-</linearGradient>
-<linearGradient id="bar" x1="0" y1="0" x2="0" y2="1">
-<stop offset="0" stop-color="#9E9E9E"/>
-<stop offset="1" stop-color="#424242"/>
-</linearGradient>
-<linearGradient id="rail" x1="0" y1="0" x2="0" y2="1">
-<stop offset="0" stop-color="#D6D6D6"/>
-<stop offset="1" stop-color="#8A8A8A"/>
-</linearGradient>
-<linearGradient id="brace" x1="0" y1="1" x2="1" y2="0">
-<stop offset="0" stop-color="#7A7A7A"/>
-<stop offset="1" stop-color="#C2C2C2"/>
-</linearGradient>
-</defs>
+    std::string svg = open_drawing("33.952", "40.1211", "gate_icon_1");
+    svg += "<defs>\n";
+    svg += linear_gradient("post", "0", "0", "1", "0", {{"0", "#BDBDBD"}, {"1", "#616161"}});
+    svg += linear_gradient("cap", "0", "0", "0", "1", {{"0", "#E0E0E0"}, {"1", "#757575"}});
+    svg += linear_gradient("bar", "0", "0", "0", "1", {{"0", "#9E9E9E"}, {"1", "#424242"}});
+    svg += linear_gradient("rail", "0", "0", "0", "1", {{"0", "#D6D6D6"}, {"1", "#8A8A8A"}});
+    svg += linear_gradient("brace", "0", "1", "1", "0", {{"0", "#7A7A7A"}, {"1", "#C2C2C2"}});
+    svg += R"svg(</defs>
 <rect x="0" y="4.6" width="33.952" height="3" fill="url(#bar)"/>
 <polygon fill="url(#cap)" points="0.6,3.6 3.6,0.4 6.6,3.6"/>
 <polygon fill="url(#cap)" points="27.352,3.6 30.352,0.4 33.352,3.6"/>
@@ -41,8 +26,9 @@ std::string make_gate_icon() {
 <rect x="19" y="10.4" width="1.8" height="26.6" fill="url(#post)"/>
 <rect x="23.8" y="10.4" width="1.8" height="26.6" fill="url(#post)"/>
 <polygon fill="url(#brace)" points="6.6,31.6 25.4,14.4 27.352,14.4 27.352,15.8 8.6,33 6.6,33"/>
-</svg>
 )svg";
+    svg += close_drawing;
+    return svg;
 }
 
 } // namespace tavin::cmp::msg::icons

@@ -77,7 +77,7 @@ System_v1_layer::Runnables System_v1_layer::set_up() {
     system_v2::Client_inputs inputs;
     inputs.bus = bus();
     inputs.target_url = url();
-    inputs.layer_events = &layer_events_;
+    inputs.layer_events = &state_.layer_events();
     inputs.control_pipe = output_pipe_;
     inputs.period_timer = period_timer_;
     inputs.timeouts = timeouts_;
@@ -96,8 +96,7 @@ void System_v1_layer::set_url(const std::string& url) {
         std::lock_guard lock(url_mutex_);
         url_ = url;
     }
-    if (nodes_->network_client) nodes_->network_client->set_url(url);
-    if (nodes_->events_client) nodes_->events_client->set_events_url(url);
+    nodes_->set_url(url);
 }
 
 std::string System_v1_layer::url() const {
@@ -105,27 +104,17 @@ std::string System_v1_layer::url() const {
     return url_;
 }
 
-void System_v1_layer::reset() { layer_events_(sys::pimpl::Layer_event::Reset); }
+void System_v1_layer::reset() { state_.reset(); }
 
-void System_v1_layer::run() {
-    running_.store(true, std::memory_order_release);
-    layer_events_(sys::pimpl::Layer_event::Start);
-}
+void System_v1_layer::run() { state_.run(); }
 
-void System_v1_layer::stop() {
-    running_.store(false, std::memory_order_release);
-    layer_events_(sys::pimpl::Layer_event::Stop);
-}
+void System_v1_layer::stop() { state_.stop(); }
 
 void System_v1_layer::on_request(const Control_message_safe& message) {
     if (!running() || !message || !nodes_->network_client) return;
     send_to(nodes_->network_client->node_id(), std::make_shared<sys::Message>(message));
 }
 
-void System_v1_layer::on_answer(const sys::Message_ptr& message) {
-    if (!running() || !message || !message->message || !message->is_response) return;
-    if (!message->message->read()->has_response()) return;
-    output_pipe_->flow_model()->send(message->message);
-}
+void System_v1_layer::on_answer(const sys::Message_ptr& message) { state_.pass_answer(message, *output_pipe_); }
 
 } // namespace tavin::lyr::msg::system_v1

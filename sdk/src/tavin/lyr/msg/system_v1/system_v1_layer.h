@@ -19,7 +19,6 @@
 // Thread-safe, except that the set-up runs once, before the layer runs.
 // Layer events are emitted in the thread of `run`, `stop` or `reset`.
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,7 +27,7 @@
 #include "tavin/contracts/control_message_pipe.h"
 #include "tavin/core/signal.h"
 #include "tavin/lyr/msg/sys/node.h"
-#include "tavin/lyr/msg/sys/pimpl/layer_event.h"
+#include "tavin/lyr/msg/sys/layer_state.h"
 #include "tavin/lyr/msg/sys/pimpl/ping_client_node.h"
 #include "tavin/lyr/msg/sys/request_timeouts.h"
 #include "tavin/lyr/msg/sys/system_bus.h"
@@ -52,7 +51,7 @@ using V1_node_set = system_v2::Client_node_set;
 class System_v1_layer : public sys::Node<System_v1_layer, sys::System_bus> {
 public:
     using Runnables = std::vector<std::shared_ptr<run::Runnable>>;
-    using Layer_event_signal = Signal<void(sys::pimpl::Layer_event)>;
+    using Layer_event_signal = sys::Layer_state::Layer_event_signal;
 
     // Makes the bus, the pipes and the layer node; connects the upstream
     // printer when "v1-show-upstream" was given.
@@ -77,14 +76,14 @@ public:
     void run();
     // Not running, then Stop.
     void stop();
-    bool running() const noexcept { return running_.load(std::memory_order_acquire); }
+    bool running() const noexcept { return state_.running(); }
 
     Pipe_container& get_pipe_container() noexcept { return container_; }
     const std::shared_ptr<contracts::Control_message_pipe>& control_pipe_v1() const noexcept { return output_pipe_; }
     const std::shared_ptr<contracts::Control_message_pipe>& control_request_v1_pipe() const noexcept {
         return request_pipe_;
     }
-    Layer_event_signal& layer_events() noexcept { return layer_events_; }
+    Layer_event_signal& layer_events() noexcept { return state_.layer_events(); }
     const V1_node_set& nodes() const noexcept { return *nodes_; }
 
     // Timeouts by request type and ping intervals of the nodes a later
@@ -104,8 +103,7 @@ private:
     std::string url_;
     sys::Request_timeouts timeouts_ = sys::Request_timeouts::defaults();
     sys::pimpl::Ping_timing ping_timing_;
-    std::atomic<bool> running_{false};
-    Layer_event_signal layer_events_;
+    sys::Layer_state state_;
     std::shared_ptr<contracts::Control_message_pipe> output_pipe_;
     std::shared_ptr<contracts::Control_message_pipe> request_pipe_;
     Pipe_container container_{"System_v1_layer"};

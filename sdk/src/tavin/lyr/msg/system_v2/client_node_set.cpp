@@ -55,6 +55,11 @@ std::vector<std::string> Client_node_set::empty_slots() const {
     return names;
 }
 
+void Client_node_set::set_url(const std::string& url) {
+    if (network_client) network_client->set_url(url);
+    if (events_client) events_client->set_events_url(url);
+}
+
 bool create_client_nodes(Client_node_set& set, const Client_inputs& inputs,
                          std::vector<std::shared_ptr<run::Runnable>>& runnables) {
     auto& layer_events = *check_pointer(inputs.layer_events);

@@ -77,6 +77,9 @@ struct Client_node_set {
     static const char* slot_name(Client_slot slot);
     // The names of the empty slots, in slot order.
     std::vector<std::string> empty_slots() const;
+    // Points the network and events clients, where made, at the system at
+    // that URL; they take it at their next Start or Resume.
+    void set_url(const std::string& url);
 
     std::unique_ptr<sys::pimpl::Capabilities_client_node> capabilities;
     std::unique_ptr<pimpl::Statistics_client_node> statistics;

@@ -116,7 +116,7 @@ System_v2_layer::Runnables System_v2_layer::setup_server(const std::string& syst
     inputs.control_url = control_url_;
     inputs.system_guid = system_guid_;
     inputs.generate_key_pair = generate_key_pair_;
-    inputs.layer_events = &layer_events_;
+    inputs.layer_events = &state_.layer_events();
     inputs.make_router_bus = [this] { return make_router_bus(); };
     inputs.timeouts = timeouts_;
     auto result = detail::run_setup_attempts(
@@ -133,7 +133,7 @@ System_v2_layer::Runnables System_v2_layer::setup_client(const std::string& syst
     inputs.bus = bus();
     inputs.prefix = option_prefix();
     inputs.target_url = target_url();
-    inputs.layer_events = &layer_events_;
+    inputs.layer_events = &state_.layer_events();
     inputs.control_pipe = control_pipe_;
     inputs.period_timer = period_timer_;
     inputs.timeouts = timeouts_;
@@ -150,10 +150,9 @@ void System_v2_layer::set_url(const std::string& url) {
         std::lock_guard lock(target_mutex_);
         target_url_ = url;
     }
-    auto& nodes = *client_nodes_;
-    if (nodes.network_client) nodes.network_client->set_url(url);
-    if (nodes.events_client) nodes.events_client->set_events_url(url);
-    if (nodes.capabilities) nodes.capabilities->set_polls_running_state(url.find("com://") != std::string::npos);
+    client_nodes_->set_url(url);
+    if (client_nodes_->capabilities)
+        client_nodes_->capabilities->set_polls_running_state(url.find("com://") != std::string::npos);
 }
 
 std::string System_v2_layer::target_url() const {
@@ -161,23 +160,19 @@ std::string System_v2_layer::target_url() const {
     return target_url_;
 }
 
-void System_v2_layer::reset() { layer_events_(sys::pimpl::Layer_event::Reset); }
+void System_v2_layer::reset() { state_.reset(); }
 
-void System_v2_layer::run() {
-    running_.store(true, std::memory_order_release);
-    layer_events_(sys::pimpl::Layer_event::Start);
-}
+void System_v2_layer::run() { state_.run(); }
 
 void System_v2_layer::stop() {
-    running_.store(false, std::memory_order_release);
-    if (server_nodes_ && server_nodes_->event_service) {
+    state_.stop([this] {
+        if (!server_nodes_ || !server_nodes_->event_service) return;
         try {
             server_nodes_->event_service->publish_event(pbc::events::SHUTTING_DOWN);
         } catch (const std::exception& error) {
             log::Entry(log::Severity::Warning).write(format(Text::format("System_v2_layer: %s"), error.what()));
         }
-    }
-    layer_events_(sys::pimpl::Layer_event::Stop);
+    });
 }
 
 std::shared_ptr<sys::Router_bus> System_v2_layer::make_router_bus() {
@@ -197,11 +192,7 @@ std::shared_ptr<sch::Scheduler_pipe> System_v2_layer::find_pipe(const std::strin
     return engine ? engine->find_pipe(name) : nullptr;
 }
 
-void System_v2_layer::receive(const sys::Message_ptr& message) {
-    if (!running() || !message || !message->message || !message->is_response) return;
-    if (!message->message->read()->has_response()) return;
-    control_pipe_->flow_model()->send(message->message);
-}
+void System_v2_layer::receive(const sys::Message_ptr& message) { state_.pass_answer(message, *control_pipe_); }
 
 void System_v2_layer::receive_request(const Control_message_safe& message) {
     if (!running() || !message) return;

@@ -22,7 +22,6 @@
 // Thread-safe, except that the set-up runs once, before the layer runs.
 // Layer events are emitted in the thread of `run`, `stop` or `reset`.
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,7 +32,7 @@
 #include "tavin/contracts/control_message_pipe.h"
 #include "tavin/core/signal.h"
 #include "tavin/lyr/msg/sys/node.h"
-#include "tavin/lyr/msg/sys/pimpl/layer_event.h"
+#include "tavin/lyr/msg/sys/layer_state.h"
 #include "tavin/lyr/msg/sys/pimpl/ping_client_node.h"
 #include "tavin/lyr/msg/sys/request_timeouts.h"
 #include "tavin/lyr/msg/sys/system_bus.h"
@@ -55,7 +54,7 @@ struct Server_node_set;
 class System_v2_layer : public Scheduler_engine_access, public sys::Node<System_v2_layer, sys::System_bus> {
 public:
     using Runnables = std::vector<std::shared_ptr<run::Runnable>>;
-    using Layer_event_signal = Signal<void(sys::pimpl::Layer_event)>;
+    using Layer_event_signal = sys::Layer_state::Layer_event_signal;
 
     // Makes the bus, the pipes and the layer node; takes "v2-ser-net-url"
     // as the control address when it was given; connects the upstream
@@ -89,7 +88,7 @@ public:
     void run();
     // Not running, SHUTTING_DOWN published (server), then Stop.
     void stop();
-    bool running() const noexcept { return running_.load(std::memory_order_acquire); }
+    bool running() const noexcept { return state_.running(); }
 
     // A new router bus, kept as long as the layer.
     std::shared_ptr<sys::Router_bus> make_router_bus();
@@ -100,7 +99,7 @@ public:
     const std::shared_ptr<contracts::Control_message_pipe>& control_request_pipe() const noexcept {
         return control_request_pipe_;
     }
-    Layer_event_signal& layer_events() noexcept { return layer_events_; }
+    Layer_event_signal& layer_events() noexcept { return state_.layer_events(); }
 
     std::shared_ptr<cmp::Component> find_vertex(const std::string& instance_id) const override;
     std::shared_ptr<sch::Scheduler_pipe> find_pipe(const std::string& name) const override;
@@ -141,8 +140,7 @@ private:
     std::string target_url_;
     sys::Request_timeouts timeouts_ = sys::Request_timeouts::defaults();
     sys::pimpl::Ping_timing ping_timing_;
-    std::atomic<bool> running_{false};
-    Layer_event_signal layer_events_;
+    sys::Layer_state state_;
     std::shared_ptr<contracts::Control_message_pipe> control_pipe_;
     std::shared_ptr<contracts::Control_message_pipe> control_request_pipe_;
     Pipe_container container_{"System_v2_layer"};

@@ -1,6 +1,6 @@
 #pragma once
-// The pipeline of the engine benchmarks: scheduler input pipe "in" (id
-// 1000), a line of `components` components "f1" ... "fn" of one class
+// A pipeline in a line, for the engine benchmarks and tests: scheduler
+// input pipe "in" (id 1000), a line of `components` components "f1" ... "fn" of one class
 // (ids 1 to n, each from its pipe "in" to its pipe "out"), scheduler output
 // pipe "out" (id 1001); with no components "in" joins "out" directly.
 
@@ -10,7 +10,7 @@
 #include "tavin/msg/controlmessages/v1/pipeline.h"
 #include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
 
-namespace tavin::bench {
+namespace tavin::test {
 
 inline pb::controlmessages::v1::Pipeline make_line(int components, const std::string& component_type) {
     auto pipeline = *msg::controlmessages::v1::make_pipeline(System_kind::System_v2);
@@ -44,4 +44,4 @@ inline pb::controlmessages::v1::Pipeline make_line(int components, const std::st
     return pipeline;
 }
 
-} // namespace tavin::bench
+} // namespace tavin::test

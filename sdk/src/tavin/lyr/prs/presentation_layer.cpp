@@ -340,7 +340,8 @@ void Presentation_layer::State::on_period_tick(const boost::posix_time::ptime& t
 }
 
 Presentation_layer::Presentation_layer(std::shared_ptr<tsfc::Combined_transformer_factory> transformer_factory)
-    : state_(std::make_shared<State>(std::move(transformer_factory))) {
+    : period_timer_(util::Period_timer_singleton::instance()),
+      state_(std::make_shared<State>(std::move(transformer_factory))) {
     // Each handler holds the state while it runs, never the layer.
     const std::weak_ptr<State> weak = state_;
     state_->message_in_pipe->flow_model()->set_receiver([weak](const Message_ptr& message) {
@@ -349,7 +350,7 @@ Presentation_layer::Presentation_layer(std::shared_ptr<tsfc::Combined_transforme
     state_->control_pipe->flow_model()->set_receiver([weak](const Control_message_safe& message) {
         if (const auto state = weak.lock()) state->on_control_message(message);
     });
-    state_->tick_connection.connect(util::Period_timer_singleton::instance(),
+    state_->tick_connection.connect(period_timer_,
                                     [weak](const boost::posix_time::ptime& time) {
                                         if (const auto state = weak.lock()) state->on_period_tick(time);
                                     });
@@ -364,6 +365,7 @@ Presentation_layer::Presentation_layer(std::shared_ptr<tsfc::Combined_transforme
 
 Presentation_layer::~Presentation_layer() {
     state_->tick_connection.disconnect();
+    period_timer_.reset();
     state_->bus_node = {};
     state_->message_in_pipe->flow_model()->set_receiver([](const Message_ptr&) {});
     state_->control_pipe->flow_model()->set_receiver([](const Control_message_safe&) {});

@@ -46,6 +46,9 @@ class Combined_transformer_factory;
 namespace tavin::lyr {
 class Scheduler_engine_access;
 }
+namespace tavin::util {
+class Period_timer;
+}
 
 namespace tavin::lyr::prs {
 
@@ -99,6 +102,9 @@ public:
 
 private:
     struct State;
+    // Held here, not in the state: a tick may hold the state, and the timer
+    // must never be destroyed on its own thread.
+    std::shared_ptr<util::Period_timer> period_timer_;
     std::shared_ptr<State> state_;
 };
 

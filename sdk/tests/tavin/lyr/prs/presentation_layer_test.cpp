@@ -5,7 +5,9 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,9 +19,12 @@
 #include "support/log_capture.h"
 #include "support/pipeline_definition.h"
 #include "support/program_options.h"
+#include "support/server_layer.h"
 #include "support/temp_dir.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
+#include "tavin/lyr/msg/sys/message.h"
+#include "tavin/lyr/msg/system_v2/scheduler_engine_node.h"
 #include "tavin/lyr/prs/command_node.h"
 #include "tavin/lyr/prs/playback_clock_node.h"
 #include "tavin/lyr/prs/transducer.h"
@@ -29,6 +34,7 @@
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
 #include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
 #include "tavin/po/options.h"
+#include "tavin/sch/scheduler_pipe.h"
 
 namespace tavin::lyr::prs {
 namespace {
@@ -346,6 +352,83 @@ TEST_F(RecordingLocationTest, WithoutAPipelineTheAnswerIsEmpty) {
         EXPECT_EQ(layer->recording_location(), "");
     }
     EXPECT_TRUE(requests.items().empty());
+}
+
+// The layer beside the process's own system: a server layer running a
+// pipeline whose "input" feeds "Presentation command", joined to the layer
+// by pipe name, its engine the layer's local engine.
+TEST(PresentationLayerOnALocalServer, CatalogueMakesTheNodesAndButtonsSwitchThePresentation) {
+    const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
+    test::Temp_dir dir;
+    auto pipeline = test::make_v2_pipeline();
+    test::add_input_pipe(pipeline, 1, "input");
+    test::add_output_pipe(pipeline, 2, "Presentation command");
+    test::add_connection(pipeline, 1, 2, "", "");
+    ASSERT_TRUE(cm::write_pipeline_file(pipeline, dir / "start"));
+    test::Server_layer server({"--v2-pipeline", (dir / "start").string(), "--v2-start-pipeline",
+                               "--v2-start-pipeline-delay", "00:00:00.1"});
+    const auto& system = server.layer();
+    ASSERT_TRUE(test::eventually([&] { return system->find_pipe("Presentation command") != nullptr; }, 10s));
+    sch::Scheduler_pipe::Source_signal producer;
+    ASSERT_TRUE(system->find_pipe("input")->connect_source(producer));
+    const auto press = [&producer](const std::string& button) {
+        producer(cmp::msg::make_base_type_safe_message(
+            std::make_shared<pb::container::v1::BaseType>(test::ptz_press({button}))));
+    };
+
+    auto layer = std::make_unique<Presentation_layer>(nullptr);
+    auto bus = layer->bus();
+    test::Bus_listener to_application(*bus);
+    const auto joined = layer->get_pipe_container().connect(system->get_pipe_container(), {}, 2);
+    EXPECT_EQ(joined, (std::set<std::string>{"control_pipe", "control_request_pipe"}));
+    layer->set_scheduler_engine_access(system);
+
+    // Nothing before `start`.
+    const auto ask_catalogue = [&system] {
+        auto request = std::make_shared<Control_message_holder>(std::make_shared<pbc::MessageBase>());
+        cm::set_request(*request->write(), 7, pbc::GET_OUTPUT_CATALOG);
+        auto message = std::make_shared<msg::sys::Message>(request);
+        msg::sys::Message_type_extractor::extract(*message);
+        // Answered to every node of its type: the server layer's node passes
+        // it up "control_pipe".
+        const auto engine_node =
+            system->bus()->node_id_provider().id_of(msg::system_v2::Scheduler_engine_node::service_id());
+        return system->bus()->send_to_node(engine_node, message);
+    };
+    ASSERT_TRUE(ask_catalogue());
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(layer->playback_clock(), nullptr);
+
+    layer->start();
+    ASSERT_TRUE(ask_catalogue());
+    ASSERT_TRUE(test::eventually([&] { return layer->command_node() != nullptr; }, 10s));
+    EXPECT_NE(layer->playback_clock(), nullptr);
+
+    press("Playback mode");
+    const auto is_playback = [](const Message_ptr& m) { return m->state.status == Playback_status::playback; };
+    std::vector<Message_ptr> seen;
+    ASSERT_TRUE(test::eventually([&] {
+        seen = to_application.messages();
+        return std::count_if(seen.begin(), seen.end(), is_playback) >= 2;
+    }, 10s));
+    std::vector<Message_type> types;
+    for (const auto& m : seen)
+        if (is_playback(m)) types.push_back(m->type);
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<Message_type>{Message_type::change_state_or_time, Message_type::state_and_time}));
+
+    // The pipeline's stop, as the events client brings it.
+    system->control_pipe()->flow_model()->send(wrap(state_event(Pipeline_state::RUNNINGSTATE_STOPPED)));
+    EXPECT_EQ(layer->command_node(), nullptr);
+    ASSERT_TRUE(test::eventually([&] {
+        const auto all = to_application.messages();
+        return std::any_of(all.begin(), all.end(), [](const Message_ptr& m) {
+            return m->type == Message_type::state_and_time && m->stopped && m->state.status == Playback_status::live;
+        });
+    }, 10s));
+
+    layer.reset();
+    EXPECT_TRUE(test::release_and_wait(bus));
 }
 
 TEST(PresentationLayerSettings, ThePrivateKeyNeverShowsInTheLog) {

@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "line_engine.h"
+#include "catalog_entries.h"
+#include "loopback_engine.h"
 #include "presentation_messages.h"
 #include "support/eventually.h"
 #include "support/log_capture.h"
@@ -24,13 +25,23 @@ using test::Log_capture;
 using Severity = log::Severity;
 namespace pbc = pb::controlmessages::v1;
 
-const char* const pipe_url = "tavin:/pipe";
-
-pbc::OutputCatalog catalog_with(const std::string& url, const std::string& name) {
+// A catalogue holding another output pipe, then the pipe or network
+// writer of that name.
+pbc::OutputCatalog catalog_with(const std::string& name, bool pipe = true) {
     pbc::OutputCatalog catalog;
-    test::add_outgoing_entry(catalog, pipe_url, "other");
-    test::add_outgoing_entry(catalog, url, name);
+    test::add_output_pipe(catalog, "other");
+    if (pipe)
+        test::add_output_pipe(catalog, name);
+    else
+        test::add_publisher(catalog, "tcp://127.0.0.1:5000", name);
     return catalog;
+}
+
+// The loopback engine's output pipe is the command pipe.
+Settings command_pipe_out() {
+    Settings settings;
+    settings.put(Settings::path_type("class|tavin::lyr::prs::Command_node|command-output-pipe-name", '|'), "out");
+    return settings;
 }
 
 std::vector<Playback_status> statuses(const std::vector<Message_ptr>& messages) {
@@ -56,7 +67,7 @@ protected:
     const std::shared_ptr<ext::bst::asio::Io_service_context> pool =
         ext::bst::asio::Io_service_context_singleton::instance();
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();
-    std::shared_ptr<test::Line_engine> engine = std::make_shared<test::Line_engine>("input", "Presentation command");
+    std::shared_ptr<test::Loopback_engine> engine = std::make_shared<test::Loopback_engine>();
     test::Bus_listener commands{*bus, {Message_type::change_state_or_time}};
 };
 
@@ -72,7 +83,7 @@ TEST_F(CommandNodeTest, SettingsReplaceTheDefaults) {
 }
 
 TEST_F(CommandNodeTest, ConnectsOnlyToALocalPipeOfItsNameThatTheEngineHas) {
-    const std::string not_listed = "Cannot connect command node, because sink 'Presentation command' is not available.";
+    const std::string not_listed = "Cannot connect command node, because sink 'out' is not available.";
     const struct {
         const char* what;
         pbc::OutputCatalog catalog;
@@ -80,18 +91,15 @@ TEST_F(CommandNodeTest, ConnectsOnlyToALocalPipeOfItsNameThatTheEngineHas) {
         bool connected;
         Log_capture::Record record;
     } cases[] = {
-        {"not listed", catalog_with(pipe_url, "presentation command"), false, false, {Severity::Debug, not_listed}},
-        {"network writer", catalog_with("tcp://127.0.0.1:5000", "Presentation command"), false, false,
-         {Severity::Debug, not_listed}},
-        {"engine gone", catalog_with(pipe_url, "Presentation command"), true, false,
-         {Severity::Warning,
-          "Command node: Cannot connect to 'Presentation command' because scheduler engine access is not available."}},
-        {"connected", catalog_with(pipe_url, "Presentation command"), false, true,
-         {Severity::Debug, "Command node: Connected to 'Presentation command'."}},
+        {"not listed", catalog_with("Out"), false, false, {Severity::Debug, not_listed}},
+        {"network writer", catalog_with("out", false), false, false, {Severity::Debug, not_listed}},
+        {"engine gone", catalog_with("out"), true, false,
+         {Severity::Warning, "Command node: Cannot connect to 'out' because scheduler engine access is not available."}},
+        {"connected", catalog_with("out"), false, true, {Severity::Debug, "Command node: Connected to 'out'."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Command_node node({}, bus);
+        Command_node node(command_pipe_out(), bus);
         const Log_capture log;
         EXPECT_EQ(node.connect(c.catalog, c.engine_gone ? nullptr : engine), c.connected);
         const auto records = log.records();
@@ -101,8 +109,8 @@ TEST_F(CommandNodeTest, ConnectsOnlyToALocalPipeOfItsNameThatTheEngineHas) {
 }
 
 TEST_F(CommandNodeTest, PressedButtonsOfThePipeBecomeStatusCommandsInOrder) {
-    Command_node node({}, bus);
-    ASSERT_TRUE(node.connect(catalog_with(pipe_url, "Presentation command"), engine));
+    Command_node node(command_pipe_out(), bus);
+    ASSERT_TRUE(node.connect(catalog_with("out"), engine));
 
     // Two presses in one message, then everything that is no press of ours.
     engine->send(test::ptz_press({"Playback mode", "Live mode"}));
@@ -121,8 +129,8 @@ TEST_F(CommandNodeTest, PressedButtonsOfThePipeBecomeStatusCommandsInOrder) {
 }
 
 TEST_F(CommandNodeTest, PressesCountInPlaybackToo) {
-    Command_node node({}, bus);
-    ASSERT_TRUE(node.connect(catalog_with(pipe_url, "Presentation command"), engine));
+    Command_node node(command_pipe_out(), bus);
+    ASSERT_TRUE(node.connect(catalog_with("out"), engine));
     test::Bus_listener states(*bus, {Message_type::state_and_time});
     auto state = std::make_shared<Message>(Message_type::state_and_time);
     state->state = {Playback_status::playback, Playback_buffering::off, Playback_consumption::off};
@@ -143,12 +151,12 @@ TEST_F(CommandNodeTest, OneIdForBothButtonsSelectsPlayback) {
 }
 
 TEST_F(CommandNodeTest, ANewConnectionOrTheEndOfTheNodeLeavesThePipe) {
-    auto node = std::make_unique<Command_node>(Settings(), bus);
-    ASSERT_TRUE(node->connect(catalog_with(pipe_url, "Presentation command"), engine));
+    auto node = std::make_unique<Command_node>(command_pipe_out(), bus);
+    ASSERT_TRUE(node->connect(catalog_with("out"), engine));
     // A failed reconnection drops the old receiver all the same.
     EXPECT_FALSE(node->connect(pbc::OutputCatalog(), engine));
     engine->send(test::ptz_press({"Playback mode"}));
-    ASSERT_TRUE(node->connect(catalog_with(pipe_url, "Presentation command"), engine));
+    ASSERT_TRUE(node->connect(catalog_with("out"), engine));
     node.reset();
     engine->send(test::ptz_press({"Playback mode"}));
     EXPECT_TRUE(commands.wait_for(1, 200ms).empty());

@@ -14,19 +14,13 @@
 #include "support/gate.h"
 #include "support/log_capture.h"
 #include "support/openssl_envelopes.h"
-#include "line_engine.h"
+#include "loopback_engine.h"
 #include "receiver_consumer.h"
-#include "tavin/core/system_kind.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/lyr/scheduler_engine_access.h"
 #include "tavin/lyr/source.h"
-#include "tavin/msg/controlmessages/v1/pipeline.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
-#include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
-#include "tavin/sch/eng/make_scheduler_engine.h"
-#include "tavin/sch/scheduler_data.h"
-#include "tavin/sch/scheduler_engine.h"
 #include "tavin/sch/scheduler_pipe.h"
 
 namespace tavin::lyr::prs {
@@ -36,7 +30,7 @@ using test::Log_capture;
 using Severity = log::Severity;
 namespace v1 = pb::container::v1;
 
-using Engine = test::Line_engine;
+using Engine = test::Loopback_engine;
 
 class Query_source : public Source {
 public:

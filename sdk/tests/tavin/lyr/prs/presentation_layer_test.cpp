@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "line_engine.h"
+#include "catalog_entries.h"
+#include "loopback_engine.h"
+#include "presentation_fakes.h"
 #include "presentation_messages.h"
 #include "support/collector.h"
 #include "support/eventually.h"
@@ -50,9 +52,11 @@ using Pipeline_state = pbe::NewPipelineStateEventMessage;
 const char* const no_engine_text = "No need to create command node, because connected to remote backend.";
 const char* const no_catalog_text = "Cannot create command node, because output catalog is not available.";
 
+// The loopback engine's output pipe, the command pipe of the layer's
+// settings.
 pbc::OutputCatalog command_catalog() {
     pbc::OutputCatalog catalog;
-    test::add_outgoing_entry(catalog, "tavin:/pipe", "Presentation command");
+    test::add_output_pipe(catalog, "out");
     return catalog;
 }
 
@@ -107,7 +111,11 @@ protected:
     }
 
     void make_layer() {
-        layer = std::make_unique<Presentation_layer>(nullptr);
+        std::ofstream(settings_dir / "presentation.json")
+            << R"({"class": {"tavin::lyr::prs::Command_node": {"command-output-pipe-name": "out"}}})";
+        test::parse_program_options({"--presentation-settings", (settings_dir / "presentation.json").string()});
+        layer = std::make_unique<Presentation_layer>(transformers);
+        po::variables().clear();
         bus = layer->bus();
         to_application = std::make_shared<test::Collector<Message_ptr>>();
         out_connection = layer->message_out_pipe()->flow_model()->connect_receiver(
@@ -136,7 +144,9 @@ protected:
 
     const std::shared_ptr<ext::bst::asio::Io_service_context> pool =
         ext::bst::asio::Io_service_context_singleton::instance();
-    std::shared_ptr<test::Line_engine> engine;  // the local system's, when a test makes one
+    test::Temp_dir settings_dir;
+    const std::shared_ptr<test::Fake_transformer_factory> transformers = std::make_shared<test::Fake_transformer_factory>();
+    std::shared_ptr<test::Loopback_engine> engine;  // the local system's, when a test makes one
     std::unique_ptr<Presentation_layer> layer;
     std::shared_ptr<Message_bus> bus;
     std::shared_ptr<test::Collector<Message_ptr>> to_application;
@@ -166,6 +176,7 @@ TEST_F(PresentationLayerTest, ControlMessagesCountOnlyAfterStart) {
     // clock to live.
     from_system(catalog_answer(std::nullopt));
     EXPECT_FALSE(transducer->is_output_catalog_available());
+    EXPECT_TRUE(has_record(log, Severity::Debug, "QEL_Application: Output catalog has been reset."));
     EXPECT_EQ(layer->playback_clock(), clock);
     const auto reset = find_state_and_time(wait_for_type(Message_type::state_and_time));
     ASSERT_NE(reset, nullptr);
@@ -173,7 +184,7 @@ TEST_F(PresentationLayerTest, ControlMessagesCountOnlyAfterStart) {
 }
 
 TEST_F(PresentationLayerTest, CommandNodeLivesFromOneCatalogueToThePipelinesStop) {
-    engine = std::make_shared<test::Line_engine>("input", "Presentation command");
+    engine = std::make_shared<test::Loopback_engine>();
     layer->set_scheduler_engine_access(engine);
     layer->start();
 
@@ -207,8 +218,8 @@ TEST_F(PresentationLayerTest, CommandNodeLivesFromOneCatalogueToThePipelinesStop
     Log_capture log;
     from_system(both);
     EXPECT_EQ(layer->command_node(), nullptr);
-    EXPECT_TRUE(has_record(log, Severity::Debug, "Command node: Connected to 'Presentation command'."));
-    EXPECT_TRUE(has_record(log, Severity::Debug, "Command node: Disconnect from 'Presentation command'"));
+    EXPECT_TRUE(has_record(log, Severity::Debug, "Command node: Connected to 'out'."));
+    EXPECT_TRUE(has_record(log, Severity::Debug, "Command node: Disconnect from 'out'"));
 
     from_system(catalog_answer(std::nullopt));
     EXPECT_TRUE(has_record(log, Severity::Debug, no_catalog_text));
@@ -216,7 +227,7 @@ TEST_F(PresentationLayerTest, CommandNodeLivesFromOneCatalogueToThePipelinesStop
 }
 
 TEST_F(PresentationLayerTest, ButtonPressesReachTheApplicationAsCommandAndState) {
-    engine = std::make_shared<test::Line_engine>("input", "Presentation command");
+    engine = std::make_shared<test::Loopback_engine>();
     layer->set_scheduler_engine_access(engine);
     layer->start();
     from_system(catalog_answer(command_catalog()));
@@ -252,6 +263,25 @@ TEST_F(PresentationLayerTest, CommandsOfTheApplicationGoOnTheBusAndComeBack) {
     const auto answer = find_state_and_time(after);
     ASSERT_NE(answer, nullptr);
     EXPECT_FALSE(answer->stopped);
+}
+
+TEST_F(PresentationLayerTest, PresentationsOfGoneSourcesGoWithinAboutASecond) {
+    engine = std::make_shared<test::Loopback_engine>();
+    layer->set_scheduler_engine_access(engine);
+    layer->start();
+    const auto transducer = layer->get_transducer("T");
+    from_system(catalog_answer(command_catalog()));
+    auto gone = std::make_shared<test::Query_source>("?sink=out&name=gone");
+    const auto kept = std::make_shared<test::Query_source>("?sink=out&name=kept");
+    ASSERT_TRUE(transducer->create_presentation(gone));
+    ASSERT_TRUE(transducer->create_presentation(kept));
+
+    Log_capture log;
+    gone.reset();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(test::eventually([&] { return transducer->presentation_count() == 1; }, 5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_TRUE(has_record(log, Severity::Warning, "T: Unregister dangling source 'gone'."));
 }
 
 TEST_F(PresentationLayerTest, LateReceiversOfTheControlPipeGetTheHistoryUntilItIsCleared) {

@@ -1,7 +1,7 @@
 #pragma once
 // Messages the tests of the command node and the presentation layer build
-// and collect: PTZ button presses, output catalogues, and a bus node that
-// keeps every presentation message of the types it asks for.
+// and collect: PTZ button presses, and a bus node that keeps every
+// presentation message of the types it asks for.
 
 #include <chrono>
 #include <memory>
@@ -12,7 +12,6 @@
 #include "tavin/lyr/prs/message_bus.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 #include "tavin/pb/container/v1/commands/PTZ.pb.h"
-#include "tavin/pb/controlmessages/v1/OutputCatalog.pb.h"
 #include "tavin/util/bus/receiver_node_handle.h"
 
 namespace tavin::test {
@@ -26,15 +25,6 @@ inline pb::container::v1::BaseType ptz_press(const std::vector<std::string>& but
     command->set_mytype(pbc::Command_Type_PTZ);
     for (const auto& button : buttons) command->MutableExtension(pbc::PTZ::ptzCommand)->add_buttonidpressed(button);
     return message;
-}
-
-// An outgoing catalogue entry of that Url and Name.
-inline void add_outgoing_entry(pb::controlmessages::v1::OutputCatalog& catalog, const std::string& url,
-                               const std::string& name) {
-    auto* entry = catalog.add_entries();
-    entry->set_url(url);
-    entry->set_name(name);
-    entry->set_direction(pb::controlmessages::v1::OutputCatalogEntry::OUTGOING);
 }
 
 // Joins the bus and collects what arrives of the types (all types when

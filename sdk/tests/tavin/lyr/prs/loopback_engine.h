@@ -1,8 +1,7 @@
 #pragma once
-// A running synchronous scheduler engine whose input pipe feeds its output
-// pipe directly, reached through the engine access, with a producer writing
-// into the input pipe: a message sent has been delivered when `send`
-// returns.
+// A running synchronous engine whose input pipe "in" feeds its output pipe
+// "out" directly, reached through the engine access, and a producer
+// writing into "in": a message sent has been delivered when `send` returns.
 
 #include <memory>
 #include <stdexcept>
@@ -21,17 +20,17 @@
 
 namespace tavin::test {
 
-class Line_engine : public lyr::Scheduler_engine_access {
+class Loopback_engine : public lyr::Scheduler_engine_access {
 public:
-    explicit Line_engine(const std::string& input = "in", const std::string& output = "out") {
+    Loopback_engine() {
         auto pipeline = *msg::controlmessages::v1::make_pipeline(System_kind::System_v2);
         auto& settings = msg::controlmessages::v1::mutable_recording_settings(pipeline);
         auto* in = settings.add_pipelineinputpipes();
         in->set_id(1000);
-        in->set_name(input);
+        in->set_name("in");
         auto* out = settings.add_pipelineoutputpipes();
         out->set_id(1001);
-        out->set_name(output);
+        out->set_name("out");
         auto* connection = settings.add_pipelinecomponentconnections();
         connection->set_fromid(1000);
         connection->set_toid(1001);
@@ -40,10 +39,10 @@ public:
         engine_ = sch::eng::make_scheduler_engine(pipeline, true, po::Enable_option::Off,
                                                   boost::posix_time::seconds(5), 10);
         if (!engine_) throw std::runtime_error("no engine");
-        find_pipe(input)->connect_source(producer_);
+        find_pipe("in")->connect_source(producer_);
         engine_->start();
     }
-    ~Line_engine() override { engine_->stop(); }
+    ~Loopback_engine() override { engine_->stop(); }
 
     std::shared_ptr<cmp::Component> find_vertex(const std::string&) const override { return nullptr; }
     std::shared_ptr<sch::Scheduler_pipe> find_pipe(const std::string& name) const override {

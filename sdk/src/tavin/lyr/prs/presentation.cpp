@@ -210,8 +210,9 @@ bool Presentation::create_transformer(const Data_receiver::Data_ptr& first) {
 }
 
 void Presentation::push(const Data_receiver::Data_ptr& message) {
-    const auto source = source_.lock();
-    if (!source || !transformer_) return;
+    // The transformer delivers to the source; a gone source needs nothing.
+    // (A check of the weak reference, cheaper per message than locking it.)
+    if (source_.expired() || !transformer_) return;
     transformer_->process(std::make_shared<const tsf::Data>(message, -1, std::string()));
 }
 

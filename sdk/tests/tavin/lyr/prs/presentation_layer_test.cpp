@@ -257,7 +257,8 @@ TEST_F(PresentationLayerTest, CommandsOfTheApplicationGoOnTheBusAndComeBack) {
 
     const auto ask = std::make_shared<Message>(Message_type::get_state_and_time);
     from_application(ask);
-    const auto after = wait_for_type(Message_type::state_and_time);
+    wait_for_type(Message_type::state_and_time);
+    const auto after = wait_for_type(Message_type::get_state_and_time);
     // The echo of the command itself, in either order with the answer.
     EXPECT_NE(std::find(after.begin(), after.end(), Message_ptr(ask)), after.end());
     const auto answer = find_state_and_time(after);
@@ -425,27 +426,35 @@ TEST(PresentationLayerOnALocalServer, CatalogueMakesTheNodesAndButtonsSwitchTheP
             system->bus()->node_id_provider().id_of(msg::system_v2::Scheduler_engine_node::service_id());
         return system->bus()->send_to_node(engine_node, message);
     };
+    // The layer handles an answer before the pipe passes it on.
+    test::Collector<Control_message_safe> answers;
+    const Scoped_connection answers_connection = layer->control_pipe()->flow_model()->connect_receiver(
+        [&answers](const Control_message_safe& message) { answers.put(message); });
     ASSERT_TRUE(ask_catalogue());
-    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(answers.wait_for(1).size(), 1u);
     EXPECT_EQ(layer->playback_clock(), nullptr);
 
     layer->start();
     ASSERT_TRUE(ask_catalogue());
-    ASSERT_TRUE(test::eventually([&] { return layer->command_node() != nullptr; }, 10s));
+    ASSERT_EQ(answers.wait_for(2).size(), 2u);
+    EXPECT_NE(layer->command_node(), nullptr);
     EXPECT_NE(layer->playback_clock(), nullptr);
 
-    press("Playback mode");
-    const auto is_playback = [](const Message_ptr& m) { return m->state.status == Playback_status::playback; };
-    std::vector<Message_ptr> seen;
-    ASSERT_TRUE(test::eventually([&] {
-        seen = to_application.messages();
-        return std::count_if(seen.begin(), seen.end(), is_playback) >= 2;
+    // The types of the Playback messages that reached the application.
+    const auto playback_types = [&to_application] {
+        std::set<Message_type> types;
+        for (const auto& m : to_application.messages())
+            if (m->state.status == Playback_status::playback) types.insert(m->type);
+        return types;
+    };
+    // Pressed until the pipeline runs: it starts a moment after it is set.
+    std::set<Message_type> types;
+    EXPECT_TRUE(test::eventually([&] {
+        press("Playback mode");
+        types = playback_types();
+        return types.size() == 2;
     }, 10s));
-    std::vector<Message_type> types;
-    for (const auto& m : seen)
-        if (is_playback(m)) types.push_back(m->type);
-    std::sort(types.begin(), types.end());
-    EXPECT_EQ(types, (std::vector<Message_type>{Message_type::change_state_or_time, Message_type::state_and_time}));
+    EXPECT_EQ(types, (std::set<Message_type>{Message_type::change_state_or_time, Message_type::state_and_time}));
 
     // The pipeline's stop, as the events client brings it.
     system->control_pipe()->flow_model()->send(wrap(state_event(Pipeline_state::RUNNINGSTATE_STOPPED)));

@@ -77,16 +77,18 @@ TEST(NetworkReaderSink, NeverBlocksWhenTheReaderIsGone) {
     const Log_capture log;
     const auto start = Clock::now();
     for (int i = 0; i < 5000; ++i) sink->deliver(data);
-    EXPECT_LT(Clock::now() - start, 3s);
+    const auto elapsed = Clock::now() - start;
+    EXPECT_LT(elapsed, 3s);
     EXPECT_GT(sink->dropped(), 0u);
-    // One Warning for the burst, not one per message.
+    // At most one Warning a second, not one per message.
     int warnings = 0;
     for (const auto& record : log.records())
         if (record.severity == Severity::Warning) {
             ++warnings;
             EXPECT_EQ(record.text.rfind("T: Queue to '" + endpoint + "' is full: ", 0), 0u) << record.text;
         }
-    EXPECT_EQ(warnings, 1);
+    EXPECT_GE(warnings, 1);
+    EXPECT_LE(warnings, 1 + std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
 }
 
 TEST(NetworkReaderSink, DropsSilentlyWhenNotConnected) {

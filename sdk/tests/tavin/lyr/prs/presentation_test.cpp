@@ -133,7 +133,9 @@ TEST_F(PresentationTest, AFailedReceiverLeavesNoneBehind) {
         EXPECT_EQ(presentation->receiver_count(), 0u);
         ASSERT_EQ(factory.made().size(), c.made);
         // A live receiver that connected is stopped again.
-        if (c.live.connects && c.made > 0) EXPECT_TRUE(factory.made().front()->is_stopping());
+        if (c.live.connects && c.made > 0) {
+            EXPECT_TRUE(factory.made().front()->is_stopping());
+        }
         EXPECT_TRUE(logged(log, c.record.severity, c.record.text));
     }
 }

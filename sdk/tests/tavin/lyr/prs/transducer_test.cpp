@@ -135,8 +135,12 @@ TEST_F(TransducerTest, SelectsTheBestEntryForEachSide) {
         const Log_capture log;
         EXPECT_EQ(transducer->create_presentation(of), c.created);
         EXPECT_EQ(entries_asked(), c.asked);
-        if (c.created) EXPECT_EQ(of->query().selected_entry(), c.selected);
-        if (c.warning) EXPECT_TRUE(logged(log, Severity::Warning, c.warning));
+        if (c.created) {
+            EXPECT_EQ(of->query().selected_entry(), c.selected);
+        }
+        if (c.warning) {
+            EXPECT_TRUE(logged(log, Severity::Warning, c.warning));
+        }
     }
 }
 

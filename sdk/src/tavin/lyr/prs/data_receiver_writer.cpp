@@ -36,13 +36,13 @@ std::uint32_t Data_receiver_writer::provided() const {
     return provided_;
 }
 
-void Data_receiver_writer::listen() {
+void Data_receiver_writer::listen(const std::vector<Message_type>& types) {
     const std::weak_ptr<Data_receiver> self = weak_from_this();
     // The slot holds the receiver alive while it runs.
     Message_bus::Slot slot([raw = this](const Message_ptr& message) { raw->on_presentation_message(message); });
     slot.track(self);
     bus_node_ = bus()->add_receiver_node(std::move(slot), 0);
-    bus()->add_receiver(bus_node_.node_id(), {Message_type::state_and_time});
+    bus()->add_receiver(bus_node_.node_id(), types);
 }
 
 bool Data_receiver_writer::connect() {

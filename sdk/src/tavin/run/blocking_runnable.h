@@ -7,7 +7,8 @@
 // The time between two steps is one period plus the duration of the step.
 // A failing set-up, or an exception from set_up, step or tear_down, ends
 // run() with a Warning line; the process goes on and the runnable can be
-// run again. stop() must not be called from set_up, step or tear_down.
+// run again. A stop from inside set_up, step or tear_down (the run's own
+// thread) ends the loop once that hook returns, without waiting.
 
 #include <chrono>
 #include <cmath>
@@ -72,6 +73,7 @@ public:
             keep_running_ = true;
             running_ = true;
             has_started_ = true;
+            run_thread_ = std::this_thread::get_id();
             ++runs_;
             started_.notify_all();
             stopped_.notify_all();  // a stop waiting for an earlier run returns
@@ -101,10 +103,13 @@ public:
     // in progress has returned, tear_down has run and run() has ended. A run
     // that begins meanwhile (another thread running the same object) is not
     // waited for: it began after the stop and needs a stop of its own.
+    // Called on the run's own thread (from a hook), it returns at once.
     void stop() override {
         Lock lock(mutex_);
         keep_running_ = false;
         woken_.notify_all();
+        // The run cannot end while this thread is inside it.
+        if (running_ && run_thread_ == std::this_thread::get_id()) return;
         const std::uint64_t run = runs_;
         while (running_ && runs_ == run) stopped_.wait(lock);
     }
@@ -170,6 +175,7 @@ private:
     bool running_ = false;
     bool has_started_ = false;
     std::uint64_t runs_ = 0;  // runs begun so far
+    std::thread::id run_thread_;  // of the latest run
     Condition started_;
     Condition stopped_;
     // Notified by stop(), to end the pause between steps.

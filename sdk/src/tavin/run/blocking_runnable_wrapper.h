@@ -5,10 +5,12 @@
 //   void stop();   // tells the loop to return; never blocks
 // A stop tells the server and waits until the wrapper's run has returned,
 // telling it again every 10 ms meanwhile: a stop that came just before the
-// server's loop began (and that the loop could not see) is not lost.
+// server's loop began (and that the loop could not see) is not lost. A
+// stop from inside the server's loop (its own thread) only tells it.
 
 #include <exception>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include <boost/thread/condition_variable.hpp>
@@ -35,6 +37,7 @@ public:
             boost::unique_lock<boost::mutex> lock(mutex_);
             if (running_) return;
             running_ = true;
+            run_thread_ = std::this_thread::get_id();
             started_.notify_all();
         }
         try {
@@ -52,6 +55,7 @@ public:
     void stop() override {
         server_->stop();
         boost::unique_lock<boost::mutex> lock(mutex_);
+        if (running_ && run_thread_ == std::this_thread::get_id()) return;
         while (running_) {
             if (stopped_.wait_for(lock, boost::chrono::milliseconds(10)) == boost::cv_status::no_timeout) continue;
             lock.unlock();
@@ -66,6 +70,7 @@ private:
     std::shared_ptr<Server> server_;
     boost::mutex mutex_;
     bool running_ = false;
+    std::thread::id run_thread_;
     boost::condition_variable started_;
     boost::condition_variable stopped_;
 };

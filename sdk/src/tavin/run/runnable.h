@@ -17,7 +17,8 @@ public:
     virtual int type() const = 0;
     // Does the work; a blocking runnable returns only after stop().
     virtual void run() = 0;
-    // Asks run() to end.
+    // Asks run() to end. Called from inside run(), on its own thread, it
+    // must not wait for run() to end (a runner destroyed there calls it).
     virtual void stop() = 0;
 };
 

@@ -36,7 +36,9 @@ public:
     // Runs on the given pool.
     Period_timer(std::shared_ptr<time::Clock> clock, double period,
                  std::shared_ptr<ext::bst::asio::Io_service_context> pool);
-    // Stops the loop; one that has not begun yet never runs.
+    // Stops the loop, waiting for an emission under way; one that has not
+    // begun yet never runs. Not from inside one of its own receivers: the
+    // emission under way would outlive the timer.
     ~Period_timer();
 
     Period_timer(const Period_timer&) = delete;

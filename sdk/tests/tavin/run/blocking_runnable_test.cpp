@@ -160,6 +160,33 @@ TEST(BlockingRunnable, StopDoesNotWaitForARunThatBeganAfterIt) {
     }
 }
 
+// A step may stop its own runnable (its owner lets go inside it): that stop
+// cannot wait for the run it is part of, and the loop ends after the step.
+TEST(BlockingRunnable, StopFromItsOwnStepEndsTheLoopAfterTheStep) {
+    auto probe = std::make_shared<Probe>();
+    auto self = std::make_shared<std::weak_ptr<Runnable>>();
+    auto stop_returned = std::make_shared<std::atomic<bool>>(false);
+    auto runnable = probe->make(10.0, Blocking_runnable<>::start_at_once, true, [self, stop_returned] {
+        if (const auto me = self->lock()) me->stop();
+        *stop_returned = true;
+    });
+    *self = runnable;
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([runnable, ended] {
+        runnable->run();
+        *ended = true;
+    });
+    // Without the stop, the pause after the step would last 10 s.
+    if (!eventually([&] { return ended->load(); })) {
+        thread.detach();  // stuck in its own stop: left to the process's end
+        FAIL() << "the stop waited for its own run";
+    }
+    thread.join();
+    EXPECT_TRUE(stop_returned->load());
+    EXPECT_EQ(probe->steps, 1);
+    EXPECT_EQ(probe->tear_downs, 1);
+}
+
 TEST(BlockingRunnable, StopDuringTheFirstPeriodOfDelayedStart) {
     Probe probe;
     auto runnable = probe.make(10.0, Blocking_runnable<>::start_after_period);

@@ -8,8 +8,10 @@
 #include "tavin/cmp/catalog_options.h"
 #include "tavin/cmp/data_receiver_candidate.h"
 #include "tavin/log/entry.h"
+#include "tavin/lyr/prs/data_receiver_file_writer.h"
 #include "tavin/lyr/prs/data_receiver_network_writer.h"
 #include "tavin/lyr/prs/data_receiver_output_pipe.h"
+#include "tavin/lyr/prs/playback_clock_node.h"
 #include "tavin/lyr/scheduler_engine_access.h"
 #include "tavin/pb/controlmessages/v1/OutputCatalog.pb.h"
 #include "tavin/sch/scheduler_pipe.h"
@@ -43,7 +45,8 @@ std::filesystem::path location_of(const std::string& url) {
 }
 
 std::shared_ptr<Data_receiver> create_playback(const Data_receiver_context& context,
-                                               const pb::controlmessages::v1::OutputCatalogEntry& entry) {
+                                               const pb::controlmessages::v1::OutputCatalogEntry& entry,
+                                               Data_receiver::Callback callback, Playback_status status) {
     auto location = context.recording_location;
     if (location.empty()) {
         location = location_of(entry.url());
@@ -52,9 +55,11 @@ std::shared_ptr<Data_receiver> create_playback(const Data_receiver_context& cont
     std::error_code error;
     if (!std::filesystem::is_directory(location, error))
         return refuse(context, "'%s' is not a valid location.", location.string());
-    if (!cmp::find_filename_stem_option(entry)) return refuse(context, "filename is not available.");
-    // The playback of recordings is not part of this build yet.
-    return refuse(context, "playback of '%s' is not available.", location.string());
+    const auto stem = cmp::find_filename_stem_option(entry);
+    if (!stem) return refuse(context, "filename is not available.");
+    return Data_receiver_file_writer::create(context.settings, context.description, context.bus, context.clock,
+                                             std::move(callback), status, std::move(location),
+                                             std::filesystem::path(*stem));
 }
 
 } // namespace
@@ -75,7 +80,7 @@ std::shared_ptr<Data_receiver> create_data_receiver(const Data_receiver_context&
         return Data_receiver_network_writer::create(context.settings, context.description, context.bus,
                                                     std::move(callback), status, entry.url());
     case cmp::Data_receiver_kind::recording_location:
-        return create_playback(context, entry);
+        return create_playback(context, entry, std::move(callback), status);
     }
     return nullptr;
 }

@@ -12,25 +12,6 @@
 #include "tavin/run/simple_blocking_runnable.h"
 
 namespace tavin::lyr::prs {
-namespace {
-
-// The writer whose send step runs on this thread: a runner cannot be
-// destroyed from its own step, which would wait for itself.
-thread_local const Data_receiver_writer* stepping = nullptr;
-
-class Stepping_scope {
-public:
-    explicit Stepping_scope(const Data_receiver_writer* writer) noexcept : outer_(std::exchange(stepping, writer)) {}
-    ~Stepping_scope() { stepping = outer_; }
-    Stepping_scope(const Stepping_scope&) = delete;
-    Stepping_scope& operator=(const Stepping_scope&) = delete;
-
-private:
-    const Data_receiver_writer* outer_;
-};
-
-} // namespace
-
 Data_receiver_writer::Data_receiver_writer(const Settings& settings, Data_receiver_description description,
                                            std::shared_ptr<Message_bus> bus, Callback callback,
                                            Playback_status status)
@@ -55,13 +36,13 @@ std::uint32_t Data_receiver_writer::provided() const {
     return provided_;
 }
 
-void Data_receiver_writer::listen() {
+void Data_receiver_writer::listen(const std::vector<Message_type>& types) {
     const std::weak_ptr<Data_receiver> self = weak_from_this();
     // The slot holds the receiver alive while it runs.
     Message_bus::Slot slot([raw = this](const Message_ptr& message) { raw->on_presentation_message(message); });
     slot.track(self);
     bus_node_ = bus()->add_receiver_node(std::move(slot), 0);
-    bus()->add_receiver(bus_node_.node_id(), {Message_type::state_and_time});
+    bus()->add_receiver(bus_node_.node_id(), types);
 }
 
 bool Data_receiver_writer::connect() {
@@ -72,13 +53,9 @@ bool Data_receiver_writer::connect() {
         std::static_pointer_cast<Data_receiver_writer>(shared_from_this());
     auto runnable = std::make_shared<run::Simple_blocking_runnable<>>(
         send_period, send_period, run::Blocking_runnable<>::start_at_once, [weak = std::move(weak)] {
-            auto self = weak.lock();
-            if (!self) return;
-            const Stepping_scope scope(self.get());
-            self->send_step();
-            // When this was the last owner, the receiver goes here, and
-            // its disconnect must know it runs inside the step.
-            self.reset();
+            // When this is the last owner, the receiver goes here, inside
+            // the step, and destroys the runner of this very runnable.
+            if (const auto self = weak.lock()) self->send_step();
         });
     auto runner = pool_->make_runner(std::move(runnable), 1);
     std::unique_ptr<run::Runnable_runner> previous;
@@ -97,16 +74,9 @@ void Data_receiver_writer::disconnect() {
         std::lock_guard lock(runner_mutex_);
         runner = std::move(runner_);
     }
-    if (!runner) return;
-    if (stepping == this) {
-        // Stopped from inside its own step (a consumer stopping the
-        // receiver, or letting go of it): the runner ends elsewhere.
-        pool_->post_blocking([runner = std::shared_ptr<run::Runnable_runner>(std::move(runner))]() mutable {
-            runner.reset();
-        });
-        return;
-    }
-    // Destroying the runner waits for the step under way.
+    // Waits for the step under way, unless this is that step (a consumer
+    // stopping the receiver from its callback, or letting go of it): then
+    // the send runnable ends once the step returns.
     runner.reset();
 }
 

@@ -27,6 +27,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "tavin/lyr/prs/data_receiver.h"
 #include "tavin/util/bus/receiver_node_handle.h"
@@ -58,17 +59,20 @@ public:
     std::uint32_t provided() const;
 
     // The bus receiver: sets the gate from a State_and_time's status and
-    // logs a change at Debug; other messages are ignored.
-    void on_presentation_message(const Message_ptr& message);
+    // logs a change at Debug; other messages are ignored. Subclasses that
+    // listen to more types handle them and pass State_and_time on.
+    virtual void on_presentation_message(const Message_ptr& message);
 
 protected:
     // Takes the process pool; nothing runs until `connect`.
     Data_receiver_writer(const Settings& settings, Data_receiver_description description,
                          std::shared_ptr<Message_bus> bus, Callback callback, Playback_status status);
 
-    // Subscribes to State_and_time on the bus (weakly: the receiver may go
-    // at any time). Called once, by the subclass's factory.
-    void listen();
+    // Subscribes to the types (State_and_time among them) on the bus
+    // (weakly: the receiver may go at any time). Called once, by the
+    // subclass's factory.
+    void listen(const std::vector<Message_type>& types = {Message_type::state_and_time});
+    util::bus::Node_id bus_node_id() const noexcept { return bus_node_.node_id(); }
 
     // Starts the send runnable (replacing an earlier one); true. The
     // receiver must be owned by a shared pointer.

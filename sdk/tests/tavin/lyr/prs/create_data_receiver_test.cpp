@@ -14,6 +14,7 @@
 #include "tavin/cmp/catalog_options.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
+#include "tavin/lyr/prs/data_receiver_file_writer.h"
 #include "tavin/lyr/prs/data_receiver_network_writer.h"
 #include "tavin/lyr/prs/data_receiver_output_pipe.h"
 #include "tavin/lyr/scheduler_engine_access.h"
@@ -65,7 +66,7 @@ Entry entry_of(std::optional<std::string> url, const std::string& name = "entry"
     return entry;
 }
 
-enum class Made { none, output_pipe, network };
+enum class Made { none, output_pipe, network, playback };
 
 TEST(CreateDataReceiver, BuildsByKindOrSaysWhyNot) {
     const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
@@ -101,6 +102,9 @@ TEST(CreateDataReceiver, BuildsByKindOrSaysWhyNot) {
          refused + "filename is not available.", Made::none},
         {"context location ignores the url", entry_of("tavin:/location", "e"), engine, dir.path(),
          refused + "filename is not available.", Made::none},
+        {"playback", entry_of("tavin:/location/" + directory, "e", "stem"), nullptr, {}, "", Made::playback},
+        {"playback of the context location, whatever the url", entry_of("tavin:/location", "e", "stem"), nullptr,
+         dir.path(), "", Made::playback},
         {"context location is a file", entry_of("tavin:/location/" + directory, "e", "stem"), engine, file,
          refused + "'" + file.string() + "' is not a valid location.", Made::none},
     };
@@ -129,6 +133,13 @@ TEST(CreateDataReceiver, BuildsByKindOrSaysWhyNot) {
             const auto network = std::dynamic_pointer_cast<Data_receiver_network_writer>(receiver);
             ASSERT_NE(network, nullptr);
             EXPECT_EQ(network->endpoint(), "tcp://127.0.0.1:1");
+            break;
+        }
+        case Made::playback: {
+            const auto playback = std::dynamic_pointer_cast<Data_receiver_file_writer>(receiver);
+            ASSERT_NE(playback, nullptr);
+            EXPECT_EQ(playback->location(), dir.path());
+            EXPECT_EQ(playback->filename_stem(), "stem");
             break;
         }
         }

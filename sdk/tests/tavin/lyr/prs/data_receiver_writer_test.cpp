@@ -196,10 +196,8 @@ TEST_F(DataReceiverWriterTest, QueuesEveryDecryptedPart) {
 }
 
 // From the callback, on the send runnable's own thread: neither may wait
-// for that thread.
-// Hung once in a parallel run of the whole suite (the stop handed to a pool
-// job while the send thread ends): disabled until that race is found.
-TEST_F(DataReceiverWriterTest, DISABLED_TheConsumerMayStopOrDropTheReceiverFromItsCallback) {
+// for that thread, and the pool may go as soon as the test ends.
+TEST_F(DataReceiverWriterTest, TheConsumerMayStopOrDropTheReceiverFromItsCallback) {
     for (const bool drop : {false, true}) {
         SCOPED_TRACE(drop ? "dropped" : "stopped");
         std::mutex mutex;

@@ -138,12 +138,15 @@ public:
     }
 
     ~Io_service_runnable_runner() override {
-        const bool in_progress = start_->cancel();
+        const auto [in_progress, from_inside] = start_->cancel();
         // A blocking runnable that never began, or has returned, has no run
         // to end; a stop now would only linger until its next run.
         if (blocking_ && !in_progress) return;
         stop_guarded();
-        if (!blocking_) return;
+        // Destroyed from inside its own run (a step letting go of its
+        // owner): the run ends once the step returns, and waiting here
+        // would wait for itself.
+        if (!blocking_ || from_inside) return;
         // A blocking runnable whose start was taken but whose run() has not
         // yet entered its loop would lose this stop (run() clears it), so
         // ask again until run() has returned.
@@ -157,12 +160,14 @@ private:
         bool cancelled = false;
         bool begun = false;
         bool finished = false;
+        std::thread::id thread;  // running the runnable
 
         // False when the runner is already gone.
         bool begin() {
             std::lock_guard lock(mutex);
             if (cancelled) return false;
             begun = true;
+            thread = std::this_thread::get_id();
             return true;
         }
         void finish() {
@@ -170,12 +175,16 @@ private:
             finished = true;
             finished_condition.notify_all();
         }
-        // Keeps the runnable from beginning; true when it had begun and
-        // has not finished yet.
-        bool cancel() {
+        struct Cancelled {
+            bool in_progress;  // begun and not finished
+            bool from_inside;  // on the thread running it
+        };
+        // Keeps the runnable from beginning.
+        Cancelled cancel() {
             std::lock_guard lock(mutex);
             cancelled = true;
-            return begun && !finished;
+            const bool in_progress = begun && !finished;
+            return {in_progress, in_progress && thread == std::this_thread::get_id()};
         }
         bool wait_finished(std::chrono::milliseconds timeout) {
             std::unique_lock lock(mutex);

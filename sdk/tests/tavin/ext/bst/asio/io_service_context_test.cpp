@@ -171,6 +171,37 @@ TEST(IoServiceContext, RunnerDestroyedAtAnyMomentOfTheStartStopsItsRunnable) {
     }
 }
 
+// A step may let go of the last owner of its own runner. The runner then
+// only asks for the stop, the run ends after the step, and the pool can go
+// right away: nothing is left queued that its end would drop.
+TEST(IoServiceContext, RunnerDestroyedInsideItsOwnRunEndsTheRunThere) {
+    struct Shared {
+        std::promise<void> handed;
+        std::unique_ptr<run::Runnable_runner> runner;  // until the step takes it
+        std::atomic<bool> released{false};
+    };
+    auto pool = std::make_shared<Io_service_context>(2);
+    auto shared = std::make_shared<Shared>();
+    const auto handed = shared->handed.get_future().share();
+    auto runnable = run::make_simple_blocking_runnable(
+        [shared, handed] {
+            if (handed.wait_for(5s) != std::future_status::ready || !shared->runner) return;
+            shared->runner.reset();
+            shared->released = true;
+        },
+        10.0);
+    shared->runner = pool->make_runner(runnable, 1);
+    shared->handed.set_value();
+    if (!eventually([&] { return shared->released.load() && !runnable->is_running(); })) {
+        // A runner waiting for itself: joining its thread would hang the
+        // test, so the pool is left to the process's end.
+        static_cast<void>(new std::shared_ptr<Io_service_context>(std::move(pool)));
+        FAIL() << "the runner waited for its own run";
+    }
+    EXPECT_TRUE(eventually([&] { return pool->blocked_count() == 0u; }));
+    pool.reset();  // joins every thread
+}
+
 TEST(IoServiceContext, EscapingExceptionsAreLoggedAndTheThreadGoesOn) {
     test::Log_capture capture;
     Io_service_context pool(1);

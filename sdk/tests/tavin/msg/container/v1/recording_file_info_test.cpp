@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "recording_fixture.h"
+#include "support/recording_fixture.h"
 #include "support/command.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"

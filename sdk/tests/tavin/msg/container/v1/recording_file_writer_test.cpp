@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "recording_fixture.h"
+#include "support/recording_fixture.h"
 #include "support/command.h"
 #include "support/temp_dir.h"
 #include "tavin/core/exception.h"

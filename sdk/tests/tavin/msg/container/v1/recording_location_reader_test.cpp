@@ -10,7 +10,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <gtest/gtest.h>
 
-#include "recording_fixture.h"
+#include "support/recording_fixture.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tavin/cntr/time_buffer.h"

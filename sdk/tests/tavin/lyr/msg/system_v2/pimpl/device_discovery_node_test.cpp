@@ -18,10 +18,14 @@
 #include "support/eventually.h"
 #include "support/gate.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
+#include "support/test_extensions.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
+#include "tavin/xtn/extension_manager.h"
+#include "tavin/xtn/extension_manager_singleton.h"
 
 namespace tavin::lyr::msg::system_v2::pimpl {
 namespace {
@@ -189,6 +193,20 @@ TEST(DeviceDiscoveryNode, ExtensionDiscoverersWinAnIdClashAndFailingSourcesAreLo
     EXPECT_EQ(failing.discoverer_ids(), std::vector<std::string>{"x"});
     EXPECT_TRUE(test::logged(log, log::Severity::Error,
                              "Device_discovery_node: creating discoverers failed: bad plug-in"));
+}
+
+TEST(DeviceDiscoveryNode, TakesTheDiscoverersOfTheLoadedExtensions) {
+    test::Temp_dir dir;
+    test::install_test_extension(dir.path() / "one", "tavin_test_extension");
+    test::write_extension_settings(dir.path() / "one", R"({"enabled": true})");
+    const auto manager = xtn::Extension_manager_singleton::instance();
+    manager->load_extensions({{dir.path()}, false});
+    const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
+    Device_discovery_node node;
+    const auto ids = node.discoverer_ids();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_TRUE(ids[0].ends_with(".discoverer.0")) << ids[0];
+    EXPECT_TRUE(ids[1].ends_with(".discoverer.1")) << ids[1];
 }
 
 TEST(DeviceDiscoveryNode, DestructionStopsTheRunAndCancelsWaitingJobs) {

@@ -280,11 +280,7 @@ void Device_discovery_node::receive(const sys::Message_ptr& message) {
     if (!has_request) return;
     if (type == pbc::DISCOVER_DEVICES && !has_response && !message->is_response) {
         request_discovery(true);
-        {
-            auto writer = message->message->write();
-            if (writer->has_response()) return;  // answered meanwhile by another node
-            tavin::msg::controlmessages::v1::mutable_response_for_request(*writer);
-        }
+        tavin::msg::controlmessages::v1::mutable_response_for_request(*message->message->write());
         reply(message);
         return;
     }

@@ -94,9 +94,9 @@ std::shared_ptr<Fake_discoverer> reporting(const std::string& id, const Control_
 
 TEST(DeviceDiscoveryNode, ResendsWithinTheCacheAgeAndDiscoversAgainAfterIt) {
     const auto found = device_message("cam-1");
+    test::Log_capture log;  // outlives the node, whose jobs log
     Fixture f({reporting("a", found)});
     f.set_cache_age(boost::posix_time::seconds(2));
-    test::Log_capture log;
 
     f.ask();
     EXPECT_EQ(f.event_types(3), (std::vector<int>{started, device, stopped}));
@@ -127,8 +127,8 @@ TEST(DeviceDiscoveryNode, ARequestDuringARunResendsWhatWasFoundSoFar) {
         report(found);
         gate.pass();
     });
-    Fixture f({slow});
     test::Log_capture log;
+    Fixture f({slow});
     f.ask();
     ASSERT_TRUE(gate.wait_inside(1));
     EXPECT_EQ(f.event_types(2), (std::vector<int>{started, device}));
@@ -179,6 +179,7 @@ TEST(DeviceDiscoveryNode, ExtensionDiscoverersWinAnIdClashAndFailingSourcesAreLo
     auto extension = std::make_shared<Fake_discoverer>("x");
     auto plugin_clash = std::make_shared<Fake_discoverer>("x");
     auto plugin = std::make_shared<Fake_discoverer>("y");
+    test::Log_capture log;
     Fixture f({plugin_clash, plugin}, {extension});
     EXPECT_EQ(f.node->discoverer_ids(), (std::vector<std::string>{"x", "y"}));
     f.ask();
@@ -187,7 +188,6 @@ TEST(DeviceDiscoveryNode, ExtensionDiscoverersWinAnIdClashAndFailingSourcesAreLo
     EXPECT_EQ(plugin_clash->discover_calls, 0);
     EXPECT_EQ(plugin->discover_calls, 1);
 
-    test::Log_capture log;
     Device_discovery_node failing([] { return List{std::make_shared<Fake_discoverer>("x")}; },
                                   []() -> List { throw std::runtime_error("bad plug-in"); });
     EXPECT_EQ(failing.discoverer_ids(), std::vector<std::string>{"x"});

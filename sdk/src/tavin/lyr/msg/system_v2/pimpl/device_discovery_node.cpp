@@ -80,12 +80,29 @@ std::chrono::sys_seconds now_in_seconds() { return std::chrono::floor<std::chron
 
 } // namespace
 
-// What discovery jobs share with the node. A job holds it by weak
-// reference and enters only while the node is open.
+namespace {
+
+// The jobs of one node: a posted job holds this strongly and the node's
+// state weakly. It takes the state only after counting itself in while the
+// node is open, and lets go of it before counting itself out, so the node's
+// destructor, which waits for the count, always drops the state last.
+struct Jobs {
+    std::mutex mutex;  // guards the fields below
+    std::condition_variable changed;
+    bool closed = false;
+    int running = 0;
+    bool active = false;       // one job at a time
+    bool discovering = false;  // from STARTED until the discoverers are done
+    std::shared_ptr<Device_discovery_runnable> runnable;
+};
+
+} // namespace
+
 struct Device_discovery_node::State {
     // Held for the node's life: discoveries run on it.
     std::shared_ptr<ext::bst::asio::Io_service_context> pool =
         check_pointer(ext::bst::asio::Io_service_context_singleton::instance());
+    const std::shared_ptr<Jobs> jobs = std::make_shared<Jobs>();
     Discoverer_list extension_discoverers;
     Discoverer_source plugin_source;
     Event_signal events;
@@ -98,14 +115,6 @@ struct Device_discovery_node::State {
     mutable std::shared_mutex cache_mutex;  // guards latest and cache
     std::optional<std::chrono::sys_seconds> latest;  // empty: minus infinity
     std::vector<Control_message_safe> cache;
-
-    std::mutex job_mutex;  // guards the fields below
-    std::condition_variable jobs_changed;
-    bool closed = false;
-    bool job_active = false;   // one job at a time
-    bool discovering = false;  // from STARTED until the discoverers are done
-    int running_jobs = 0;
-    std::shared_ptr<Device_discovery_runnable> runnable;
 
     void publish(const Control_message_safe& message) {
         try {
@@ -137,40 +146,43 @@ struct Device_discovery_node::State {
     // A job's body: waits for a running discovery, then (after a rebuild,
     // when asked) runs one of its own unless the node closes meanwhile.
     void run_job(bool rebuild) {
-        std::unique_lock lock(job_mutex);
-        if (closed) return;
-        ++running_jobs;
-        jobs_changed.wait(lock, [this] { return closed || !job_active; });
-        const bool entered = !closed;
-        if (entered) job_active = true;
+        std::unique_lock lock(jobs->mutex);
+        jobs->changed.wait(lock, [this] { return jobs->closed || !jobs->active; });
+        const bool entered = !jobs->closed;
+        if (!entered) return;
+        jobs->active = true;
         lock.unlock();
-        if (entered) {
-            try {
-                if (rebuild) rebuild_map();
-                run_discovery();
-            } catch (const std::exception& error) {
-                log_error("device discovery failed", error);
-            }
+        try {
+            if (rebuild) rebuild_map();
+            run_discovery();
+        } catch (const std::exception& error) {
+            log_error("device discovery failed", error);
         }
         lock.lock();
-        if (entered) job_active = discovering = false;
-        --running_jobs;
-        jobs_changed.notify_all();
+        jobs->active = jobs->discovering = false;
+        jobs->changed.notify_all();
     }
 
-    // Posts a job to the process thread pool; it holds the state by weak
-    // reference.
+    // Posts a job to the process thread pool (see Jobs).
     static void post_job(const std::shared_ptr<State>& state, bool rebuild) {
         std::weak_ptr<State> weak = state;
-        state->pool->post_blocking([weak, rebuild] {
+        state->pool->post_blocking([weak, jobs = state->jobs, rebuild] {
+            {
+                std::lock_guard lock(jobs->mutex);
+                if (jobs->closed) return;
+                ++jobs->running;
+            }
             if (const auto entered = weak.lock()) entered->run_job(rebuild);
+            std::lock_guard lock(jobs->mutex);
+            --jobs->running;
+            jobs->changed.notify_all();
         });
     }
 
     void run_discovery() {
         {
-            std::lock_guard lock(job_mutex);
-            discovering = true;
+            std::lock_guard lock(jobs->mutex);
+            jobs->discovering = true;
         }
         publish(make_event(pbc::events::DEVICE_DISCOVERY_STARTED));
         log_text(log::Severity::Info, Text("Starting device discovery."));
@@ -186,9 +198,9 @@ struct Device_discovery_node::State {
             auto discovery = std::make_shared<Device_discovery_runnable>(discoverers, on_report);
             bool go = false;
             {
-                std::lock_guard lock(job_mutex);
-                go = !closed;
-                if (go) runnable = discovery;
+                std::lock_guard lock(jobs->mutex);
+                go = !jobs->closed;
+                if (go) jobs->runnable = discovery;
             }
             if (go) discovery->run();
         } catch (const std::exception& error) {
@@ -198,9 +210,9 @@ struct Device_discovery_node::State {
         {
             // A request from here on, after STOPPED too, starts a discovery
             // of its own (which waits for this job).
-            std::lock_guard lock(job_mutex);
-            finished = std::move(runnable);
-            discovering = false;
+            std::lock_guard lock(jobs->mutex);
+            finished = std::move(jobs->runnable);
+            jobs->discovering = false;
         }
         finished.reset();  // its executor stops outside the lock
         publish(make_event(pbc::events::DEVICE_DISCOVERY_STOPPED));
@@ -225,16 +237,18 @@ Device_discovery_node::Device_discovery_node(Discoverer_source extension_discove
 
 Device_discovery_node::~Device_discovery_node() {
     detach();
+    Jobs& jobs = *state_->jobs;
     std::shared_ptr<Device_discovery_runnable> running;
     {
-        std::lock_guard lock(state_->job_mutex);
-        state_->closed = true;
-        running = state_->runnable;
-        state_->jobs_changed.notify_all();
+        std::lock_guard lock(jobs.mutex);
+        jobs.closed = true;
+        running = jobs.runnable;
+        jobs.changed.notify_all();
     }
     if (running) running->stop();
-    std::unique_lock lock(state_->job_mutex);
-    state_->jobs_changed.wait(lock, [this] { return state_->running_jobs == 0; });
+    running.reset();
+    std::unique_lock lock(jobs.mutex);
+    jobs.changed.wait(lock, [&] { return jobs.running == 0; });
 }
 
 const std::string& Device_discovery_node::service_id() {
@@ -294,9 +308,9 @@ void Device_discovery_node::reload_discoverers() { state_->rebuild_map(); }
 void Device_discovery_node::request_discovery(bool cache_allowed) {
     bool discovering = false;
     {
-        std::lock_guard lock(state_->job_mutex);
-        if (state_->closed) return;
-        discovering = state_->discovering;
+        std::lock_guard lock(state_->jobs->mutex);
+        if (state_->jobs->closed) return;
+        discovering = state_->jobs->discovering;
     }
     const char* resend_text = nullptr;
     std::vector<Control_message_safe> resend;

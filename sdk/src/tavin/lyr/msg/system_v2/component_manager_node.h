@@ -15,11 +15,9 @@
 // must lie, resolved, inside those paths; a request naming any other is
 // refused whole with a ResponseError naming them, unless
 // "unrestricted-load-components" is given. An empty list unloads every
-// plug-in. A failing load is logged at Error and answered with its text. LOAD_COMPONENTS names directories or libraries that
-// must lie, resolved, inside those paths; a request naming any other is
-// refused whole with a ResponseError naming them, unless
-// "unrestricted-load-components" is given. An empty list unloads every
 // plug-in. A failing load is logged at Error and answered with its text.
+// An answered load goes on by type, flagged as response, to the other
+// LOAD_COMPONENTS nodes (device discovery).
 //
 // Thread-safe: requests and the description job may run at once; the
 // destructor stops a running job and waits for it.

@@ -176,9 +176,18 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
         set.scheduler_engine = std::move(node);
     }
 
-    // 6. Device discovery: a placeholder until it has its node.
-    if (!set.device_discovery && ready({S::Component_manager, S::Event_service}))
-        set.device_discovery = std::make_unique<Placeholder_node>();
+    // 6. Device discovery: after the component manager, whose plug-ins
+    // bring discoverers.
+    if (!set.device_discovery && ready({S::Component_manager, S::Event_service})) {
+        auto node = std::make_unique<pimpl::Device_discovery_node>();
+        detail::load(node->cache_age_option, prefix);
+        node->apply_cache_age_option();
+        auto* events = set.event_service.get();
+        set.connections.emplace_back(
+            node->event_signal().connect([events](const Control_message_safe& message) { events->publish(message); }));
+        node->register_on(inputs.bus);
+        set.device_discovery = std::move(node);
+    }
 
     // 7. File system.
     if (!set.file_system) {

@@ -3,8 +3,7 @@
 // one slot per service node, the event service, the request processors
 // with their REP server and bridges, and the wiring between them. A slot is
 // filled by `create_server_nodes` once its prerequisites are, and is never
-// emptied before the set goes. Nodes whose classes this build does not
-// have yet hold a placeholder that registers nothing.
+// emptied before the set goes.
 //
 // One attempt (`create_server_nodes`) walks the slots in order, making each
 // whose prerequisites are filled and reading its options (layer prefix)
@@ -38,6 +37,7 @@
 #include "tavin/lyr/msg/system_v2/extension_provider_node.h"
 #include "tavin/lyr/msg/system_v2/file_system_manager_node.h"
 #include "tavin/lyr/msg/system_v2/pimpl/data_content_node.h"
+#include "tavin/lyr/msg/system_v2/pimpl/device_discovery_node.h"
 #include "tavin/lyr/msg/system_v2/pimpl/easy_requests_node.h"
 #include "tavin/lyr/msg/system_v2/pimpl/events_service.h"
 #include "tavin/lyr/msg/system_v2/pimpl/rpc_node.h"
@@ -57,9 +57,6 @@ namespace tavin::lyr::msg::system_v2 {
 // network processor.
 using Rep_server = ext::zmq::Zmq_server<Control_message_safe, sys::pimpl::Network_processor_node,
                                         tavin::msg::zmq::Safe_transcoder<Control_message_safe>>;
-
-// Stands in a slot whose node class comes later; registers nothing.
-struct Placeholder_node {};
 
 enum class Server_slot : int {
     Discoverable = 0,
@@ -114,7 +111,7 @@ struct Server_node_set {
     std::unique_ptr<pimpl::State_dependent_program_options_node> start_up_options;
     std::unique_ptr<Component_manager_node> component_manager;
     std::unique_ptr<Scheduler_engine_node> scheduler_engine;
-    std::unique_ptr<Placeholder_node> device_discovery;
+    std::unique_ptr<pimpl::Device_discovery_node> device_discovery;
     std::unique_ptr<File_system_manager_node> file_system;
     std::unique_ptr<pimpl::Data_content_node> data_content;
     std::unique_ptr<pimpl::System_catalog_node> system_catalog;

@@ -39,6 +39,7 @@ bool register_options() {
     po::add_option(group, Start_up_options::make_persistent_option(), prefix);
     detail::add_option(group, Component_manager_node::make_cmp_search_path_option(), prefix);
     po::add_option(group, Component_manager_node::make_unrestricted_load_option(), prefix);
+    detail::add_option(group, pimpl::Device_discovery_node::make_cache_age_option(), prefix);
     po::add_option(group, Scheduler_engine_node::make_synchronous_option(), prefix);
     po::add_option(group, Scheduler_engine_node::make_statistics_option(), prefix);
     detail::add_option(group, Scheduler_engine_node::make_interval_option(), prefix);

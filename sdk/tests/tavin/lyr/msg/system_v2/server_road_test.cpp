@@ -368,6 +368,61 @@ TEST(ServerRoad, EasyRequestsAndRemoteCallsAreAnsweredOnce) {
     expect_fresh_ping_answered(server, 6);
 }
 
+// The run's start and end as subscribers see them; other events (log
+// records) are skipped.
+std::vector<std::string> discovery_events_until_stopped(test::Child_process& sub) {
+    std::vector<std::string> types;
+    while (true) {
+        const auto line = sub.read_line(10s);
+        if (!line) break;
+        const auto message = parse_peer_line(*line);
+        if (!message.count("event_type")) continue;
+        const auto& type = message.at("event_type");
+        if (type != "60" && type != "61") continue;
+        types.push_back(type);
+        if (type == "61") break;
+    }
+    return types;
+}
+
+TEST(ServerRoad, DiscoverDevicesIsAnsweredAtOnceAndEachRunIsPublished) {
+    Server_layer server;
+    auto sub = start_server_peer("sub", server.events_url(), {"20", "1000"});
+    ASSERT_EQ(sub->read_line(), "ready");
+    // Nothing to discover here, so nothing is cached: each request runs.
+    for (const int id : {41, 42}) {
+        SCOPED_TRACE(id);
+        auto req = start_server_peer("type", server.control_url(), {"5000", "54", std::to_string(id)});
+        const auto answers = lines_of(*req);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].at("response_to"), std::to_string(id));
+        EXPECT_EQ(answers[0].at("response_type"), "54");
+        EXPECT_EQ(answers[0].at("errors"), "0");
+        EXPECT_EQ(discovery_events_until_stopped(*sub), (std::vector<std::string>{"60", "61"}));
+    }
+}
+
+TEST(ServerRoad, AnsweredLoadComponentsRunsOneFreshDiscovery) {
+    Server_layer server;
+    auto sub = start_server_peer("sub", server.events_url(), {"20", "1000"});
+    ASSERT_EQ(sub->read_line(), "ready");
+    pb::MessageBase request;  // no paths: every plug-in goes
+    request.mutable_request()->set_id(43);
+    request.mutable_request()->set_type(pb::LOAD_COMPONENTS);
+    request.mutable_request()->MutableExtension(pb::LoadComponentsRequestMessage::LoadComponentsRequest);
+    auto req = start_server_peer("raw", server.control_url(), {"10000", hex_of(request.SerializeAsString())});
+    const auto answers = lines_of(*req);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].at("response_to"), "43");
+    EXPECT_EQ(answers[0].at("errors"), "0");
+    EXPECT_EQ(discovery_events_until_stopped(*sub), (std::vector<std::string>{"60", "61"}));
+    // No second run follows.
+    while (const auto line = sub->read_line(1s)) {
+        const auto message = parse_peer_line(*line);
+        EXPECT_FALSE(message.count("event_type") && message.at("event_type") == "60");
+    }
+}
+
 TEST(ServerRoad, ShuttingDownIsPublishedOnStopAndAgainOnDestruction) {
     Server_layer server;
     auto sub = start_server_peer("sub", server.events_url(), {"3", "100"});

@@ -52,8 +52,18 @@ TEST(SystemV2Layer, ServerSetUpTakesTwoAttemptsAndFillsEverySlot) {
 
     auto& provider = layer.bus()->node_id_provider();
     for (const char* id : {"System_V2", "EVENT_SERVICE", "COMPONENT_MANAGER_SERVICE", "SCHEDULER_ENGINE_SERVICE",
-                           "PING_REPLY"})
+                           "DEVICE_DISCOVERY_SERVICE", "PING_REPLY"})
         EXPECT_TRUE(provider.has_key(id)) << id;
+}
+
+TEST(SystemV2Layer, DeviceDiscoveryCacheAgeIsAPositiveDuration) {
+    for (const char* value : {"00:00:00", "-00:00:01"}) {
+        SCOPED_TRACE(value);
+        EXPECT_THROW(test::parse_program_options({"--v2-maximum-device-discovery-cache-age", value}), std::exception);
+    }
+    Server_layer server({"--v2-maximum-device-discovery-cache-age", "00:00:05"});
+    EXPECT_EQ(server.layer()->server_nodes().device_discovery->cache_age_option.value,
+              boost::posix_time::seconds(5));
 }
 
 TEST(SystemV2Layer, DiscoveryOffLeavesTheDiscoverableNodeIdle) {

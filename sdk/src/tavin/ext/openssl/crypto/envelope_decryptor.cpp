@@ -12,6 +12,8 @@ namespace {
 
 const std::string algorithm_key = "algorithm";
 const std::string private_key_key = "private-key";
+// Plaintext buffers kept between calls, at most.
+constexpr std::size_t max_spare_plaintexts = 4;
 
 void wipe(std::string& secret) noexcept { OPENSSL_cleanse(secret.data(), secret.size()); }
 
@@ -50,10 +52,13 @@ std::uint64_t Envelope_decryptor::envelopes_opened() const {
 
 void Envelope_decryptor::decrypt(std::span<const Envelope_part> parts) {
     std::vector<std::string> plaintexts;
+    std::size_t count = 0;
     {
         std::lock_guard lock(mutex_);
         if (!configured_) return;
-        std::string plaintext;
+        // The buffers of an earlier call: refilling them neither allocates
+        // nor clears them again.
+        plaintexts.swap(spare_plaintexts_);
         for (const Envelope_part& part : parts) {
             // An iv of any other length is refused, never read past its end.
             if (part.iv && part.iv->size() != Envelope_context::iv_size) continue;
@@ -61,12 +66,15 @@ void Envelope_decryptor::decrypt(std::span<const Envelope_part> parts) {
                 context_ = std::make_unique<Envelope_context>(settings_.at(private_key_key), *part.iv, *part.ek);
                 ++envelopes_opened_;
             }
-            if (!part.data || !context_ || !context_->decrypt(*part.data, plaintext)) continue;
-            plaintexts.push_back(std::move(plaintext));
-            plaintext.clear();
+            if (!part.data || !context_) continue;
+            if (count == plaintexts.size()) plaintexts.emplace_back();
+            if (context_->decrypt(*part.data, plaintexts[count])) ++count;
         }
     }
-    for (const auto& plaintext : plaintexts) decrypted(plaintext);
+    for (std::size_t i = 0; i < count; ++i) decrypted(plaintexts[i]);
+    if (plaintexts.size() > max_spare_plaintexts) plaintexts.resize(max_spare_plaintexts);
+    std::lock_guard lock(mutex_);
+    if (plaintexts.size() > spare_plaintexts_.size()) spare_plaintexts_.swap(plaintexts);
 }
 
 } // namespace tavin::ext::openssl::crypto

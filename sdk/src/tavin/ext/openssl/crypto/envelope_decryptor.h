@@ -20,9 +20,10 @@
 // iv is not exactly 16 bytes yields nothing, and the next part is tried as
 // usual.
 //
-// Thread-safe: one mutex guards the settings and the envelope. `decrypted`
-// is emitted on the thread that calls `decrypt`, before it returns and
-// after the mutex is released, so a slot may call back into the decryptor.
+// Thread-safe: one mutex guards the settings, the envelope and the spare
+// plaintext buffers. `decrypted` is emitted on the thread that calls
+// `decrypt`, before it returns and after the mutex is released, so a slot
+// may call back into the decryptor.
 
 #include <cstdint>
 #include <map>
@@ -30,6 +31,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tavin/core/signal.h"
 #include "tavin/ext/openssl/crypto/envelope_part.h"
@@ -68,6 +70,8 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string> settings_;
     std::unique_ptr<Envelope_context> context_;
+    // Plaintext buffers for the next call.
+    std::vector<std::string> spare_plaintexts_;
     bool configured_ = false;
     std::uint64_t envelopes_opened_ = 0;
 };

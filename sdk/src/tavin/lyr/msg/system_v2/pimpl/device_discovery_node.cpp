@@ -78,10 +78,6 @@ Control_message_safe make_event(pbc::events::EventType type) {
 
 std::chrono::sys_seconds now_in_seconds() { return std::chrono::floor<std::chrono::seconds>(Clock::now()); }
 
-} // namespace
-
-namespace {
-
 // The jobs of one node: a posted job holds this strongly and the node's
 // state weakly. It takes the state only after counting itself in while the
 // node is open, and lets go of it before counting itself out, so the node's

@@ -9,9 +9,10 @@ event form (log/pb); contracts and pipes (contracts, util/bus,
 util/exec) with the interfaces plug-ins implement (res); cmp; sch; the
 message components (cmp/msg, ext/hwmon); extensions (xtn, tsf, tsfc); the
 system layers and transports with the recording manager they drive (lyr,
-ext, net, ptc); presentation (lyr/prs, ext/openssl); the application (gui, prj, app).
-The recording manager (util/rec) sits with the buses it uses, the
-application information (util/app) with util. A file may include
+ext, net, ptc); presentation and the services controller (lyr/prs,
+ext/openssl, lyr/mgr); the application (gui, prj, app). The recording
+manager (util/rec) sits with the buses it uses, the application
+information (util/app) with util. A file may include
 its own layer and those below it; what a low layer must call higher up is
 passed in instead.
 
@@ -34,6 +35,9 @@ LAYERS = {
     "xtn": 8, "tsf": 8, "tsfc": 8,
     "lyr": 9, "ext": 9, "net": 9, "ptc": 9, 
     "lyr/prs": 10, "ext/openssl": 10,
+    # The services controller joins the presentation side and the system
+    # layers, and hands the server layer its key generator.
+    "lyr/mgr": 10,
     # The presentation message is vocabulary shared by every layer that
     # presents or selects data (resource queries among them).
     "lyr/prs/message.h": 9, "lyr/prs/message.cpp": 9,

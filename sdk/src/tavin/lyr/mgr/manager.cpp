@@ -108,9 +108,9 @@ Manager::~Manager() {
     gate_->close();
     {
         std::lock_guard lock(client_mutex_);
-        clear(v1_client_runners_);
-        clear(v2_client_runners_);
-        clear(service_runners_);
+        clear(v1_client_runners_, v1_client_runnables_);
+        clear(v2_client_runners_, v2_client_runnables_);
+        clear(service_runners_, service_runnables_);
     }
     v1_receiver_.disconnect();
     v2_receiver_.disconnect();
@@ -153,7 +153,7 @@ void Manager::start_services(const std::string& system_guid, std::shared_ptr<Pre
 void Manager::run_services() {
     auto runners = make_runners(service_runnables_);
     std::lock_guard lock(client_mutex_);
-    clear(service_runners_);
+    clear(service_runners_, service_runnables_);
     service_runners_ = std::move(runners);
 }
 
@@ -179,7 +179,7 @@ int Manager::generation(System_version version) noexcept {
 void Manager::connect(const std::string& url, System_version version, const std::string& guid) {
     const int wanted = generation(version);
     std::lock_guard lock(client_mutex_);
-    if (connected_.load(std::memory_order_acquire)) clear(client_runners(client_generation_.load()));
+    if (connected_.load(std::memory_order_acquire)) clear_client(client_generation_.load());
     client_generation_.store(wanted, std::memory_order_release);
     connected_.store(true, std::memory_order_release);
     if (wanted == v1_generation)
@@ -187,7 +187,10 @@ void Manager::connect(const std::string& url, System_version version, const std:
     else
         connect_v2(url, guid);
     if (connector_) connector_->clear_control_message_history();
-    client_runners(wanted) = make_runners(wanted == v1_generation ? v1_client_runnables_ : v2_client_runnables_);
+    if (wanted == v1_generation)
+        v1_client_runners_ = make_runners(v1_client_runnables_);
+    else
+        v2_client_runners_ = make_runners(v2_client_runnables_);
     if (discovery_layer_) discovery_layer_->pause();
 }
 
@@ -255,7 +258,7 @@ void Manager::on_control_message(System_version version, const Control_message_s
 
 bool Manager::drop_client() {
     if (!connected_.load(std::memory_order_acquire)) return false;
-    clear(client_runners(client_generation_.load()));
+    clear_client(client_generation_.load());
     // Cleared after the runners stopped, so a second SHUTTING_DOWN of a
     // stopping server finds the client gone.
     connected_.store(false, std::memory_order_release);
@@ -274,12 +277,12 @@ void Manager::disconnect() {
 
 void Manager::stop_client() {
     std::lock_guard lock(client_mutex_);
-    if (connected_.load(std::memory_order_acquire)) clear(client_runners(client_generation_.load()));
+    if (connected_.load(std::memory_order_acquire)) clear_client(client_generation_.load());
 }
 
 void Manager::stop_services() {
     std::lock_guard lock(client_mutex_);
-    clear(service_runners_);
+    clear(service_runners_, service_runnables_);
 }
 
 std::shared_ptr<System_v2_layer> Manager::server_layer() const {
@@ -309,12 +312,31 @@ Manager::Runner_group Manager::make_runners(const Runnables& runnables) const {
     return group;
 }
 
-void Manager::clear(Runner_group& group) noexcept {
-    while (!group.empty()) group.pop_back();
+void Manager::clear(Runner_group& group, const Runnables& runnables) noexcept {
+    // Stops go out last first. A blocking runnable (a socket loop) is only
+    // asked to stop here and waited for at the end, so the loops wind down
+    // together instead of one poll timeout after another.
+    Runner_group stopping;
+    while (!group.empty()) {
+        const auto index = group.size() - 1;
+        if (index < runnables.size() && runnables[index]->type() == run::Runnable::blocking) {
+            try {
+                runnables[index]->stop();
+            } catch (const std::exception& error) {
+                log::Entry(log::Severity::Warning).write(format(Text::format("Manager: %s"), error.what()));
+            }
+            stopping.push_back(std::move(group.back()));
+        }
+        group.pop_back();
+    }
+    for (auto& runner : stopping) runner.reset();
 }
 
-Manager::Runner_group& Manager::client_runners(int generation) noexcept {
-    return generation == v1_generation ? v1_client_runners_ : v2_client_runners_;
+void Manager::clear_client(int generation) noexcept {
+    if (generation == v1_generation)
+        clear(v1_client_runners_, v1_client_runnables_);
+    else
+        clear(v2_client_runners_, v2_client_runnables_);
 }
 
 } // namespace tavin::lyr::mgr

@@ -7,7 +7,9 @@
 // announces SHUTTING_DOWN, and stops everything at exit.
 //
 // A runner group holds one runner per runnable; clearing it stops the
-// runnables, the last started first, in the clearing thread.
+// runnables, the last started first, in the clearing thread. The socket
+// loops (blocking runnables) are asked to stop in that order and waited for
+// together at the end, so a stop costs one poll timeout, not one per loop.
 //
 //   Manager manager([] { std::cout << "disconnecting..." << std::endl; });
 //   manager.start_services(guid, connector);  // set up, nothing runs yet
@@ -123,8 +125,9 @@ private:
 
     static int generation(System_version version) noexcept;
     Runner_group make_runners(const Runnables& runnables) const;
-    static void clear(Runner_group& group) noexcept;
-    Runner_group& client_runners(int generation) noexcept;
+    // Clears the group whose runners run `runnables`, in the same order.
+    static void clear(Runner_group& group, const Runnables& runnables) noexcept;
+    void clear_client(int generation) noexcept;
     void connect_v1(const std::string& url);
     void connect_v2(const std::string& url, const std::string& guid);
     // Under the client mutex: stops the client runners and clears the flag.

@@ -22,9 +22,11 @@ Run_result QelvaneTest::qelvane(const std::vector<std::string>& arguments) {
 
 Run_result QelvaneTest::run_program(const fs::path& program, const fs::path& working_directory,
                                     const std::vector<std::string>& arguments) {
-    std::string command = "cd " + shell_quote(working_directory.string()) +
-                          " && env APPDATA=" + shell_quote(dir.path().string()) + " " + shell_quote(program.string());
-    for (const auto& argument : arguments) command += " " + shell_quote(argument);
+    // Meant for runs that end by themselves; should one not, it binds and
+    // broadcasts nothing and is killed after a minute.
+    std::string command = "cd " + shell_quote(working_directory.string()) + " && env APPDATA=" +
+                          shell_quote(dir.path().string()) + " timeout -s KILL 60 " + shell_quote(program.string());
+    for (const auto& argument : without_services(arguments)) command += " " + shell_quote(argument);
     return shell(command);
 }
 
@@ -38,13 +40,19 @@ std::string start_command(const fs::path& program, const fs::path& working_direc
     return command + " 2>&1";
 }
 
-// The blocked-signal mask of the process's main thread, from /proc.
-unsigned long long blocked_signals(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("SigBlk:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
-    return 0;
+// Whether one of the process's threads blocks all of `signals` (/proc). The
+// thread waiting in sigwait shows them unblocked while it waits, the
+// threads it started later keep them blocked.
+bool some_thread_blocks(pid_t pid, unsigned long long signals) {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigBlk:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & signals) == signals)
+                return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -84,7 +92,7 @@ bool Qelvane_process::wait_for(const std::string& text, std::chrono::millisecond
 
 bool Qelvane_process::wait_until_signals_blocked(std::chrono::milliseconds within) {
     const unsigned long long wanted = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1));
-    return eventually([&] { return (blocked_signals(pid()) & wanted) == wanted; }, within);
+    return eventually([&] { return some_thread_blocks(pid(), wanted); }, within);
 }
 
 std::unique_ptr<Qelvane_process> QelvaneTest::start_qelvane(const std::vector<std::string>& arguments) {

@@ -57,10 +57,12 @@ private:
 
 class QelvaneTest : public testing::Test {
 protected:
-    // Runs qelvane in the temporary folder, which is also its APPDATA.
+    // Runs qelvane in the temporary folder, which is also its APPDATA, for
+    // runs that end by themselves (help, parse errors); see run_program.
     Run_result qelvane(const std::vector<std::string>& arguments);
     // Runs the program at that path in that working directory, with the
-    // temporary folder as APPDATA.
+    // temporary folder as APPDATA, the services and discoverability off,
+    // killed when it has not ended within a minute.
     Run_result run_program(const std::filesystem::path& program, const std::filesystem::path& working_directory,
                            const std::vector<std::string>& arguments);
 
@@ -73,7 +75,8 @@ protected:
     // The arguments with both services off: nothing is bound, nothing is
     // broadcast.
     static std::vector<std::string> without_services(std::vector<std::string> arguments) {
-        arguments.insert(arguments.end(), {"--v2-server", "off", "--discoverer-service", "off"});
+        arguments.insert(arguments.end(),
+                         {"--v2-server", "off", "--discoverer-service", "off", "--v2-discovery", "off"});
         return arguments;
     }
 

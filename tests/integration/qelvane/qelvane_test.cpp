@@ -65,7 +65,7 @@ TEST_F(QelvaneTest, UnknownOptionIsAParseError) {
 
 TEST_F(QelvaneTest, PositionalWordAndUnknownConfigurationLineAreReported) {
     write_settings("foo=bar\n");
-    const auto run = qelvane({"word"});
+    const auto run = run_until_signalled(without_services({"word"}), SIGTERM);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(contains(run.out, "Warning: Urecognized command line options: word\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "Warning: Urecognized configuration file options: foo bar\n")) << run.out;

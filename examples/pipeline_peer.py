@@ -15,7 +15,9 @@ from tavin.pb.controlmessages.v1 import ControlMessages_pb2 as cm
 from tavin.pb.controlmessages.v1 import Events_pb2 as ev
 from tavin.pb.controlmessages.v1 import Pipeline_pb2
 
-TIMEOUT_MS = 5000
+# A server answers one request at a time; another client's request that
+# gets no answer holds it for up to 5 s first.
+TIMEOUT_MS = 15000
 STATE_NAMES = {0: "NO_PIPELINE", 1: "RUNNING", 2: "INITIALIZED", 3: "STOPPED"}
 
 

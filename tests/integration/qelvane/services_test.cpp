@@ -77,6 +77,15 @@ Shell_result run_example_peer(std::uint16_t port, const std::string& pipeline_fi
     return shell(command + " 2>&1");
 }
 
+// The summary of the answer to a bare request of that type number.
+std::string ask(std::uint16_t port, int type) {
+    return shell(std::string(debian_python()) + " " +
+                 shell_quote(std::string(TAVIN_SOURCE_DIR) + "/sdk/tests/tavin/lyr/msg/system_v2/server_peer.py") +
+                 " " + shell_quote(generated_modules) + " type " + loopback_url(port) + " 10000 " +
+                 std::to_string(type) + " 7 2>&1")
+        .out;
+}
+
 class QelvaneServicesTest : public QelvaneTest {
 protected:
     // qelvane serving on loopback at the test's ports, discovery off.
@@ -133,6 +142,10 @@ TEST_F(QelvaneServicesTest, APeerSetsStartsAndStopsAPipelineOnItsServer) {
     const auto out = program->output();
     EXPECT_NE(out.find("[Debug] [1x] System V2 server requested.\n"), std::string::npos) << out;
     EXPECT_NE(out.find(same_system + answered[1].str() + "\n"), std::string::npos) << out;
+
+    // The server was given the key generator.
+    const auto keys = ask(port, 86);
+    EXPECT_NE(keys.find("response_type=86 errors=0"), std::string::npos) << keys;
 
     // The example's own pipeline, without a file.
     const auto again = run_example_peer(port, "");

@@ -14,6 +14,12 @@
 //
 //   receiver <case> <payload> <ours_msgs_per_s> <direct_msgs_per_s> <ratio>
 //
+// and, for a whole presentation (its output-pipe receiver, the presentation
+// and a pass-through transformer that hands each message to the consumer)
+// against the same direct receiver, through the engine:
+//
+//   presentation <payload> <ours_msgs_per_s> <direct_msgs_per_s> <ratio>
+//
 // Each side is timed five times, alternating, the best run counts.
 
 #include <algorithm>
@@ -31,17 +37,22 @@
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/log/logger.h"
 #include "tavin/lyr/prs/data_receiver_output_pipe.h"
+#include "tavin/lyr/prs/presentation.h"
 #include "tavin/lyr/resource_query.h"
 #include "tavin/lyr/scheduler_engine_access.h"
 #include "tavin/lyr/source.h"
 #include "tavin/msg/controlmessages/v1/pipeline.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
+#include "tavin/pb/controlmessages/v1/OutputCatalog.pb.h"
 #include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
 #include "tavin/sch/base/simple_scheduler_output.h"
 #include "tavin/sch/eng/make_scheduler_engine.h"
 #include "tavin/sch/scheduler_data.h"
 #include "tavin/sch/scheduler_engine.h"
 #include "tavin/sch/scheduler_pipe.h"
+#include "tavin/tsf/data.h"
+#include "tavin/tsfc/combined_transformer.h"
+#include "tavin/tsfc/combined_transformer_factory.h"
 #include "support/line_pipeline.h"
 
 namespace {
@@ -84,6 +95,31 @@ public:
     Bench_source() : Source(tavin::lyr::Resource_query("?sink=out&grabber=cam1&streams=1&name=bench"), {}) {}
     void receive_data(const std::shared_ptr<const tavin::cmp::msg::Base_type_safe_message>&) override {}
     void on_transformation_selected() override {}
+};
+
+// Hands every message straight to the consumer.
+class Pass_through final : public tavin::tsfc::Combined_transformer {
+public:
+    explicit Pass_through(prs::Data_receiver::Callback consume) : consume_(std::move(consume)) {}
+    tavin::tsf::Description_tree get_output_tree() const override { return {}; }
+    void process(const std::shared_ptr<const tavin::tsf::Data>& data) override { consume_(data->message()); }
+
+private:
+    prs::Data_receiver::Callback consume_;
+};
+
+// Makes the pass-through for every presentation.
+class Pass_through_factory final : public tavin::tsfc::Combined_transformer_factory {
+public:
+    explicit Pass_through_factory(prs::Data_receiver::Callback consume) : consume_(std::move(consume)) {}
+    std::shared_ptr<tavin::tsfc::Combined_transformer> create(const boost::property_tree::ptree&, const std::string&,
+                                                              const tavin::Base_type_safe&,
+                                                              const std::shared_ptr<tavin::tsf::Source>&) override {
+        return std::make_shared<Pass_through>(consume_);
+    }
+
+private:
+    prs::Data_receiver::Callback consume_;
 };
 
 std::shared_ptr<tavin::cmp::msg::Base_type_safe_message> make_message(std::size_t payload) {
@@ -166,6 +202,39 @@ int main() {
             std::printf("receiver %s %s %.0f %.0f %.2f\n", name, payload.name, ours, direct, ours / direct);
             std::fflush(stdout);
         }
+
+        // A whole presentation of the output pipe.
+        wire::OutputCatalogEntry entry;
+        entry.set_url("tavin:/pipe");
+        entry.set_name("out");
+        entry.set_direction(wire::OutputCatalogEntry::OUTGOING);
+        auto selected = source->query().selected_entry();
+        selected.sink = "out";
+        source->query().set_selected_entry(selected);
+        const auto pass_through = std::make_shared<Pass_through_factory>(consume);
+        const auto message = make_message(1024);
+        const auto send = [&] { engine->send(message); };
+        const int messages = 300000;
+        double ours = 0, direct = 0;
+        for (int run = 0; run < runs; ++run) {
+            {
+                auto presentation = prs::Presentation::create({}, "bench", source, pass_through, bus, {});
+                if (presentation->connect(&entry, nullptr, nullptr, engine) != prs::Connect_result::connected)
+                    throw std::runtime_error("presentation not connected");
+                ours = std::max(ours, throughput(send, messages, consumed));
+                presentation->stop();
+            }
+            {
+                const tavin::Scoped_connection connection = pipe->connect_receiver(
+                    [&consume](const std::shared_ptr<const tavin::sch::Scheduler_output>& published) {
+                        const auto& message = published->get_messages().at("out");
+                        consume(static_cast<const tavin::cmp::msg::Base_type_safe_message&>(*message).base_type_safe());
+                    });
+                direct = std::max(direct, throughput(send, messages, consumed));
+            }
+        }
+        std::printf("presentation 1KiB %.0f %.0f %.2f\n", ours, direct, ours / direct);
+        std::fflush(stdout);
     } catch (const std::exception& e) {
         std::cerr << "receiver_bench: " << e.what() << '\n';
         return 1;

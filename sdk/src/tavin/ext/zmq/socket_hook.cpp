@@ -1,5 +1,7 @@
 #include "tavin/ext/zmq/socket_hook.h"
 
+#include <utility>
+
 #include <zmq.hpp>
 
 namespace tavin::ext::zmq {
@@ -14,6 +16,20 @@ Socket_hook max_message_size_hook(std::int64_t bytes) {
 
 Socket_hook linger_hook(int milliseconds) {
     return [milliseconds](::zmq::socket_t& socket) { socket.set(::zmq::sockopt::linger, milliseconds); };
+}
+
+Socket_hook send_timeout_hook(int milliseconds) {
+    return [milliseconds](::zmq::socket_t& socket) { socket.set(::zmq::sockopt::sndtimeo, milliseconds); };
+}
+
+Socket_hook ipv6_hook() {
+    return [](::zmq::socket_t& socket) { socket.set(::zmq::sockopt::ipv6, true); };
+}
+
+Socket_hook all_socket_hooks(std::vector<Socket_hook> hooks) {
+    return [hooks = std::move(hooks)](::zmq::socket_t& socket) {
+        for (const auto& hook : hooks) hook(socket);
+    };
 }
 
 } // namespace tavin::ext::zmq

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace zmq {
 class socket_t;
@@ -35,5 +36,15 @@ Socket_hook max_message_size_hook(std::int64_t bytes);
 // A hook that sets ZMQ_LINGER: closing the socket then waits up to that
 // long for messages still queued (clients close with 0 otherwise).
 Socket_hook linger_hook(int milliseconds);
+
+// A hook that sets ZMQ_SNDTIMEO: a send that cannot queue its message
+// gives up after that long (0: at once) instead of blocking.
+Socket_hook send_timeout_hook(int milliseconds);
+
+// A hook that sets ZMQ_IPV6, so that the socket takes IPv6 endpoints.
+Socket_hook ipv6_hook();
+
+// A hook that calls each hook in order.
+Socket_hook all_socket_hooks(std::vector<Socket_hook> hooks);
 
 } // namespace tavin::ext::zmq

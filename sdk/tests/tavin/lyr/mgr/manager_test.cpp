@@ -21,7 +21,6 @@
 #include "support/network_namespace.h"
 #include "support/program_options.h"
 #include "tavin/lyr/mgr/presentation_layer_connector.h"
-#include "tavin/lyr/mgr/presentation_side.h"
 #include "tavin/lyr/msg/system_v2/system_v2_layer.h"
 #include "tavin/lyr/scheduler_engine_access.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -95,7 +94,7 @@ TEST(Manager, OptionsChooseTheServices) {
         services.manager->connect_to_local_server();
         EXPECT_EQ(services.manager->connected(), c.server);
         EXPECT_EQ(services.manager->v2_client_layer() != nullptr, c.server);
-        EXPECT_EQ(services.connector->presentation().scheduler_engine_access() != nullptr, c.server);
+        EXPECT_EQ(services.connector->scheduler_engine_access() != nullptr, c.server);
         services.manager->stop_client();
         services.manager->stop_services();
     }
@@ -124,7 +123,7 @@ TEST(Manager, ConnectsToItsOwnServerWithTheLocalEngine) {
     ASSERT_TRUE(server && client);
     EXPECT_EQ(client->target_url(), "tcp://localhost:" + std::to_string(services.port));
     EXPECT_EQ(client->system_guid(), "guid-own");
-    EXPECT_EQ(services.connector->presentation().scheduler_engine_access(),
+    EXPECT_EQ(services.connector->scheduler_engine_access(),
               std::static_pointer_cast<Scheduler_engine_access>(server));
     EXPECT_TRUE(logged(services.log, log::Severity::Debug,
                        "Server and client are running on same system: system_guid = guid-own"));
@@ -134,7 +133,7 @@ TEST(Manager, ConnectsToItsOwnServerWithTheLocalEngine) {
     manager.connect(loopback_url(services.port), System_version::System_v2_copper_wren, "guid-other");
     EXPECT_EQ(manager.v2_client_layer(), client);
     EXPECT_EQ(client->system_guid(), "guid-other");
-    EXPECT_FALSE(services.connector->presentation().scheduler_engine_access());
+    EXPECT_FALSE(services.connector->scheduler_engine_access());
     EXPECT_TRUE(logged(services.log, log::Severity::Debug,
                        "Server and client are not running on same system: guid-other != guid-own"));
     manager.stop_client();

@@ -13,10 +13,10 @@
 
 #include "support/collector.h"
 #include "tavin/contracts/control_message_pipe.h"
-#include "tavin/lyr/mgr/presentation_side.h"
 #include "tavin/lyr/msg/system_v1/system_v1_layer.h"
 #include "tavin/lyr/msg/system_v2/system_v2_layer.h"
 #include "tavin/lyr/pipe_container.h"
+#include "tavin/lyr/prs/presentation_layer.h"
 #include "tavin/lyr/scheduler_engine_access.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
@@ -89,15 +89,24 @@ TEST(PresentationLayerConnector, ClearedHistoryIsNotReplayedToLateReceivers) {
     EXPECT_TRUE(later.received.wait_for(1, 200ms).empty());
 }
 
+TEST(PresentationLayerConnector, TransducersAreThePresentationLayers) {
+    Presentation_layer_connector connector;
+    const auto transducer = connector.get_transducer("Application");
+    ASSERT_TRUE(transducer);
+    EXPECT_EQ(connector.get_transducer("Application"), transducer);
+    EXPECT_EQ(connector.presentation_layer().get_transducer("Application"), transducer);
+    EXPECT_NE(connector.get_transducer("Other"), transducer);
+}
+
 TEST(PresentationLayerConnector, EngineAccessIsHeldWeakly) {
     Presentation_layer_connector connector;
     auto engine = std::make_shared<No_engine>();
     connector.set_scheduler_engine_access(engine);
-    EXPECT_EQ(connector.presentation().scheduler_engine_access(), engine);
+    EXPECT_EQ(connector.scheduler_engine_access(), engine);
     engine.reset();
-    EXPECT_FALSE(connector.presentation().scheduler_engine_access());
+    EXPECT_FALSE(connector.scheduler_engine_access());
     connector.set_scheduler_engine_access(nullptr);
-    EXPECT_FALSE(connector.presentation().scheduler_engine_access());
+    EXPECT_FALSE(connector.scheduler_engine_access());
 }
 
 } // namespace

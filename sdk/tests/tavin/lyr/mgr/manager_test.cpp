@@ -54,7 +54,18 @@ struct Services {
         if (!discovery_on) arguments.insert(arguments.end(), {"--discoverer-service", "off"});
         test::parse_program_options(arguments);
     }
-    ~Services() { test::parse_program_options({}); }
+    // Deliveries on pool threads may still hold a layer's bus: they go
+    // before the test does.
+    ~Services() {
+        std::vector<std::shared_ptr<msg::sys::System_bus>> buses;
+        if (manager) {
+            for (const auto& layer : {manager->server_layer(), manager->v2_client_layer()})
+                if (layer) buses.push_back(layer->bus());
+            manager.reset();
+        }
+        for (auto& bus : buses) EXPECT_TRUE(test::release_and_wait(bus));
+        test::parse_program_options({});
+    }
 
     // Ping answers have come back: the client runs, its events
     // subscription has been made.
@@ -220,15 +231,14 @@ TEST(Manager, ConnectRacingAPostedDisconnectIsClean) {
         manager.on_control_message(v2, shutting_down);
         manager.connect(nowhere, v2, "guid-4");
     }
-    std::this_thread::sleep_for(200ms);
-    const int settled = services.disconnects.value();
-    EXPECT_GE(settled, 1);
-    EXPECT_LE(settled, 8);
+    // The last posted disconnect finds the last connect, whatever order the
+    // others ran in.
+    EXPECT_TRUE(services.disconnects.wait_for(1));
+    EXPECT_LE(services.disconnects.value(), 8);
     manager.stop_client();
-    // Posted disconnects still queued when the controller goes never run.
+    // A disconnect still queued when the controller goes never runs.
     manager.connect(nowhere, v2, "guid-4");
     manager.on_control_message(v2, shutting_down);
-    services.manager.reset();
 }
 
 // Inside a namespace: with both services on, discovery pauses once the

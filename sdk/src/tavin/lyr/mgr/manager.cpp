@@ -92,6 +92,14 @@ struct Manager::Gate {
         std::shared_lock lock(mutex);
         if (open) call();
     }
+    // For calls from inside a layer (its pipes), which may hold the layer's
+    // own gates: never waits, so no lock order forms with a disconnect
+    // that holds this gate and stops the layer. Fails only while closing.
+    template <typename Call>
+    void try_pass(Call&& call) {
+        std::shared_lock lock(mutex, std::try_to_lock);
+        if (lock.owns_lock() && open) call();
+    }
     void close() {
         std::unique_lock lock(mutex);
         open = false;
@@ -208,7 +216,7 @@ void Manager::connect_v1(const std::string& url) {
     layer->set_url(url);
     v1_receiver_ = layer->control_pipe_v1()->flow_model()->connect_receiver(
         [this, gate = gate_](const Control_message_safe& message) {
-            gate->pass([&] { on_control_message(System_version::System_v1_garnet_vole, message); });
+            gate->try_pass([&] { on_control_message(System_version::System_v1_garnet_vole, message); });
         });
     if (connector_) connector_->connect_system_v1_layer(*layer);
     v1_client_layer_ = std::move(layer);
@@ -228,7 +236,7 @@ void Manager::connect_v2(const std::string& url, const std::string& guid) {
         layer->set_url(url);
         v2_receiver_ = layer->control_pipe()->flow_model()->connect_receiver(
             [this, gate = gate_](const Control_message_safe& message) {
-                gate->pass([&] { on_control_message(System_version::System_v2_copper_wren, message); });
+                gate->try_pass([&] { on_control_message(System_version::System_v2_copper_wren, message); });
             });
         if (connector_) connector_->connect_system_v2_layer(*layer);
         v2_client_layer_ = std::move(layer);

@@ -12,23 +12,35 @@
 //   events publish  Events_service::publish to a SUB versus raw PUB/SUB of
 //                   the same bytes;
 //   log calls       log calls per second without and with forwarding of
-//                   the records as events.
+//                   the records as events;
+//   process ping    PING round trips of a REQ client against the running
+//                   qelvane executable (built beside this one, or the path
+//                   in QELVANE), serving on loopback with discovery off,
+//                   versus a raw REP echoing the same bytes in a process
+//                   of its own (this program with "--echo <endpoint>").
 // Output, one line each:
 //   road ping <payload> <ours_rtt_us> <raw_rtt_us> <ratio>
 //   client ping <payload> <ours_rtt_us> <raw_rtt_us> <ratio>
 //   events publish <payload> <ours_msgs_per_s> <raw_msgs_per_s> <ratio>
 //   log calls <payload> <forwarding_calls_per_s> <plain_calls_per_s> <ratio>
+//   process ping <payload> <ours_rtt_us> <raw_rtt_us> <ratio>
 // Everything stays on 127.0.0.1.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -115,10 +127,12 @@ double round_trip_us(zmq::context_t& context, const std::string& endpoint, int c
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count;
 }
 
-// The baseline server: parses each request and answers PING by hand.
+// The baseline server: parses each request and answers PING by hand, or
+// echoes each request unchanged.
 class Raw_rep {
 public:
-    explicit Raw_rep(const std::string& endpoint) : socket_(context_, zmq::socket_type::rep) {
+    explicit Raw_rep(const std::string& endpoint, bool echo = false)
+        : echo_(echo), socket_(context_, zmq::socket_type::rep) {
         socket_.bind(endpoint);
         thread_ = std::thread([this] { loop(); });
     }
@@ -134,6 +148,10 @@ private:
             zmq::pollitem_t item{socket_.handle(), 0, ZMQ_POLLIN, 0};
             if (zmq::poll(&item, 1, std::chrono::milliseconds(100)) == 0) continue;
             if (!socket_.recv(frame)) continue;
+            if (echo_) {
+                socket_.send(frame, zmq::send_flags::none);
+                continue;
+            }
             pb::MessageBase message;
             message.ParseFromArray(frame.data(), static_cast<int>(frame.size()));
             auto* response = message.mutable_response();
@@ -145,6 +163,7 @@ private:
         }
     }
 
+    const bool echo_;
     zmq::context_t context_{1};
     zmq::socket_t socket_;
     std::atomic<bool> running_{true};
@@ -415,9 +434,99 @@ void log_calls() {
     std::printf("log calls 12B %.0f %.0f %.2f\n", forwarding, plain, forwarding / plain);
 }
 
+// A program of its own, its output discarded and its data directory
+// (APPDATA) in a temporary folder; stopped with SIGTERM.
+class Server_process {
+public:
+    Server_process(std::string program, std::vector<std::string> arguments) {
+        char data_template[] = "/tmp/request-road-bench-XXXXXX";
+        if (!::mkdtemp(data_template)) throw std::runtime_error("no temporary directory");
+        data_ = data_template;
+        const std::string appdata = "APPDATA=" + data_;
+        arguments.insert(arguments.begin(), program);
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp{const_cast<char*>(appdata.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) throw std::runtime_error("cannot start " + program);
+    }
+    ~Server_process() {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(data_, ignored);
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string data_;
+};
+
+std::filesystem::path own_directory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+// Whether the server at the endpoint answers a PING within ten seconds.
+bool answers(zmq::context_t& context, const std::string& endpoint) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        zmq::socket_t socket(context, zmq::socket_type::req);
+        socket.set(zmq::sockopt::linger, 0);
+        socket.set(zmq::sockopt::rcvtimeo, 200);
+        socket.connect(endpoint);
+        zmq::message_t answer;
+        socket.send(zmq::buffer(ping_bytes(1)), zmq::send_flags::none);
+        if (socket.recv(answer)) return true;
+    }
+    return false;
+}
+
+// Both servers run in processes of their own, so both round trips pay the
+// same wake-ups across processes.
+void process_ping() {
+    const int count = 5000;
+    zmq::context_t context(1);
+    double ours = 0;
+    {
+        const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(free_port_pair());
+        const char* given = std::getenv("QELVANE");
+        Server_process program(given ? given : (own_directory() / "qelvane").string(),
+                               {"--v2-ser-net-url", endpoint, "--v2-discovery", "off", "--discoverer-service", "off",
+                                "--log-to-stdout", "Fatal"});
+        if (!answers(context, endpoint)) throw std::runtime_error("qelvane does not answer at " + endpoint);
+        ours = round_trip_us(context, endpoint, count);
+    }
+    double raw = 0;
+    {
+        const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(free_port_pair());
+        Server_process echo((own_directory() / "request_road_bench").string(), {"--echo", endpoint});
+        if (!answers(context, endpoint)) throw std::runtime_error("the echo server does not answer at " + endpoint);
+        raw = round_trip_us(context, endpoint, count);
+    }
+    std::printf("process ping %zuB %.1f %.1f %.2f\n", ping_bytes(7).size(), ours, raw, ours / raw);
+}
+
+// "--echo <endpoint>": the baseline of the process case, until SIGTERM.
+int echo_server(const std::string& endpoint) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    Raw_rep server(endpoint, true);
+    int signal = 0;
+    sigwait(&signals, &signal);
+    return 0;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+    if (argc == 3 && std::string(argv[1]) == "--echo") return echo_server(argv[2]);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     boost::log::core::get()->add_sink(
         boost::make_shared<boost::log::sinks::unlocked_sink<Null_backend>>(boost::make_shared<Null_backend>()));
@@ -425,5 +534,6 @@ int main() {
     client_ping();
     events_publish();
     log_calls();
+    process_ping();
     return 0;
 }

@@ -36,6 +36,9 @@ public:
 
     // Sends the signal to the child (while it has not been waited for).
     void send_signal(int signal);
+    pid_t pid() const noexcept { return pid_; }
+    // Whether the output ended and every line of it was read.
+    bool output_ended() const noexcept { return ended_ && buffer_.empty(); }
 
     // The exit status, or -1 when the child did not end within the timeout
     // (it is killed then) or died of a signal.

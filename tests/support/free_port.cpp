@@ -29,6 +29,22 @@ std::uint16_t try_bind(std::uint16_t port) {
 
 } // namespace
 
+bool tcp_port_bindable(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) throw std::runtime_error("tcp_port_bindable: no socket");
+    // As servers bind (ZeroMQ among them): connections of the last owner
+    // still in TIME_WAIT do not count, a listener does.
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 1) == 0;
+    ::close(fd);
+    return ok;
+}
+
 std::uint16_t free_tcp_port() {
     const std::uint16_t port = try_bind(0);
     if (port == 0) throw std::runtime_error("free_tcp_port: bind failed");

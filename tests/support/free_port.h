@@ -14,6 +14,10 @@ std::uint16_t free_tcp_port();
 // events address (the control port plus one).
 std::uint16_t free_tcp_port_pair();
 
+// Whether a server could listen on that port of 127.0.0.1 now (a program
+// that listened there has let it go; its closed connections may linger).
+bool tcp_port_bindable(std::uint16_t port);
+
 // "tcp://127.0.0.1:" followed by a free port.
 std::string free_tcp_endpoint();
 

@@ -1,7 +1,11 @@
 #include "qelvane_fixture.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
+
+#include "support/eventually.h"
 
 namespace tavin::test {
 
@@ -18,10 +22,94 @@ Run_result QelvaneTest::qelvane(const std::vector<std::string>& arguments) {
 
 Run_result QelvaneTest::run_program(const fs::path& program, const fs::path& working_directory,
                                     const std::vector<std::string>& arguments) {
-    std::string command = "cd " + shell_quote(working_directory.string()) +
-                          " && env APPDATA=" + shell_quote(dir.path().string()) + " " + shell_quote(program.string());
-    for (const auto& argument : arguments) command += " " + shell_quote(argument);
+    // Meant for runs that end by themselves; should one not, it binds and
+    // broadcasts nothing and is killed after a minute.
+    std::string command = "cd " + shell_quote(working_directory.string()) + " && env APPDATA=" +
+                          shell_quote(dir.path().string()) + " timeout -s KILL 60 " + shell_quote(program.string());
+    for (const auto& argument : without_services(arguments)) command += " " + shell_quote(argument);
     return shell(command);
+}
+
+namespace {
+
+std::string start_command(const fs::path& program, const fs::path& working_directory, const fs::path& appdata,
+                          const std::vector<std::string>& arguments) {
+    std::string command = "cd " + shell_quote(working_directory.string()) + " && exec env APPDATA=" +
+                          shell_quote(appdata.string()) + " " + shell_quote(program.string());
+    for (const auto& argument : arguments) command += " " + shell_quote(argument);
+    return command + " 2>&1";
+}
+
+// Whether one of the process's threads blocks all of `signals` (/proc). The
+// thread waiting in sigwait shows them unblocked while it waits, the
+// threads it started later keep them blocked.
+bool some_thread_blocks(pid_t pid, unsigned long long signals) {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigBlk:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & signals) == signals)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Qelvane_process::Qelvane_process(const fs::path& program, const fs::path& working_directory, const fs::path& appdata,
+                                 const std::vector<std::string>& arguments)
+    : child_("/bin/sh", {"-c", start_command(program, working_directory, appdata, arguments)}) {
+    reader_ = std::thread([this] {
+        while (!child_.output_ended()) {
+            if (auto line = child_.read_line(std::chrono::milliseconds(100))) {
+                std::lock_guard lock(output_mutex_);
+                output_ += *line + "\n";
+            }
+        }
+    });
+}
+
+Qelvane_process::~Qelvane_process() {
+    child_.send_signal(SIGKILL);
+    child_.wait(std::chrono::seconds(5));
+    if (reader_.joinable()) reader_.join();
+}
+
+std::string Qelvane_process::all_output() {
+    if (reader_.joinable()) reader_.join();
+    return output();
+}
+
+std::string Qelvane_process::output() {
+    std::lock_guard lock(output_mutex_);
+    return output_;
+}
+
+bool Qelvane_process::wait_for(const std::string& text, std::chrono::milliseconds within) {
+    return eventually([&] { return output().find(text) != std::string::npos; }, within);
+}
+
+bool Qelvane_process::wait_until_signals_blocked(std::chrono::milliseconds within) {
+    const unsigned long long wanted = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1));
+    return eventually([&] { return some_thread_blocks(pid(), wanted); }, within);
+}
+
+std::unique_ptr<Qelvane_process> QelvaneTest::start_qelvane(const std::vector<std::string>& arguments) {
+    return std::make_unique<Qelvane_process>(built_qelvane(), dir.path(), dir.path(), arguments);
+}
+
+Run_result QelvaneTest::run_until_signalled(const std::vector<std::string>& arguments, int signal) {
+    auto program = start_qelvane(arguments);
+    Run_result result;
+    if (!program->wait_until_signals_blocked()) {
+        result.out = program->output();
+        return result;
+    }
+    program->send_signal(signal);
+    result.exit_code = program->wait();
+    result.out = program->all_output();
+    return result;
 }
 
 void QelvaneTest::write_settings(const std::string& content) {

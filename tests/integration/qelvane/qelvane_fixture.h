@@ -3,12 +3,17 @@
 // directory in a temporary folder and collects what it prints on standard
 // output and how it ends.
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/child_process.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
 
@@ -16,14 +21,64 @@ namespace tavin::test {
 
 using Run_result = Shell_result;
 
+// qelvane running in the background; what it prints on standard output and
+// standard error is collected by a thread of its own, so it never blocks on
+// a full pipe. Killed when still running at destruction.
+class Qelvane_process {
+public:
+    Qelvane_process(const std::filesystem::path& program, const std::filesystem::path& working_directory,
+                    const std::filesystem::path& appdata, const std::vector<std::string>& arguments);
+    ~Qelvane_process();
+
+    Qelvane_process(const Qelvane_process&) = delete;
+    Qelvane_process& operator=(const Qelvane_process&) = delete;
+
+    // Whether the output holds `text` within the time.
+    bool wait_for(const std::string& text, std::chrono::milliseconds within = std::chrono::seconds(10));
+    // Whether the program blocks SIGINT and SIGTERM (its waiting thread
+    // takes them from then on) within the time.
+    bool wait_until_signals_blocked(std::chrono::milliseconds within = std::chrono::seconds(10));
+    void send_signal(int signal) { child_.send_signal(signal); }
+    // The exit code (-1: killed at the deadline, or ended by a signal).
+    int wait(std::chrono::milliseconds within = std::chrono::seconds(10)) { return child_.wait(within); }
+    // The output so far.
+    std::string output();
+    // All of it: waits until the output ends (the program and whatever
+    // inherited its output have gone).
+    std::string all_output();
+    pid_t pid() const noexcept { return child_.pid(); }
+
+private:
+    Child_process child_;
+    std::mutex output_mutex_;  // guards output_
+    std::string output_;
+    std::thread reader_;
+};
+
 class QelvaneTest : public testing::Test {
 protected:
-    // Runs qelvane in the temporary folder, which is also its APPDATA.
+    // Runs qelvane in the temporary folder, which is also its APPDATA, for
+    // runs that end by themselves (help, parse errors); see run_program.
     Run_result qelvane(const std::vector<std::string>& arguments);
     // Runs the program at that path in that working directory, with the
-    // temporary folder as APPDATA.
+    // temporary folder as APPDATA, the services and discoverability off,
+    // killed when it has not ended within a minute.
     Run_result run_program(const std::filesystem::path& program, const std::filesystem::path& working_directory,
                            const std::vector<std::string>& arguments);
+
+    // Starts qelvane in the temporary folder, which is also its APPDATA.
+    std::unique_ptr<Qelvane_process> start_qelvane(const std::vector<std::string>& arguments);
+    // Starts qelvane, sends `signal` once it takes it, and returns how the
+    // program ended and what it printed.
+    Run_result run_until_signalled(const std::vector<std::string>& arguments, int signal);
+
+    // The arguments with both services off: nothing is bound, nothing is
+    // broadcast.
+    static std::vector<std::string> without_services(std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(),
+                         {"--v2-server", "off", "--discoverer-service", "off", "--v2-discovery", "off"});
+        return arguments;
+    }
 
     static std::filesystem::path built_qelvane();
     std::filesystem::path settings_file() const { return dir.path() / "Tavinworks" / "qelvane.ini"; }

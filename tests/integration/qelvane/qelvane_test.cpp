@@ -1,6 +1,7 @@
 // Runs the built qelvane executable with its data directory in a temporary
 // folder and checks what it prints and how it ends.
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -64,7 +65,7 @@ TEST_F(QelvaneTest, UnknownOptionIsAParseError) {
 
 TEST_F(QelvaneTest, PositionalWordAndUnknownConfigurationLineAreReported) {
     write_settings("foo=bar\n");
-    const auto run = qelvane({"word"});
+    const auto run = run_until_signalled(without_services({"word"}), SIGTERM);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(contains(run.out, "Warning: Urecognized command line options: word\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "Warning: Urecognized configuration file options: foo bar\n")) << run.out;
@@ -86,12 +87,12 @@ TEST_F(QelvaneTest, ThreadPoolSizeFromTheCommandLineBeatsTheConfigurationFile) {
     // blocking run adds one thread once it has started, which may or may
     // not have happened before the program ends.
     write_settings("min-thread-pool-size=12\n");
-    auto run = qelvane({"--log-to-stdout", "Debug"});
+    auto run = run_until_signalled(without_services({"--log-to-stdout", "Debug"}), SIGTERM);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_GE(stopped_pool_size(run.out), 12) << run.out;
     EXPECT_LE(stopped_pool_size(run.out), 13) << run.out;
 
-    run = qelvane({"--log-to-stdout", "Debug", "--min-thread-pool-size", "14"});
+    run = run_until_signalled(without_services({"--log-to-stdout", "Debug", "--min-thread-pool-size", "14"}), SIGTERM);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_GE(stopped_pool_size(run.out), 14) << run.out;
     EXPECT_LE(stopped_pool_size(run.out), 15) << run.out;
@@ -113,12 +114,12 @@ TEST_F(QelvaneTest, ThreadPoolSizeTheTypeCannotHoldIsAParseError) {
 
 TEST_F(QelvaneTest, LogToStdoutInstallsTheSinkWithItsMinimumSeverity) {
     // Without a sink the logging library prints every record in its own form.
-    auto run = qelvane({});
+    auto run = run_until_signalled(without_services({}), SIGTERM);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(contains(run.out, "Stopping thread pool")) << run.out;
 
     // The sink at Warning drops the pool's Debug lines.
-    run = qelvane({"--log-to-stdout", "Warning"});
+    run = run_until_signalled(without_services({"--log-to-stdout", "Warning"}), SIGTERM);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_FALSE(contains(run.out, "Stopping thread pool")) << run.out;
 

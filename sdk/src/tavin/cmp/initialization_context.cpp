@@ -1,6 +1,6 @@
 #include "tavin/cmp/initialization_context.h"
 
-#include <boost/thread/locks.hpp>
+#include <mutex>
 
 namespace tavin::cmp {
 
@@ -10,12 +10,12 @@ const std::string& Initialization_context::connection_information_key() {
 }
 
 void Initialization_context::set(const std::string& key, std::any value) {
-    boost::unique_lock<boost::shared_mutex> lock(mutex_);
+    std::unique_lock lock(mutex_);
     values_.insert_or_assign(key, std::move(value));
 }
 
 std::any Initialization_context::get(const std::string& key) const {
-    boost::shared_lock<boost::shared_mutex> lock(mutex_);
+    std::shared_lock lock(mutex_);
     const auto found = values_.find(key);
     return found == values_.end() ? std::any() : found->second;
 }

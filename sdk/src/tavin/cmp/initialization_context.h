@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include <boost/thread/shared_mutex.hpp>
+#include <shared_mutex>
 
 namespace tavin::cmp {
 
@@ -33,7 +33,7 @@ public:
     }
 
 private:
-    mutable boost::shared_mutex mutex_;
+    mutable std::shared_mutex mutex_;
     std::map<std::string, std::any> values_;
 };
 

@@ -5,11 +5,13 @@
 #include <memory>
 #include <utility>
 
-#include <boost/thread/shared_mutex.hpp>
+#include <shared_mutex>
+
+#include "tavin/core/shared_mutex.h"
 
 namespace tavin {
 
-template <typename T, typename Mutex = boost::shared_mutex, typename Shared_lock = boost::shared_lock<Mutex>>
+template <typename T, typename Mutex = Shared_mutex, typename Shared_lock = std::shared_lock<Mutex>>
 class Reader_safe {
 public:
     Reader_safe(Mutex& mutex, std::shared_ptr<const T> value) : lock_(mutex), value_(std::move(value)) {}

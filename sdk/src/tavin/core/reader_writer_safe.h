@@ -14,17 +14,18 @@
 #include <memory>
 #include <utility>
 
-#include <boost/thread/locks.hpp>
-#include <boost/thread/shared_mutex.hpp>
+#include <mutex>
+#include <shared_mutex>
 
 #include "tavin/core/exception.h"
 #include "tavin/core/reader_safe.h"
+#include "tavin/core/shared_mutex.h"
 #include "tavin/core/writer_safe.h"
 
 namespace tavin {
 
-template <typename T, typename Mutex = boost::shared_mutex, typename Shared_lock = boost::shared_lock<Mutex>,
-          typename Exclusive_lock = boost::unique_lock<Mutex>,
+template <typename T, typename Mutex = Shared_mutex, typename Shared_lock = std::shared_lock<Mutex>,
+          typename Exclusive_lock = std::unique_lock<Mutex>,
           typename Reader = Reader_safe<T, Mutex, Shared_lock>,
           typename Writer = Writer_safe<T, Mutex, Exclusive_lock>>
 class Reader_writer_safe {

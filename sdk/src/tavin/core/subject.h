@@ -17,12 +17,14 @@
 #include <type_traits>
 #include <utility>
 
+#include <condition_variable>
+#include <mutex>
+#include <shared_mutex>
+
 #include <boost/signals2/signal.hpp>
-#include <boost/thread/condition_variable.hpp>
-#include <boost/thread/locks.hpp>
-#include <boost/thread/shared_mutex.hpp>
 
 #include "tavin/core/catching_combiner.h"
+#include "tavin/core/shared_mutex.h"
 
 namespace tavin {
 
@@ -38,9 +40,9 @@ using Subject_signal =
     boost::signals2::signal<void(const Event&), detail::Catching_combiner<void>, Group>;
 
 // The lock and the signal of a subject.
-template <typename Signal = Subject_signal<Simple_subject_change_event>, typename Mutex = boost::shared_mutex,
-          typename Shared_lock = boost::shared_lock<Mutex>, typename Exclusive_lock = boost::lock_guard<Mutex>,
-          typename Condition = boost::condition_variable_any>
+template <typename Signal = Subject_signal<Simple_subject_change_event>, typename Mutex = Shared_mutex,
+          typename Shared_lock = std::shared_lock<Mutex>, typename Exclusive_lock = std::lock_guard<Mutex>,
+          typename Condition = std::condition_variable_any>
 class Subject_mixin {
 public:
     using signal_type = Signal;
@@ -66,9 +68,9 @@ protected:
     Signal signal_;
 };
 
-template <typename Signal = Subject_signal<Simple_subject_change_event>, typename Mutex = boost::shared_mutex,
-          typename Shared_lock = boost::shared_lock<Mutex>, typename Exclusive_lock = boost::lock_guard<Mutex>,
-          typename Condition = boost::condition_variable_any>
+template <typename Signal = Subject_signal<Simple_subject_change_event>, typename Mutex = Shared_mutex,
+          typename Shared_lock = std::shared_lock<Mutex>, typename Exclusive_lock = std::lock_guard<Mutex>,
+          typename Condition = std::condition_variable_any>
 class Subject : public Subject_mixin<Signal, Mutex, Shared_lock, Exclusive_lock, Condition> {
     using Mixin = Subject_mixin<Signal, Mutex, Shared_lock, Exclusive_lock, Condition>;
 

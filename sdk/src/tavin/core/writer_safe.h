@@ -5,12 +5,13 @@
 #include <memory>
 #include <utility>
 
-#include <boost/thread/locks.hpp>
-#include <boost/thread/shared_mutex.hpp>
+#include <mutex>
+
+#include "tavin/core/shared_mutex.h"
 
 namespace tavin {
 
-template <typename T, typename Mutex = boost::shared_mutex, typename Exclusive_lock = boost::unique_lock<Mutex>>
+template <typename T, typename Mutex = Shared_mutex, typename Exclusive_lock = std::unique_lock<Mutex>>
 class Writer_safe {
 public:
     Writer_safe(Mutex& mutex, std::shared_ptr<T> value) : lock_(mutex), value_(std::move(value)) {}

@@ -16,7 +16,11 @@
 //                           also names ids by keys from the same counter);
 //   Statistics_computer     `measure(message)` once per keyed send and
 //                           `count_measured(sender, receiver, measure)` for
-//                           each keyed delivery;
+//                           each keyed delivery; a computer that keeps
+//                           counters per path also gives
+//                           `path_counter(sender, receiver)`, looked up once
+//                           per keyed receiver, and counts with
+//                           `count_measured(path, measure)`;
 //   Message_scheduler       `schedule(message, signal, keys)` → accepted.
 //
 // Thread-safe. Registering takes the bus lock exclusively; sending takes it
@@ -26,6 +30,7 @@
 // delivery.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +62,17 @@ struct Message_type_hash {
     }
 };
 
+// The per-path counter handle of a statistics policy, or nothing.
+template <typename Computer>
+struct Path_counter_of {
+    using type = std::nullptr_t;
+};
+template <typename Computer>
+    requires requires(Computer& computer) { computer.path_counter(Node_id{}, Node_id{}); }
+struct Path_counter_of<Computer> {
+    using type = decltype(std::declval<Computer&>().path_counter(Node_id{}, Node_id{}));
+};
+
 } // namespace detail
 
 template <typename Message, typename Message_type, typename Message_type_extractor, typename Node_id_provider,
@@ -66,13 +82,18 @@ public:
     using Message_signal = Signal<void(const Message&)>;
     using Slot = tavin::Slot<const Message&>;
 
-    // A receiver node looked up once, for a sender that delivers to fixed
-    // receivers (a scheduler engine's graph). One made for an id the bus
-    // did not hold yet is looked up again at each delivery.
+    using Path_counter = typename detail::Path_counter_of<Statistics_computer>::type;
+    static constexpr bool counts_paths = !std::is_same_v<Path_counter, std::nullptr_t>;
+
+    // A receiver node looked up once, with the statistics counter of its
+    // path, for a sender that delivers to fixed receivers (a scheduler
+    // engine's graph). One made for an id the bus did not hold yet is
+    // looked up again at each delivery.
     struct Keyed_receiver {
         Node_id id = 0;
         std::shared_ptr<Message_signal> signal;
         std::int32_t kind = 0;
+        Path_counter path{};
     };
 
     Message_bus() = default;
@@ -153,10 +174,11 @@ public:
         return scheduler_.schedule(message, signal, Delivery_keys{sender, receiver, kind});
     }
 
-    // The receiver `id` for send_keyed over a list.
-    Keyed_receiver keyed_receiver(Node_id id) const {
-        Keyed_receiver receiver{id, nullptr, 0};
+    // The receiver `id` for send_keyed over a list from `sender`.
+    Keyed_receiver keyed_receiver(Node_id sender, Node_id id) {
+        Keyed_receiver receiver{id, nullptr, 0, {}};
         find_node(id, receiver.signal, receiver.kind);
+        if constexpr (counts_paths) receiver.path = statistics_computer_.path_counter(sender, id);
         return receiver;
     }
 
@@ -176,7 +198,10 @@ public:
                 if (!find_node(receiver.id, found, kind)) continue;
                 signal = &found;
             }
-            statistics_computer_.count_measured(sender, receiver.id, measure);
+            if constexpr (counts_paths)
+                statistics_computer_.count_measured(receiver.path, measure);
+            else
+                statistics_computer_.count_measured(sender, receiver.id, measure);
             if (scheduler_.schedule(message, *signal, Delivery_keys{sender, receiver.id, kind})) ++accepted;
         }
         return accepted;

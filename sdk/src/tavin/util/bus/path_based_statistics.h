@@ -4,9 +4,9 @@
 // while it is open) and the counters of every path that carried a message
 // in it. A path is the pair (sender node id, receiver node id).
 //
-// A window lives in a shared pointer. While open it is changed only under
-// its statistics computer's mutex; once closed it is never changed again,
-// so a reader holding the pointer needs no lock.
+// A window lives in a shared pointer. Its computer fills it when it closes
+// and never changes it afterwards, so a reader holding the pointer needs no
+// lock.
 
 #include <cstddef>
 #include <memory>

@@ -4,7 +4,7 @@
 // how many messages went over it and how many bytes they held.
 //
 // Size_computer is a callable that gives the size in bytes of a message of
-// the bus; the statistics computer calls it before it takes its lock.
+// the bus; the statistics computer calls it once per sent message.
 
 #include <cstdint>
 
@@ -21,6 +21,11 @@ struct Simple_path_statistics {
     void add(std::uint64_t size) noexcept {
         ++message_count;
         byte_total += size;
+    }
+    // Counts `messages` messages holding `bytes` bytes in all.
+    void add(std::uint64_t messages, std::uint64_t bytes) noexcept {
+        message_count += static_cast<std::uint32_t>(messages);
+        byte_total += bytes;
     }
 };
 

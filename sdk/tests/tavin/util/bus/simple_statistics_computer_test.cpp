@@ -183,4 +183,50 @@ TEST(SimpleStatisticsComputer, LosesNoCountAcrossConcurrentRotations) {
     EXPECT_EQ(bytes, messages);
 }
 
+// Senders that looked their path up once count without the computer's
+// locks; those that name the path each time share the same counters.
+TEST(SimpleStatisticsComputer, CountsLookedUpPathsWithoutLossAcrossRotations) {
+    Computer computer;
+    computer.set_interval(milliseconds(1));
+    auto* const path = computer.path_counter(0, 99);
+    EXPECT_EQ(computer.path_counter(0, 99), path);
+    EXPECT_NE(computer.path_counter(99, 0), path);
+    computer.count_measured(path, 3);  // no window yet: lost
+    computer.on_tick(t0);
+
+    constexpr int senders = 4;
+    constexpr int per_sender = 20000;
+    std::atomic<int> running{senders};
+    std::vector<std::thread> threads;
+    for (unsigned s = 0; s < senders; ++s) {
+        threads.emplace_back([&, s] {
+            auto* const own = computer.path_counter(s, 99);
+            for (int i = 0; i < per_sender; ++i) {
+                if (s % 2 == 0)
+                    computer.count_measured(own, 3);
+                else
+                    computer.count(s, 99, Sized_message{3});
+            }
+            --running;
+        });
+    }
+    std::uint64_t messages = 0;
+    std::uint64_t bytes = 0;
+    long step = 1;
+    auto close_window = [&] {
+        computer.on_tick(t0 + milliseconds(2 * step++));
+        for (const auto& [key, counters] : computer.last_statistics()->paths) {
+            EXPECT_LT(key.first, unsigned{senders});
+            EXPECT_GT(counters.message_count, 0u) << "only paths that carried a message";
+            messages += counters.message_count;
+            bytes += counters.byte_total;
+        }
+    };
+    while (running > 0) close_window();
+    for (auto& thread : threads) thread.join();
+    close_window();
+    EXPECT_EQ(messages, std::uint64_t{senders} * per_sender);
+    EXPECT_EQ(bytes, 3 * messages);
+}
+
 } // namespace

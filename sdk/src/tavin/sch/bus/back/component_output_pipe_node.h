@@ -66,7 +66,7 @@ public:
     // component can emit.
     void add_receiver(std::uint32_t receiver_id) {
         state_->receivers.push_back(receiver_id);
-        state_->targets.push_back(back_bus_->keyed_receiver(receiver_id));
+        state_->targets.push_back(back_bus_->keyed_receiver(state_->sender_id, receiver_id));
     }
 
     const Instance_id_and_pipe_id& key() const noexcept { return key_; }

@@ -92,7 +92,8 @@ public:
         for (const auto& [name, receivers] : gate_->input_pipe_receivers)
         {
             Input_route route{back_bus_->node_id_provider().id_of(Instance_id_and_pipe_id{name, std::string()}), {}};
-            for (const std::uint32_t receiver : receivers) route.receivers.push_back(back_bus_->keyed_receiver(receiver));
+            for (const std::uint32_t receiver : receivers)
+                route.receivers.push_back(back_bus_->keyed_receiver(route.sender, receiver));
             gate_->input_routes.emplace(name, std::move(route));
         }
         if (!initialize_components(graph_.get_components(), context_)) throw Pipeline_initialization_error();

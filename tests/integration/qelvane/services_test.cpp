@@ -3,6 +3,7 @@
 // subscriber, and a termination signal stops it cleanly. Discovery runs
 // only inside a network namespace of the test's own.
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -105,10 +106,8 @@ protected:
         const int exit_code = program.wait(seconds(10));
         const auto took = Clock::now() - sent;
         EXPECT_EQ(exit_code, 0);
-        // Two seconds, plus the 5 s the server's one request slot may still
-        // be held by a request no node answers: the own client's
-        // DISCOVER_DEVICES, while the server has no device discovery node.
-        EXPECT_LT(took, seconds(2) + seconds(5)) << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
+        // Two seconds, with one more for a loaded machine.
+        EXPECT_LT(took, seconds(3)) << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
         const auto out = program.all_output();
         const auto stopping = out.find("[Debug] [1x] Stop services-controller ...\n");
         const auto stopped = out.find("[Debug] [1x] ... stopped\n");

@@ -53,8 +53,8 @@ TEST(ZmqClient, RequestsFromAPythonReplier) {
     const auto report = parse_report(peer->read_line().value_or(""));
     ASSERT_TRUE(report);
     EXPECT_EQ(report->parts, 1);
-    EXPECT_EQ(report->hex, to_hex(bytes_of(ping)));
-    EXPECT_EQ(peer->read_line(), "answer hex=" + to_hex(bytes_of(answer)));
+    EXPECT_EQ(report->hex, to_hex_digits(bytes_of(ping)));
+    EXPECT_EQ(peer->read_line(), "answer hex=" + to_hex_digits(bytes_of(answer)));
     EXPECT_EQ(peer->wait(), 0);
 }
 
@@ -76,7 +76,7 @@ TEST(ZmqClient, PublishesAndPushesToPythonPeers) {
         const auto report = parse_report(line.value_or(""));
         ASSERT_TRUE(report);
         EXPECT_EQ(report->parts, 1);
-        EXPECT_EQ(report->hex, to_hex(bytes_of(data)));
+        EXPECT_EQ(report->hex, to_hex_digits(bytes_of(data)));
         EXPECT_TRUE(report->valid);
     }
     {
@@ -90,7 +90,7 @@ TEST(ZmqClient, PublishesAndPushesToPythonPeers) {
         const auto report = parse_report(peer->read_line().value_or(""));
         ASSERT_TRUE(report);
         EXPECT_EQ(report->parts, 1);
-        EXPECT_EQ(report->hex, to_hex(bytes_of(ping)));
+        EXPECT_EQ(report->hex, to_hex_digits(bytes_of(ping)));
         EXPECT_TRUE(report->valid);
     }
 }

@@ -29,17 +29,6 @@ Base_type_safe make_base_type(const std::string& source, std::size_t payload_siz
 std::string bytes_of(const Control_message_safe& message) { return message->read()->SerializeAsString(); }
 std::string bytes_of(const Base_type_safe& message) { return message->read()->SerializeAsString(); }
 
-std::string to_hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
 std::optional<Peer_report> parse_report(const std::string& line) {
     Peer_report report;
     std::istringstream in(line);

@@ -12,6 +12,7 @@
 #include "tavin/core/control_message_safe.h"
 #include "tavin/ext/zmq/socket_hook.h"
 #include "support/child_process.h"
+#include "support/hex.h"
 
 namespace tavin::ext::zmq::test {
 
@@ -22,7 +23,8 @@ Base_type_safe make_base_type(const std::string& source, std::size_t payload_siz
 std::string bytes_of(const Control_message_safe& message);
 std::string bytes_of(const Base_type_safe& message);
 
-std::string to_hex(const std::string& bytes);
+// Lower-case hexadecimal pairs, as the Python peers write and read bytes.
+using tavin::test::to_hex_digits;
 
 // One line of the Python peer about a message it received.
 struct Peer_report {

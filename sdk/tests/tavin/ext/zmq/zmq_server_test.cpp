@@ -82,11 +82,11 @@ TEST(ZmqServer, AnswersAPythonRequesterWithOneFrameOfTheAnswer) {
     auto server = std::make_shared<Control_server>(socket_kind::rep, endpoint, processor, 50, -1, no_socket_hook(),
                                                    no_socket_hook());
     Loop_thread loop(server);
-    auto peer = start_peer("control", "req", endpoint, {"5000", to_hex(bytes_of(make_ping(7)))});
+    auto peer = start_peer("control", "req", endpoint, {"5000", to_hex_digits(bytes_of(make_ping(7)))});
     const auto report = parse_report(peer->read_line().value_or(""));
     ASSERT_TRUE(report);
     EXPECT_EQ(report->parts, 1);
-    EXPECT_EQ(report->hex, to_hex(answer_bytes(7)));
+    EXPECT_EQ(report->hex, to_hex_digits(answer_bytes(7)));
     EXPECT_TRUE(report->valid);
     EXPECT_TRUE(report->response);
     EXPECT_EQ(peer->wait(), 0);
@@ -100,7 +100,7 @@ TEST(ZmqServer, TakesMessagesFromPythonPublishersAndPushers) {
     {
         SCOPED_TRACE("SUB");
         const auto endpoint = free_tcp_endpoint();
-        auto publisher = start_peer("base", "pub", endpoint, {to_hex(bytes_of(data)), "8"});
+        auto publisher = start_peer("base", "pub", endpoint, {to_hex_digits(bytes_of(data)), "8"});
         ASSERT_EQ(publisher->read_line(), "ready");
         Collector<Base_type_safe> collector;
         auto server = std::make_shared<Receiving_server<Base_type_safe>>(
@@ -116,7 +116,7 @@ TEST(ZmqServer, TakesMessagesFromPythonPublishersAndPushers) {
         auto server = std::make_shared<Receiving_server<Control_message_safe>>(
             socket_kind::pull, endpoint, collector.processor(), 50, -1, no_socket_hook(), no_socket_hook());
         Loop_thread loop(server);
-        auto pusher = start_peer("control", "push", endpoint, {to_hex(bytes_of(control))});
+        auto pusher = start_peer("control", "push", endpoint, {to_hex_digits(bytes_of(control))});
         EXPECT_EQ(pusher->read_line(), "sent");
         ASSERT_TRUE(eventually([&] { return collector.size() == 1; }));
         EXPECT_EQ(collector.first(), bytes_of(control));
@@ -131,7 +131,7 @@ TEST(ZmqServer, MalformedRequestsNeverReachTheProcessorAndTheNextPeerIsServedAtO
                                          max_message_size_hook(discovery_answer_size_limit), no_socket_hook());
     tavin::test::Log_capture capture;
     Loop_thread loop(server);
-    const auto ping = to_hex(bytes_of(make_ping(9)));
+    const auto ping = to_hex_digits(bytes_of(make_ping(9)));
     struct {
         const char* name;
         std::string request;

@@ -144,11 +144,14 @@ void Node::start_pipeline_after_delay() {
     reply(make_start_pipeline_request());
 }
 
-sys::Message_ptr Node::make_request(int type) {
+sys::Message_ptr Node::make_request(int type, const std::function<void(pbc::MessageBase&)>& fill) {
     auto control = std::make_shared<pbc::MessageBase>();
     auto* request = control->mutable_request();
     request->set_id(requests_.next());
     request->set_type(static_cast<pbc::MessageType>(type));
+    // Filled before it is shared: no lock of the new message is taken while
+    // the caller may hold the event gate.
+    if (fill) fill(*control);
     auto message = std::make_shared<sys::Message>(std::make_shared<Control_message_holder>(std::move(control)));
     message->broadcast = true;
     message->node_id = node_id();
@@ -156,11 +159,11 @@ sys::Message_ptr Node::make_request(int type) {
 }
 
 sys::Message_ptr Node::make_set_pipeline_request() {
-    auto message = make_request(pbc::SET_PIPELINE);
-    auto writer = message->message->write();
-    auto* extension = writer->mutable_request()->MutableExtension(pbc::SetPipelineRequestMessage::SetPipelineRequest);
-    if (pipeline_) *extension->mutable_pipeline() = *pipeline_;
-    return message;
+    return make_request(pbc::SET_PIPELINE, [this](pbc::MessageBase& control) {
+        auto* extension =
+            control.mutable_request()->MutableExtension(pbc::SetPipelineRequestMessage::SetPipelineRequest);
+        if (pipeline_) *extension->mutable_pipeline() = *pipeline_;
+    });
 }
 
 sys::Message_ptr Node::make_start_pipeline_request() { return make_request(pbc::START_PIPELINE); }

@@ -100,7 +100,7 @@ private:
     void start_pipeline_after_delay();
     sys::Message_ptr make_set_pipeline_request();
     sys::Message_ptr make_start_pipeline_request();
-    sys::Message_ptr make_request(int type);
+    sys::Message_ptr make_request(int type, const std::function<void(pb::controlmessages::v1::MessageBase&)>& fill = {});
     // Runs the job on the process pool as one that may block, unless the
     // node is going.
     void post(std::function<void()> job);

@@ -149,38 +149,55 @@ TEST(SimpleStatisticsComputer, MeasuresMessageSizeOutsideItsLock) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
 }
 
-TEST(SimpleStatisticsComputer, LosesNoCountAcrossConcurrentRotations) {
-    Computer computer;
-    computer.set_interval(milliseconds(1));
-    computer.on_tick(t0);
+struct Totals {
+    std::uint64_t messages = 0;
+    std::uint64_t bytes = 0;
+};
 
-    constexpr int senders = 4;
-    constexpr int per_sender = 20000;
-    std::atomic<int> running{senders};
+// Runs one thread per sender (`send(s)` does its counting) while this thread
+// alone closes windows, so after each tick the last window is the one that
+// tick closed; sums every closed window, handing each path to `check`.
+template <class Send, class Check>
+Totals sum_windows_while_sending(Computer& computer, unsigned senders, Send send, Check check) {
+    std::atomic<unsigned> running{senders};
     std::vector<std::thread> threads;
     for (unsigned s = 0; s < senders; ++s) {
         threads.emplace_back([&, s] {
-            for (int i = 0; i < per_sender; ++i) computer.count(s, 99, Sized_message{1});
+            send(s);
             --running;
         });
     }
-    // Only this thread ticks, so after each tick the last window is the one
-    // that tick closed.
-    std::uint64_t messages = 0;
-    std::uint64_t bytes = 0;
+    Totals totals;
     long step = 1;
     auto close_window = [&] {
         computer.on_tick(t0 + milliseconds(2 * step++));
-        for (const auto& [path, counters] : computer.last_statistics()->paths) {
-            messages += counters.message_count;
-            bytes += counters.byte_total;
+        for (const auto& [key, counters] : computer.last_statistics()->paths) {
+            check(key, counters);
+            totals.messages += counters.message_count;
+            totals.bytes += counters.byte_total;
         }
     };
     while (running > 0) close_window();
     for (auto& thread : threads) thread.join();
     close_window();
-    EXPECT_EQ(messages, std::uint64_t{senders} * per_sender);
-    EXPECT_EQ(bytes, messages);
+    return totals;
+}
+
+TEST(SimpleStatisticsComputer, LosesNoCountAcrossConcurrentRotations) {
+    Computer computer;
+    computer.set_interval(milliseconds(1));
+    computer.on_tick(t0);
+
+    constexpr unsigned senders = 4;
+    constexpr int per_sender = 20000;
+    const auto totals = sum_windows_while_sending(
+        computer, senders,
+        [&](unsigned s) {
+            for (int i = 0; i < per_sender; ++i) computer.count(s, 99, Sized_message{1});
+        },
+        [](const auto&, const auto&) {});
+    EXPECT_EQ(totals.messages, std::uint64_t{senders} * per_sender);
+    EXPECT_EQ(totals.bytes, totals.messages);
 }
 
 // Senders that looked their path up once count without the computer's
@@ -194,12 +211,11 @@ TEST(SimpleStatisticsComputer, CountsLookedUpPathsWithoutLossAcrossRotations) {
     computer.count_measured(path, 3);  // no window yet: lost
     computer.on_tick(t0);
 
-    constexpr int senders = 4;
+    constexpr unsigned senders = 4;
     constexpr int per_sender = 20000;
-    std::atomic<int> running{senders};
-    std::vector<std::thread> threads;
-    for (unsigned s = 0; s < senders; ++s) {
-        threads.emplace_back([&, s] {
+    const auto totals = sum_windows_while_sending(
+        computer, senders,
+        [&](unsigned s) {
             auto* const own = computer.path_counter(s, 99);
             for (int i = 0; i < per_sender; ++i) {
                 if (s % 2 == 0)
@@ -207,26 +223,13 @@ TEST(SimpleStatisticsComputer, CountsLookedUpPathsWithoutLossAcrossRotations) {
                 else
                     computer.count(s, 99, Sized_message{3});
             }
-            --running;
-        });
-    }
-    std::uint64_t messages = 0;
-    std::uint64_t bytes = 0;
-    long step = 1;
-    auto close_window = [&] {
-        computer.on_tick(t0 + milliseconds(2 * step++));
-        for (const auto& [key, counters] : computer.last_statistics()->paths) {
+        },
+        [](const auto& key, const auto& counters) {
             EXPECT_LT(key.first, unsigned{senders});
             EXPECT_GT(counters.message_count, 0u) << "only paths that carried a message";
-            messages += counters.message_count;
-            bytes += counters.byte_total;
-        }
-    };
-    while (running > 0) close_window();
-    for (auto& thread : threads) thread.join();
-    close_window();
-    EXPECT_EQ(messages, std::uint64_t{senders} * per_sender);
-    EXPECT_EQ(bytes, 3 * messages);
+        });
+    EXPECT_EQ(totals.messages, std::uint64_t{senders} * per_sender);
+    EXPECT_EQ(totals.bytes, 3 * totals.messages);
 }
 
 } // namespace

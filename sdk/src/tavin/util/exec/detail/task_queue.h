@@ -14,14 +14,21 @@
 // The queue is a non-blocking runnable: run opens it, stop closes it for
 // good (pushes are refused, waiting workers get nothing).
 //
-// Wake-ups: a push from a worker of this queue wakes nobody for its first
-// ready task: the worker takes one when its own task returns, without a
-// thread switch (so a task that waits for a task it pushed itself may wait
-// for a spinning worker, the next wake-up or a sleeper's periodic look, at
-// most 50 ms). Other pushes wake a sleeping
-// worker only when the ready tasks outnumber the workers already about to
-// look for one. Up to two idle workers spin briefly before they sleep;
-// each sleeper waits on a semaphore of its own.
+// Hand-off: the first ready task a worker's task pushes is kept for that
+// worker, which runs it as soon as its own task returns, before anything in
+// the ready list: no wake-up, no thread switch, and the message stays on
+// the core that made it. A later push of the same sender to the same
+// receiver moves the kept task into the ready list ahead of it, so the two
+// start in push order. A kept task is not in the ready list: a task that
+// waits for a task it pushed itself waits for a sleeper's periodic look
+// (at most 50 ms), which takes kept tasks too. With a policy that takes
+// strictly in push order the first task goes into the ready list, still
+// without a wake-up.
+//
+// Wake-ups: other pushes wake a sleeping worker only when the ready tasks
+// outnumber the workers already about to look for one. Up to two idle
+// workers spin briefly before they sleep; each sleeper waits on a
+// semaphore of its own.
 //
 // Thread-safe. One mutex guards the lists and counters; tasks run, and are
 // built and destroyed, outside it. Nodes come from a free list, so a task
@@ -44,11 +51,14 @@
 
 namespace tavin::util::exec::detail {
 
-// The worker a thread is, if any, and whether its current task has already
-// kept one ready task for the worker itself.
+// The worker a thread is, if any, whether its current task has already
+// kept one ready task for the worker itself, and that task while it waits
+// for the worker (the queue's node; read and written under the queue's
+// lock only).
 struct Worker_context {
     const void* queue = nullptr;
     bool kept_one = false;
+    void* kept = nullptr;
 };
 Worker_context& worker_context() noexcept;
 
@@ -110,26 +120,37 @@ public:
             node->task.kind = kind;
             ++queued;
             ++waiting_;
-            if (!may_wait(kind)) {
-                node->holds_receiver = false;
-                make_ready(node);
-            } else {
+            node->holds_receiver = false;
+            if (may_wait(kind)) {
                 Receiver& receiver = receivers_[second_key];
-                if (receiver.waiting.empty() && Policy::may_take(kind, receiver.active)) {
-                    ++receiver.active;
-                    node->holds_receiver = true;
-                    make_ready(node);
-                } else {
-                    node->holds_receiver = false;
+                if (!receiver.waiting.empty() || !Policy::may_take(kind, receiver.active)) {
                     receiver.waiting.push_back(node);
                     return true;  // its receiver's end lets it in
                 }
+                ++receiver.active;
+                node->holds_receiver = true;
             }
             auto& context = worker_context();
-            if (context.queue == this && !context.kept_one)
-                context.kept_one = true;
-            else
+            if (context.queue != this) {
+                make_ready(node);
                 wake = claim_wake_up();
+            } else if (!context.kept_one) {
+                context.kept_one = true;
+                if constexpr (runs_own_first) context.kept = node;
+                else make_ready(node);
+            } else {
+                // A later delivery of the same sender to the same receiver
+                // must not start before the kept one: it goes first.
+                if constexpr (runs_own_first) {
+                    auto* kept = static_cast<Node*>(context.kept);
+                    if (kept && kept->task.first_key == first_key && kept->task.second_key == second_key) {
+                        make_ready(kept);
+                        context.kept = nullptr;
+                    }
+                }
+                make_ready(node);
+                wake = claim_wake_up();
+            }
         }
         if (wake) wake->woken.release();
         return true;
@@ -161,14 +182,28 @@ public:
     void work(Run&& run_task) {
         auto& context = worker_context();
         const void* outer = std::exchange(context.queue, this);
+        void* outer_kept = std::exchange(context.kept, nullptr);
+        const bool outer_kept_one = context.kept_one;
+        {
+            std::lock_guard lock(mutex_);
+            workers_.push_back(&context);
+        }
         std::optional<Task> task;
         for (;;) {
             Sleeper* wake = nullptr;
             {
                 auto lock = lock_quickly();
                 if (task) release(*task);
-                task = take(lock);
+                if (context.kept && running_.load(std::memory_order_relaxed))
+                    task = start(static_cast<Node*>(std::exchange(context.kept, nullptr)));
+                else
+                    task = take(lock);
                 if (task) wake = claim_wake_up();
+                if (!task) {
+                    // Closed: a task still kept stays unrun; its node goes with the queue.
+                    context.kept = nullptr;
+                    std::erase(workers_, &context);
+                }
             }
             if (wake) wake->woken.release();
             if (!task) break;
@@ -177,6 +212,8 @@ public:
             task->function.reset();  // what the task holds goes outside the lock
         }
         context.queue = outer;
+        context.kept = outer_kept;
+        context.kept_one = outer_kept_one;
     }
 
     // Tasks waiting (not running) in the queue.
@@ -222,6 +259,11 @@ private:
     };
 
     static constexpr std::uint32_t max_spinners = 2;
+    // A worker runs the first ready delivery its own task pushed as soon as
+    // that task returns, before anything in the ready list: the delivery
+    // stays on the core that made it, without a hand-off to another worker.
+    // Not with a policy that takes strictly in push order.
+    static constexpr bool runs_own_first = !requires { Policy::in_push_order; };
     // A sleeper looks at the ready list this often even when nobody woke
     // it: a task a worker kept for itself still runs if that worker's
     // current task blocks.
@@ -274,7 +316,13 @@ private:
             lock.unlock();
             const bool woken = self.woken.try_acquire_for(sleep_check_interval);
             lock = lock_quickly();
-            if (!woken && unlist(&self)) continue;  // looks at the ready list again
+            if (!woken && unlist(&self)) {
+                // A delivery kept by a worker whose task is still running
+                // (and may wait for it) runs here instead.
+                if (!running_.load(std::memory_order_relaxed) || !ready_.empty()) continue;
+                if (Node* kept = steal_kept()) return start(kept);
+                continue;
+            }
             if (!woken) {
                 // Claimed just as the wait ran out: its release is under way.
                 lock.unlock();
@@ -286,12 +334,24 @@ private:
         if (!running_.load(std::memory_order_relaxed)) return std::nullopt;
         Node* node = ready_.pop_front();
         ready_count_.store(ready_count_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        return start(node);
+    }
+
+    // Counts a ready node's task as running and gives it out.
+    std::optional<Task> start(Node* node) {
         --waiting_;
         --queued_by_first_key_[node->task.first_key];
         if (!node->holds_receiver) ++receivers_[node->task.second_key].active;
         std::optional<Task> task(std::move(node->task));
         free(node);
         return task;
+    }
+
+    // Takes a delivery some worker keeps for itself, if any.
+    Node* steal_kept() noexcept {
+        for (Worker_context* worker : workers_)
+            if (worker->kept) return static_cast<Node*>(std::exchange(worker->kept, nullptr));
+        return nullptr;
     }
 
     // Takes a sleeper off the list unless a wake-up has claimed it.
@@ -364,6 +424,7 @@ private:
     std::uint32_t spinners_ = 0;
     std::uint32_t waking_ = 0;  // sleepers released, not yet back under the lock
     Node* free_ = nullptr;
+    std::vector<Worker_context*> workers_;  // of the threads in work()
     // Waiting tasks left at destruction are destroyed unrun with their nodes.
     std::vector<std::unique_ptr<Node[]>> chunks_;
 };

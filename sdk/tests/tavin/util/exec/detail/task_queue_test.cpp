@@ -1,10 +1,16 @@
 #include "tavin/util/exec/detail/task_queue.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/eventually.h"
 
 #include "tavin/util/exec/fifo.h"
 #include "tavin/util/exec/smart.h"
@@ -96,6 +102,71 @@ TEST(TaskQueue, ClosedQueueRefusesPushesAndGivesNothing) {
     EXPECT_FALSE(queue.pop());
     EXPECT_TRUE(ran.empty());
     EXPECT_EQ(queue.type(), tavin::run::Runnable::non_blocking);
+}
+
+// Two threads working the queue, closed and joined at the end.
+class Two_workers {
+public:
+    explicit Two_workers(Smart_queue& queue) : queue_(queue) {
+        queue_.run();
+        for (auto& thread : threads_)
+            thread = std::thread([this] { queue_.work([](auto& function) noexcept { function(); }); });
+    }
+    ~Two_workers() {
+        queue_.stop();
+        for (auto& thread : threads_) thread.join();
+    }
+
+private:
+    Smart_queue& queue_;
+    std::thread threads_[2];
+};
+
+// A worker's task keeps the first delivery it pushes for itself; the rules
+// of the queue hold around it.
+TEST(TaskQueue, DeliveryKeptByAWorkerStillRunsWhenItsTaskWaitsForIt) {
+    Smart_queue queue;
+    Two_workers workers(queue);
+    std::atomic<bool> ran{false};
+    std::atomic<bool> seen{false};
+    ASSERT_TRUE(queue.push(
+        [&] {
+            ASSERT_TRUE(queue.push([&] { ran = true; }, 1, 2, 0));
+            // The other worker takes it while this task still runs.
+            seen = tavin::test::eventually([&] { return ran.load(); });
+        },
+        0, 1, 0));
+    EXPECT_TRUE(tavin::test::eventually([&] { return seen.load(); }));
+}
+
+TEST(TaskQueue, DeliveriesOfOneSenderToOneReceiverStartInPushOrderWhenOneIsKept) {
+    Smart_queue queue;
+    Two_workers workers(queue);
+    std::mutex mutex;
+    std::vector<std::string> started;
+    const auto start = [&](std::string name) {
+        return [&, name] {
+            std::lock_guard lock(mutex);
+            started.push_back(name);
+        };
+    };
+    const auto has_started = [&](const std::string& name) {
+        std::lock_guard lock(mutex);
+        return std::find(started.begin(), started.end(), name) != started.end();
+    };
+    std::atomic<bool> done{false};
+    ASSERT_TRUE(queue.push(
+        [&] {
+            EXPECT_TRUE(queue.push(start("first"), 1, 2, 0));
+            EXPECT_TRUE(queue.push(start("second"), 1, 2, 0));
+            // The other worker is free: it must not start the second first.
+            EXPECT_TRUE(tavin::test::eventually([&] { return has_started("second"); }));
+            done = true;
+        },
+        0, 1, 0));
+    ASSERT_TRUE(tavin::test::eventually([&] { return done.load() && has_started("first"); }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(started, (std::vector<std::string>{"first", "second"}));
 }
 
 } // namespace

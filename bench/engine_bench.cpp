@@ -15,22 +15,27 @@
 //   ratio executor <ours/queue>
 //
 // Latency runs from the write into the input pipe to the output pipe's
-// consumer. The executor variants drop deliveries beyond 10 waiting per
-// sender, so the producer keeps at most 8 messages in flight; the
-// synchronous variants finish each message before the write returns.
+// consumer. The synchronous variants finish each message before the write
+// returns. The executor variants queue up to 10 deliveries per sender and
+// drop the rest, so the producer keeps 10 messages in flight: as many as
+// the first hop may hold without a loss, the engine's counterpart of the
+// queue element's 200 buffers (the queue blocks its source when full, the
+// engine refuses). The producer waits for room by spinning on the count of
+// arrived messages, so the harness adds no lock and no wake-up per message.
+// Small messages carry 64 bytes, the baseline's largest buffer, and run
+// 300,000 times, as the baseline's long run does.
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +65,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+inline void cpu_pause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 namespace wire = tavin::pb::controlmessages::v1;
 
 // Forwards every input unchanged.
@@ -116,37 +127,43 @@ Result run_case(bool synchronous, bool statistics, int components, std::size_t p
     std::vector<Clock::time_point> sent(static_cast<std::size_t>(messages));
     std::vector<double> latency_us(static_cast<std::size_t>(messages), -1.0);
 
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::size_t received = 0;
+    // Each message's latency is written by the thread that delivers it, and
+    // read once every message has arrived.
+    std::atomic<std::size_t> received{0};
     auto connection = graph.get_pipe(*graph.find_pipe("out"))
                           ->connect_receiver([&](const std::shared_ptr<const tavin::sch::Scheduler_output>& output) {
                               const auto now = Clock::now();
                               const auto i = index_of.at(output->get_messages().begin()->second.get());
-                              std::lock_guard lock(mutex);
                               latency_us[i] = std::chrono::duration<double, std::micro>(now - sent[i]).count();
-                              ++received;
-                              arrived.notify_all();
+                              received.fetch_add(1, std::memory_order_release);
                           });
     tavin::sch::Scheduler_pipe::Source_signal producer;
     graph.get_pipe(*graph.find_pipe("in"))->connect_source(producer);
     engine->start();
 
-    constexpr std::size_t window = 8;
-    const auto start = Clock::now();
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        {
-            std::unique_lock lock(mutex);
-            arrived.wait(lock, [&] { return i - received < window; });
-            sent[i] = Clock::now();
+    // Waits until fewer than `in_flight` messages are under way, spinning
+    // (sleeping only after a millisecond); false after the deadline.
+    const auto wait_for_room = [&](std::size_t sent_so_far, std::size_t in_flight, Clock::time_point deadline) {
+        const auto spin_end = Clock::now() + std::chrono::milliseconds(1);
+        for (;;) {
+            for (int i = 0; i < 64; ++i) {
+                if (sent_so_far - received.load(std::memory_order_acquire) < in_flight) return true;
+                cpu_pause();
+            }
+            const auto now = Clock::now();
+            if (now >= deadline) return false;
+            if (now >= spin_end) std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
+    };
+    constexpr std::size_t window = 10;
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::seconds(60);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!wait_for_room(i, window, deadline)) throw std::runtime_error("messages lost");
+        sent[i] = Clock::now();
         producer(inputs[i]);
     }
-    {
-        std::unique_lock lock(mutex);
-        if (!arrived.wait_for(lock, std::chrono::seconds(60), [&] { return received == inputs.size(); }))
-            throw std::runtime_error("messages lost");
-    }
+    if (!wait_for_room(inputs.size(), 1, deadline)) throw std::runtime_error("messages lost");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     engine->stop();
     connection.disconnect();
@@ -198,7 +215,9 @@ double gstreamer_rate(const char* element) {
 
 int main(int argc, char** argv) {
     // An argument runs only the variant it names, without the baselines.
+    // A second one runs only that number of components.
     const std::string only = argc > 1 ? argv[1] : "";
+    const int only_components = argc > 2 ? std::atoi(argv[2]) : 0;
     // The engine's log lines go to the error stream, warnings and above.
     const auto sink = tavin::log::add_stdout_sink(std::cerr, tavin::log::Severity::Warning);
     // Held for the whole run, so engines do not make them anew.
@@ -221,19 +240,20 @@ int main(int argc, char** argv) {
         std::size_t bytes;
         int messages;
     };
-    const Payload payloads[] = {{"small", 16, 20000}, {"1MB", 1 << 20, 2000}};
+    const Payload payloads[] = {{"small", 64, 300000}, {"1MB", 1 << 20, 2000}};
     double synchronous_one = 0;
     double executor_one = 0;
     for (const auto& variant : variants)
         for (const int components : {1, 5, 20})
             for (const auto& payload : payloads) {
                 if (!only.empty() && only != variant.name) continue;
+                if (only_components != 0 && only_components != components) continue;
                 const Result r = run_case(variant.synchronous, variant.statistics, components, payload.bytes,
                                           payload.messages);
                 std::printf("engine %s %d %s %.0f %.1f %.1f\n", variant.name, components, payload.name,
                             r.messages_per_second, r.p50_us, r.p99_us);
                 std::fflush(stdout);
-                if (components == 1 && payload.bytes < 64 && !variant.statistics)
+                if (components == 1 && payload.bytes <= 64 && !variant.statistics)
                     (variant.synchronous ? synchronous_one : executor_one) = r.messages_per_second;
             }
     if (!only.empty()) return 0;

@@ -19,9 +19,10 @@
 // the ready list: no wake-up, no thread switch, and the message stays on
 // the core that made it. A later push of the same sender to the same
 // receiver moves the kept task into the ready list ahead of it, so the two
-// start in push order. A kept task is not in the ready list: a task that
-// waits for a task it pushed itself waits for a sleeper's periodic look
-// (at most 50 ms), which takes kept tasks too. With a policy that takes
+// start in push order. A kept task is not in the ready list: an idle
+// worker takes it only after spinning for ready tasks in vain (its worker's
+// task runs on, or waits for it), or at a sleeper's periodic look (at most
+// 50 ms). With a policy that takes
 // strictly in push order the first task goes into the ready list, still
 // without a wake-up.
 //
@@ -311,6 +312,9 @@ private:
                 lock = lock_quickly();
                 --spinners_;
                 if (!running_.load(std::memory_order_relaxed) || !ready_.empty()) break;
+                // A kept task whose worker has not come back for it within
+                // the spin (its task runs on, or waits for it) runs here.
+                if (Node* kept = steal_kept()) return start(kept);
             }
             self.next = std::exchange(sleepers_, &self);
             lock.unlock();

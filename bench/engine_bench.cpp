@@ -21,21 +21,23 @@
 // the first hop may hold without a loss, the engine's counterpart of the
 // queue element's 200 buffers (the queue blocks its source when full, the
 // engine refuses). The producer waits for room by spinning on the count of
-// arrived messages, so the harness adds no lock and no wake-up per message.
+// arrived messages, and sleeps only when the window stays full; a delivery
+// takes a lock and wakes it only then.
 // Small messages carry 64 bytes, the baseline's largest buffer, and run
 // 300,000 times, as the baseline's long run does.
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -128,31 +130,45 @@ Result run_case(bool synchronous, bool statistics, int components, std::size_t p
     std::vector<double> latency_us(static_cast<std::size_t>(messages), -1.0);
 
     // Each message's latency is written by the thread that delivers it, and
-    // read once every message has arrived.
+    // read once every message has arrived. A delivery wakes the producer
+    // only when it sleeps for room.
     std::atomic<std::size_t> received{0};
+    std::atomic<bool> producer_sleeps{false};
+    std::mutex mutex;
+    std::condition_variable room;
     auto connection = graph.get_pipe(*graph.find_pipe("out"))
                           ->connect_receiver([&](const std::shared_ptr<const tavin::sch::Scheduler_output>& output) {
                               const auto now = Clock::now();
                               const auto i = index_of.at(output->get_messages().begin()->second.get());
                               latency_us[i] = std::chrono::duration<double, std::micro>(now - sent[i]).count();
-                              received.fetch_add(1, std::memory_order_release);
+                              received.fetch_add(1);
+                              if (producer_sleeps.load()) {
+                                  std::lock_guard lock(mutex);
+                                  room.notify_one();
+                              }
                           });
     tavin::sch::Scheduler_pipe::Source_signal producer;
     graph.get_pipe(*graph.find_pipe("in"))->connect_source(producer);
     engine->start();
 
-    // Waits until fewer than `in_flight` messages are under way, spinning
-    // (sleeping only after a millisecond); false after the deadline.
+    // Waits until fewer than `in_flight` messages are under way: spins a few
+    // microseconds, then sleeps (leaving the CPU to the workers) until a
+    // delivery wakes it; false after the deadline.
     const auto wait_for_room = [&](std::size_t sent_so_far, std::size_t in_flight, Clock::time_point deadline) {
-        const auto spin_end = Clock::now() + std::chrono::milliseconds(1);
+        const auto has_room = [&] { return sent_so_far - received.load() < in_flight; };
+        for (int i = 0; i < 256; ++i) {
+            if (has_room()) return true;
+            cpu_pause();
+        }
+        std::unique_lock lock(mutex);
         for (;;) {
-            for (int i = 0; i < 64; ++i) {
-                if (sent_so_far - received.load(std::memory_order_acquire) < in_flight) return true;
-                cpu_pause();
+            producer_sleeps.store(true);  // then looks again: a delivery sees either
+            const bool ready = has_room();
+            if (ready || Clock::now() >= deadline) {
+                producer_sleeps.store(false);
+                return ready;
             }
-            const auto now = Clock::now();
-            if (now >= deadline) return false;
-            if (now >= spin_end) std::this_thread::sleep_for(std::chrono::microseconds(100));
+            room.wait_for(lock, std::chrono::milliseconds(1));
         }
     };
     constexpr std::size_t window = 10;

@@ -177,8 +177,9 @@ int main(int argc, char** argv) {
             return rate;
         };
         const auto direct = [&](const auto& send, int messages) {
+            using Output = tavin::sch::Scheduler_output;
             const tavin::Scoped_connection connection =
-                pipe->connect_receiver([&consume](const std::shared_ptr<const tavin::sch::Scheduler_output>& published) {
+                pipe->connect_receiver([&consume](const std::shared_ptr<const Output>& published) {
                     const auto& message = published->get_messages().at("out");
                     consume(static_cast<const tavin::cmp::msg::Base_type_safe_message&>(*message).base_type_safe());
                 });

@@ -134,12 +134,16 @@ void Data_receiver::Deleter::operator()(Data_receiver* receiver) const noexcept 
         delete receiver;
         return;
     }
+    // Going away: nothing more is delivered meanwhile, as the destructor's
+    // `stop` will find.
+    receiver->delivery_state_->stopping.store(true);
     try {
         deferred_deletions.push_back(receiver);
         ++deferred_count;
     } catch (const std::exception& e) {
         // Out of memory: kept rather than deleted under its own delivery.
-        log::Entry(log::Severity::Warning).write(format(Text::format("%s: %s"), receiver->description().owner_name, e.what()));
+        log::Entry(log::Severity::Warning)
+            .write(format(Text::format("%s: %s"), receiver->description().owner_name, e.what()));
     }
 }
 

@@ -21,6 +21,10 @@
 //   presentation <payload> <ours_msgs_per_s> <direct_msgs_per_s> <ratio>
 //
 // Each side is timed five times, alternating, the best run counts.
+//
+// For profiling, `receiver_bench <case> <side> [messages]` runs one side
+// alone through the engine with 1 KiB envelopes, where case is "receiver"
+// or "presentation" and side "ours" or "direct".
 
 #include <algorithm>
 #include <atomic>
@@ -147,7 +151,7 @@ double throughput(const Send& send, int messages, const std::atomic<std::uint64_
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const auto sink = tavin::log::add_stdout_sink(std::cerr, tavin::log::Severity::Warning);
     // Held for the whole run, so the buses do not make it anew.
     const auto pool = tavin::ext::bst::asio::Io_service_context_singleton::instance();
@@ -162,6 +166,61 @@ int main() {
             return data != nullptr;
         };
 
+        // Each side: messages per second of `messages` calls of `send`.
+        const auto ours = [&](const auto& send, int messages) {
+            const auto receiver = prs::Data_receiver_output_pipe::create(
+                {}, prs::make_data_receiver_description("bench", source, prs::Data_receiver_mode::live), bus, consume,
+                prs::Playback_status::live, engine);
+            if (!receiver->connect_to("out")) throw std::runtime_error("not connected");
+            const double rate = throughput(send, messages, consumed);
+            receiver->stop();
+            return rate;
+        };
+        const auto direct = [&](const auto& send, int messages) {
+            using Output = tavin::sch::Scheduler_output;
+            const tavin::Scoped_connection connection =
+                pipe->connect_receiver([&consume](const std::shared_ptr<const Output>& published) {
+                    const auto& message = published->get_messages().at("out");
+                    consume(static_cast<const tavin::cmp::msg::Base_type_safe_message&>(*message).base_type_safe());
+                });
+            return throughput(send, messages, consumed);
+        };
+        // A whole presentation of the output pipe.
+        wire::OutputCatalogEntry entry;
+        entry.set_url("tavin:/pipe");
+        entry.set_name("out");
+        entry.set_direction(wire::OutputCatalogEntry::OUTGOING);
+        const auto pass_through = std::make_shared<Pass_through_factory>(consume);
+        const auto presentation = [&](const auto& send, int messages) {
+            auto selected = source->query().selected_entry();
+            selected.sink = "out";
+            source->query().set_selected_entry(selected);
+            const auto made = prs::Presentation::create({}, "bench", source, pass_through, bus, {});
+            if (made->connect(&entry, nullptr, nullptr, engine) != prs::Connect_result::connected)
+                throw std::runtime_error("presentation not connected");
+            const double rate = throughput(send, messages, consumed);
+            made->stop();
+            return rate;
+        };
+
+        if (argc >= 3) {
+            const std::string kind = argv[1], side = argv[2];
+            const int messages = argc >= 4 ? std::stoi(argv[3]) : 3000000;
+            const auto message = make_message(1024);
+            const auto send = [&] { engine->send(message); };
+            double rate = 0;
+            if (side == "direct")
+                rate = direct(send, messages);
+            else if (side == "ours" && kind == "receiver")
+                rate = ours(send, messages);
+            else if (side == "ours" && kind == "presentation")
+                rate = presentation(send, messages);
+            else
+                throw std::runtime_error("usage: receiver_bench [receiver|presentation ours|direct [messages]]");
+            std::printf("%s %s 1KiB %.0f\n", kind.c_str(), side.c_str(), rate);
+            return 0;
+        }
+
         struct Payload {
             const char* name;
             std::size_t bytes;
@@ -169,71 +228,35 @@ int main() {
         };
         for (const Payload& payload : {Payload{"1KiB", 1024, 300000}, Payload{"1MiB", 1 << 20, 300000}})
             for (const char* name : {"engine", "publish"}) {
-            const auto message = make_message(payload.bytes);
-            const std::shared_ptr<const tavin::sch::Scheduler_output> output =
-                std::make_shared<tavin::sch::base::Simple_scheduler_output>("out", message);
-            const bool through_engine = std::string(name) == "engine";
-            const auto send = [&] {
-                if (through_engine)
-                    engine->send(message);
-                else
-                    pipe->publish(output);
-            };
-            double ours = 0, direct = 0;
-            for (int run = 0; run < runs; ++run) {
-                {
-                    const auto receiver = prs::Data_receiver_output_pipe::create(
-                        {}, prs::make_data_receiver_description("bench", source, prs::Data_receiver_mode::live), bus,
-                        consume, prs::Playback_status::live, engine);
-                    if (!receiver->connect_to("out")) throw std::runtime_error("not connected");
-                    ours = std::max(ours, throughput(send, payload.messages, consumed));
-                    receiver->stop();
+                const auto message = make_message(payload.bytes);
+                const std::shared_ptr<const tavin::sch::Scheduler_output> output =
+                    std::make_shared<tavin::sch::base::Simple_scheduler_output>("out", message);
+                const bool through_engine = std::string(name) == "engine";
+                const auto send = [&] {
+                    if (through_engine)
+                        engine->send(message);
+                    else
+                        pipe->publish(output);
+                };
+                double best_ours = 0, best_direct = 0;
+                for (int run = 0; run < runs; ++run) {
+                    best_ours = std::max(best_ours, ours(send, payload.messages));
+                    best_direct = std::max(best_direct, direct(send, payload.messages));
                 }
-                {
-                    const tavin::Scoped_connection connection = pipe->connect_receiver(
-                        [&consume](const std::shared_ptr<const tavin::sch::Scheduler_output>& published) {
-                            const auto& message = published->get_messages().at("out");
-                            consume(static_cast<const tavin::cmp::msg::Base_type_safe_message&>(*message)
-                                        .base_type_safe());
-                        });
-                    direct = std::max(direct, throughput(send, payload.messages, consumed));
-                }
+                std::printf("receiver %s %s %.0f %.0f %.2f\n", name, payload.name, best_ours, best_direct,
+                            best_ours / best_direct);
+                std::fflush(stdout);
             }
-            std::printf("receiver %s %s %.0f %.0f %.2f\n", name, payload.name, ours, direct, ours / direct);
-            std::fflush(stdout);
-        }
 
-        // A whole presentation of the output pipe.
-        wire::OutputCatalogEntry entry;
-        entry.set_url("tavin:/pipe");
-        entry.set_name("out");
-        entry.set_direction(wire::OutputCatalogEntry::OUTGOING);
-        auto selected = source->query().selected_entry();
-        selected.sink = "out";
-        source->query().set_selected_entry(selected);
-        const auto pass_through = std::make_shared<Pass_through_factory>(consume);
         const auto message = make_message(1024);
         const auto send = [&] { engine->send(message); };
         const int messages = 300000;
-        double ours = 0, direct = 0;
+        double best_ours = 0, best_direct = 0;
         for (int run = 0; run < runs; ++run) {
-            {
-                auto presentation = prs::Presentation::create({}, "bench", source, pass_through, bus, {});
-                if (presentation->connect(&entry, nullptr, nullptr, engine) != prs::Connect_result::connected)
-                    throw std::runtime_error("presentation not connected");
-                ours = std::max(ours, throughput(send, messages, consumed));
-                presentation->stop();
-            }
-            {
-                const tavin::Scoped_connection connection = pipe->connect_receiver(
-                    [&consume](const std::shared_ptr<const tavin::sch::Scheduler_output>& published) {
-                        const auto& message = published->get_messages().at("out");
-                        consume(static_cast<const tavin::cmp::msg::Base_type_safe_message&>(*message).base_type_safe());
-                    });
-                direct = std::max(direct, throughput(send, messages, consumed));
-            }
+            best_ours = std::max(best_ours, presentation(send, messages));
+            best_direct = std::max(best_direct, direct(send, messages));
         }
-        std::printf("presentation 1KiB %.0f %.0f %.2f\n", ours, direct, ours / direct);
+        std::printf("presentation 1KiB %.0f %.0f %.2f\n", best_ours, best_direct, best_ours / best_direct);
         std::fflush(stdout);
     } catch (const std::exception& e) {
         std::cerr << "receiver_bench: " << e.what() << '\n';

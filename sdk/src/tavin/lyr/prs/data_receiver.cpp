@@ -1,8 +1,10 @@
 #include "tavin/lyr/prs/data_receiver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "tavin/log/entry.h"
 #include "tavin/lyr/source.h"
@@ -11,9 +13,13 @@
 namespace tavin::lyr::prs {
 namespace {
 
-// The receiver whose delivery runs on this thread, so that a `stop` from
-// inside the callback does not wait for itself.
-thread_local const Data_receiver* delivering = nullptr;
+// The innermost delivery running on this thread, so that a `stop` from
+// inside the callback does not wait for itself, and the receivers whose
+// deletion waits for their deliveries on this thread to end. Initial-exec:
+// read twice per delivery, and the library is never loaded late.
+[[gnu::tls_model("initial-exec")]] thread_local const void* delivering = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local std::size_t deferred_count = 0;  // size of the list, read cheaply
+thread_local std::vector<Data_receiver*> deferred_deletions;
 
 constexpr auto stop_poll_interval = std::chrono::milliseconds(100);
 
@@ -51,10 +57,10 @@ bool Data_receiver::connect_to(const std::string& sink_name) {
 void Data_receiver::stop() {
     // Sequentially consistent with the delivery's count and check: either
     // the delivery sees stopping, or this sees the delivery in flight.
-    stopping_.store(true);
+    delivery_state_->stopping.store(true);
     disconnect();
-    const std::int64_t own = delivering == this ? 1 : 0;
-    while (in_flight_.load() > own)
+    const std::int64_t own = Delivery::count_on_this_thread(this);
+    while (delivery_state_->in_flight.load() > own)
         std::this_thread::sleep_until(std::chrono::steady_clock::now() + stop_poll_interval);
 }
 
@@ -89,19 +95,56 @@ bool Data_receiver::offer(const Data_ptr& message) {
 
 bool Data_receiver::offer_accepted(const Data_ptr& message) {
     if (is_stopping() || callback_(message)) return true;
-    stopping_.store(true);
+    delivery_state_->stopping.store(true);
     log::Entry(log::Severity::Debug).write(format(stopped_text(), description_.owner_name, sink_name_));
     return false;
 }
 
-Data_receiver::Delivery::Delivery(Data_receiver& receiver) noexcept
-    : receiver_(receiver), outer_(std::exchange(delivering, &receiver)) {
-    receiver_.in_flight_.fetch_add(1);
+Data_receiver::Delivery::Delivery(Delivery_state& state, Data_receiver* receiver) noexcept
+    : state_(state), receiver_(receiver), outer_(static_cast<const Delivery*>(std::exchange(delivering, this))) {
+    // Sequentially consistent with `stop`'s flag and count.
+    state_.in_flight.fetch_add(1);
 }
 
 Data_receiver::Delivery::~Delivery() {
-    receiver_.in_flight_.fetch_sub(1);
+    state_.in_flight.fetch_sub(1);
     delivering = outer_;
+    if (deferred_count == 0) return;
+    // Pointers compared only: the receiver may be gone.
+    const auto found = std::find(deferred_deletions.begin(), deferred_deletions.end(), receiver_);
+    if (found == deferred_deletions.end() || count(outer_, receiver_) > 0) return;
+    deferred_deletions.erase(found);
+    --deferred_count;
+    delete receiver_;
+}
+
+std::int64_t Data_receiver::Delivery::count_on_this_thread(const Data_receiver* receiver) noexcept {
+    return count(static_cast<const Delivery*>(delivering), receiver);
+}
+
+std::int64_t Data_receiver::Delivery::count(const Delivery* innermost, const Data_receiver* receiver) noexcept {
+    std::int64_t found = 0;
+    for (const Delivery* delivery = innermost; delivery; delivery = delivery->outer_)
+        if (delivery->receiver_ == receiver) ++found;
+    return found;
+}
+
+void Data_receiver::Deleter::operator()(Data_receiver* receiver) const noexcept {
+    if (Delivery::count_on_this_thread(receiver) == 0) {
+        delete receiver;
+        return;
+    }
+    // Going away: nothing more is delivered meanwhile, as the destructor's
+    // `stop` will find.
+    receiver->delivery_state_->stopping.store(true);
+    try {
+        deferred_deletions.push_back(receiver);
+        ++deferred_count;
+    } catch (const std::exception& e) {
+        // Out of memory: kept rather than deleted under its own delivery.
+        log::Entry(log::Severity::Warning)
+            .write(format(Text::format("%s: %s"), receiver->description().owner_name, e.what()));
+    }
 }
 
 } // namespace tavin::lyr::prs

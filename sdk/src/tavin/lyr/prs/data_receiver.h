@@ -23,8 +23,9 @@
 //     `disconnect` can still run.
 //
 // A receiver is always owned by a shared pointer (subclasses make theirs
-// in a factory): it hands weak references to itself to whatever calls it
-// back, so that nothing calls a receiver that is gone.
+// in a factory): it hands weak references to itself, or its shared
+// delivery state, to whatever calls it back, so that nothing calls a
+// receiver that is gone.
 //
 // Thread-safe: `accepts` and the accessors from any thread; `connect_to`
 // once, then `stop`, from the consumer's thread.
@@ -80,7 +81,7 @@ public:
     const std::shared_ptr<Message_bus>& bus() const noexcept { return bus_; }
     // Empty until `connect_to`.
     const std::string& sink_name() const noexcept { return sink_name_; }
-    bool is_stopping() const noexcept { return stopping_.load(); }
+    bool is_stopping() const noexcept { return delivery_state_->stopping.load(); }
 
 protected:
     // Copies the settings and the description; keeps the bus and callback.
@@ -101,19 +102,47 @@ protected:
     // logs a change at Debug; other messages leave it as it is.
     void update_gate(std::atomic<bool>& gate, const Message_ptr& message) const;
 
+    // The deliveries under way and the stopping flag, apart from the
+    // receiver so that what calls it back can share them and outlive it:
+    // a delivery counted while the receiver is not stopping holds `stop`
+    // (and so the destructor) back until it ends.
+    struct Delivery_state {
+        std::atomic<std::int64_t> in_flight{0};
+        std::atomic<bool> stopping{false};
+    };
+
     // Counts one delivery in flight for its lifetime; every delivery makes
     // one first.
     class Delivery {
     public:
-        explicit Delivery(Data_receiver& receiver) noexcept;
+        explicit Delivery(Data_receiver& receiver) noexcept : Delivery(*receiver.delivery_state_, &receiver) {}
+        // For a caller that holds the state but not the receiver: the
+        // receiver is touched only when `stopping` reads false afterwards.
+        Delivery(Delivery_state& state, Data_receiver* receiver) noexcept;
         ~Delivery();
         Delivery(const Delivery&) = delete;
         Delivery& operator=(const Delivery&) = delete;
 
+        // How many deliveries of `receiver` run on this thread, from the
+        // innermost one out (pointers compared only).
+        static std::int64_t count_on_this_thread(const Data_receiver* receiver) noexcept;
+
     private:
-        Data_receiver& receiver_;
-        const Data_receiver* outer_;
+        static std::int64_t count(const Delivery* innermost, const Data_receiver* receiver) noexcept;
+
+        Delivery_state& state_;
+        Data_receiver* const receiver_;
+        const Delivery* const outer_;
     };
+
+    // Deletes a receiver; when its last owner lets go of it inside one of
+    // its own deliveries on this thread, when the outermost of them ends,
+    // so a callback may drop the receiver that calls it.
+    struct Deleter {
+        void operator()(Data_receiver* receiver) const noexcept;
+    };
+
+    const std::shared_ptr<Delivery_state>& delivery_state() const noexcept { return delivery_state_; }
 
     // Hands one message to the consumer when the receiver is not stopping
     // and `accepts` it (the message is read-locked for the filter only).
@@ -133,8 +162,7 @@ private:
     std::string requested_grabber_;
     std::set<std::string> requested_streams_;
     std::string sink_name_;
-    std::atomic<std::int64_t> in_flight_{0};
-    std::atomic<bool> stopping_{false};
+    const std::shared_ptr<Delivery_state> delivery_state_ = std::make_shared<Delivery_state>();
 };
 
 } // namespace tavin::lyr::prs

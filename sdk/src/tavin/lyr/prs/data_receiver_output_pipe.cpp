@@ -27,9 +27,10 @@ void write_log(log::Severity severity, const char* pattern, const std::string& o
 std::shared_ptr<Data_receiver_output_pipe> Data_receiver_output_pipe::create(
     const Settings& settings, Data_receiver_description description, std::shared_ptr<Message_bus> bus,
     Callback callback, Playback_status status, std::weak_ptr<Scheduler_engine_access> engine_access) {
-    std::shared_ptr<Data_receiver_output_pipe> receiver(new Data_receiver_output_pipe(
-        settings, std::move(description), check_pointer(std::move(bus)), std::move(callback), status,
-        std::move(engine_access)));
+    std::shared_ptr<Data_receiver_output_pipe> receiver(
+        new Data_receiver_output_pipe(settings, std::move(description), check_pointer(std::move(bus)),
+                                      std::move(callback), status, std::move(engine_access)),
+        Deleter());
     // The slot holds the receiver alive while it runs.
     Message_bus::Slot slot([raw = receiver.get()](const Message_ptr& message) { raw->on_state_and_time(message); });
     slot.track(receiver->weak_from_this());
@@ -73,15 +74,22 @@ bool Data_receiver_output_pipe::connect() {
     // shared_from_this throws bad_weak_ptr for a receiver that no shared
     // pointer owns.
     const auto self = std::static_pointer_cast<Data_receiver_output_pipe>(shared_from_this());
-    sch::Scheduler_pipe::Output_slot slot([raw = self.get()](const std::shared_ptr<const sch::Scheduler_output>& output) {
-        try {
-            raw->deliver(output);
-        } catch (const std::exception& e) {
-            log::Entry(log::Severity::Warning)
-                .write(format(Text::format("%s: %s"), raw->description().owner_name, e.what()));
-        }
-    });
-    slot.track(std::weak_ptr<Data_receiver_output_pipe>(self));
+    // The slot keeps the receiver's delivery state, not the receiver: a
+    // delivery counted before `stop` holds the receiver's destruction back
+    // until it ends, and one counted after it finds the receiver stopping
+    // and does not touch it. Cheaper per message than locking a weak
+    // reference, with the same guarantee.
+    sch::Scheduler_pipe::Output_slot slot(
+        [raw = self.get(), state = delivery_state()](const std::shared_ptr<const sch::Scheduler_output>& output) {
+            const Delivery delivery(*state, raw);
+            if (state->stopping.load()) return;
+            try {
+                raw->deliver_counted(output);
+            } catch (const std::exception& e) {
+                log::Entry(log::Severity::Warning)
+                    .write(format(Text::format("%s: %s"), raw->description().owner_name, e.what()));
+            }
+        });
     auto connection = std::make_shared<Scoped_connection>(pipe->connect_receiver(std::move(slot)));
     if (!connection->connected()) {
         write_log(log::Severity::Error, "%s: Cannot connect to '%s'.", owner, sink_name());
@@ -117,6 +125,10 @@ void Data_receiver_output_pipe::disconnect() {
 
 void Data_receiver_output_pipe::deliver(const std::shared_ptr<const sch::Scheduler_output>& output) {
     const Delivery delivery(*this);
+    deliver_counted(output);
+}
+
+void Data_receiver_output_pipe::deliver_counted(const std::shared_ptr<const sch::Scheduler_output>& output) {
     if (is_stopping() || !is_gate_open()) return;
 
     const auto& messages = output->get_messages();

@@ -8,9 +8,10 @@
 // grabber and stream filter of the base, and, for encrypted messages, a
 // Message_decryptor made on the first one.
 //
-// Per message, on the publishing thread: two atomic counts, one look-up by
-// name, the read lock for the filter and the callback; nothing is copied
-// or allocated unless the message is encrypted. The delivery mutex is held
+// Per message, on the publishing thread: two atomic counts (which also
+// keep a receiver being destroyed alive until the delivery ends), one
+// look-up by name, the read lock for the filter and the callback; nothing
+// is copied or allocated unless the message is encrypted. The delivery mutex is held
 // only while a message is decrypted, never while the callback runs.
 //
 // The receiver takes no settings of its own: settings under
@@ -74,6 +75,9 @@ private:
     bool connect() override;
     void disconnect() override;
     Text stopped_text() const override;
+
+    // `deliver` for a delivery already counted in flight.
+    void deliver_counted(const std::shared_ptr<const sch::Scheduler_output>& output);
 
     // The decrypted messages of an encrypted one (read-locked by the
     // caller); none while the decryptor is not ready.

@@ -1,5 +1,6 @@
 #include "tavin/lyr/prs/presentation.h"
 
+#include <thread>
 #include <utility>
 
 #include "tavin/core/exception.h"
@@ -63,7 +64,7 @@ Presentation::~Presentation() {
     std::lock_guard lock(state_mutex_);
     log::Entry(log::Severity::Debug)
         .write(format(Text::format("%s: Destruct presentation for source '%s': provided = %s, skipped = %s."),
-                      owner_name_, source_name_, std::to_string(provided_), std::to_string(skipped_)));
+                      owner_name_, source_name_, std::to_string(provided()), std::to_string(skipped())));
 }
 
 Connect_result Presentation::connect(const Entry* live, const Entry* playback,
@@ -97,7 +98,7 @@ Connect_result Presentation::connect(const Entry* live, const Entry* playback,
                     .write(format(Text::format("%s: Data receiver for source '%s' (receiving from sink '%s') has "
                                                "been created."),
                                   owner_name_, source_name_, receiver->sink_name()));
-            state_ = Presentation_state::connected;
+            state_.store(Presentation_state::connected, std::memory_order_release);
         }
     }
     for (const auto& receiver : undone) receiver->stop();
@@ -133,46 +134,62 @@ Connect_result Presentation::create_data_receiver(Playback_status side, Data_rec
 }
 
 bool Presentation::on_data(const Data_receiver::Data_ptr& message) {
+    // The usual case, without the state mutex: a later state change (a stop)
+    // lets this message through, as it would under the mutex taken just
+    // before the change.
+    if (state_.load(std::memory_order_acquire) == Presentation_state::transformer_ready) {
+        const Transformer_turn turn(transformer_busy_);
+        if (!turn) {
+            skipped_.fetch_add(1, std::memory_order_relaxed);
+            return true;
+        }
+        push(message);
+        return true;
+    }
+    return on_data_locked(message);
+}
+
+bool Presentation::on_data_locked(const Data_receiver::Data_ptr& message) {
     std::unique_lock state_lock(state_mutex_);
-    if (state_ == Presentation_state::connected) {
-        std::unique_lock transformer_lock(transformer_mutex_, std::try_to_lock);
-        if (!transformer_lock) {
+    const auto state = state_.load(std::memory_order_relaxed);
+    if (state == Presentation_state::connected) {
+        const Transformer_turn turn(transformer_busy_);
+        if (!turn) {
             // Another delivery is making the transformer: skip this message
             // rather than stop the receiver that brought it.
             write_log(log::Severity::Debug,
                       "%s: Data received, but creation of transformer is still in progress for source '%s'. Data "
                       "is skipped.",
                       owner_name_, source_name_);
-            ++skipped_;
+            skipped_.fetch_add(1, std::memory_order_relaxed);
             return true;
         }
         write_log(log::Severity::Debug, "%s: First data received for source '%s'. Creation of transformer will start.",
                   owner_name_, source_name_);
         // Made without the state mutex, so that other deliveries are
-        // skipped rather than held up; the transformer mutex marks it busy.
+        // skipped rather than held up; the transformer flag marks it busy.
         state_lock.unlock();
         const bool made = create_transformer(message);
         state_lock.lock();
-        if (state_ != Presentation_state::connected) return false;  // stopped meanwhile
-        state_ = made ? Presentation_state::transformer_ready : Presentation_state::transformer_failed;
+        if (state_.load(std::memory_order_relaxed) != Presentation_state::connected) return false;  // stopped meanwhile
+        state_.store(made ? Presentation_state::transformer_ready : Presentation_state::transformer_failed,
+                     std::memory_order_release);
         if (!made) {
             write_log(log::Severity::Debug, "%s: Data received, but transformer could not be created for source '%s'.",
                       owner_name_, source_name_);
             return false;
         }
-        ++provided_;
         state_lock.unlock();
         push(message);
         return true;
     }
-    switch (state_) {
+    switch (state) {
     case Presentation_state::transformer_ready: {
-        std::unique_lock transformer_lock(transformer_mutex_, std::try_to_lock);
-        if (!transformer_lock) {
-            ++skipped_;
+        const Transformer_turn turn(transformer_busy_);
+        if (!turn) {
+            skipped_.fetch_add(1, std::memory_order_relaxed);
             return true;
         }
-        ++provided_;
         state_lock.unlock();
         push(message);
         return true;
@@ -210,6 +227,9 @@ bool Presentation::create_transformer(const Data_receiver::Data_ptr& first) {
 }
 
 void Presentation::push(const Data_receiver::Data_ptr& message) {
+    // Only the holder of the transformer flag counts, so no other thread
+    // writes the counter meanwhile.
+    provided_.store(provided_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     // The transformer delivers to the source; a gone source needs nothing.
     // (A check of the weak reference, cheaper per message than locking it.)
     if (source_.expired() || !transformer_) return;
@@ -226,14 +246,15 @@ void Presentation::stop() {
     {
         std::lock_guard lock(state_mutex_);
         write_log(log::Severity::Debug, "%s: Stop requested for source '%s'.", owner_name_, source_name_);
-        state_ = Presentation_state::stopping;
+        state_.store(Presentation_state::stopping, std::memory_order_release);
     }
     stop_receivers();
+    // Every delivery has ended with the receivers, and the flag with it;
+    // the wait only guards against a caller that breaks that rule.
     std::shared_ptr<tsfc::Combined_transformer> transformer;
-    {
-        std::lock_guard lock(transformer_mutex_);
-        transformer.swap(transformer_);
-    }
+    while (transformer_busy_.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+    transformer.swap(transformer_);
+    transformer_busy_.store(false, std::memory_order_release);
 }
 
 void Presentation::stop_receivers() {
@@ -242,20 +263,11 @@ void Presentation::stop_receivers() {
     receivers_.clear();
 }
 
-Presentation_state Presentation::state() const {
-    std::lock_guard lock(state_mutex_);
-    return state_;
-}
+Presentation_state Presentation::state() const { return state_.load(std::memory_order_acquire); }
 
-std::uint64_t Presentation::provided() const {
-    std::lock_guard lock(state_mutex_);
-    return provided_;
-}
+std::uint64_t Presentation::provided() const { return provided_.load(std::memory_order_relaxed); }
 
-std::uint64_t Presentation::skipped() const {
-    std::lock_guard lock(state_mutex_);
-    return skipped_;
-}
+std::uint64_t Presentation::skipped() const { return skipped_.load(std::memory_order_relaxed); }
 
 std::size_t Presentation::receiver_count() const {
     std::lock_guard lock(receivers_mutex_);

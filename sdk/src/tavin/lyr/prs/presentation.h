@@ -20,12 +20,18 @@
 // transducer; `on_data` from the receivers' delivery threads, possibly
 // several at once; `on_state_and_time` from the bus. Locks: the state
 // mutex, then the receivers mutex; the state mutex, then a try of the
-// transformer mutex. The data path only ever tries the transformer mutex;
+// transformer flag. The data path only ever tries the transformer flag;
 // the thread that makes the transformer holds it while it waits for the
 // state mutex, which no holder of the state mutex waits for in turn.
 // Receivers are stopped (which waits for their deliveries) only while
-// neither the state mutex nor the transformer mutex is held.
+// neither the state mutex nor the transformer flag is held.
+//
+// Per message once the transformer is ready: one load of the state, one
+// exchange of the transformer flag and the counter, no mutex; state
+// changes still go through the state mutex, which the data path takes only
+// before the transformer is ready.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -132,11 +138,32 @@ private:
                                         const std::shared_ptr<Scheduler_engine_access>& engine_access,
                                         const std::shared_ptr<Source>& source);
 
-    // Under the transformer mutex only.
+    // Holds the transformer flag for its lifetime when it could take it
+    // without waiting.
+    class Transformer_turn {
+    public:
+        explicit Transformer_turn(std::atomic<bool>& busy) noexcept
+            : busy_(busy.exchange(true, std::memory_order_acquire) ? nullptr : &busy) {}
+        ~Transformer_turn() {
+            if (busy_) busy_->store(false, std::memory_order_release);
+        }
+        Transformer_turn(const Transformer_turn&) = delete;
+        Transformer_turn& operator=(const Transformer_turn&) = delete;
+        explicit operator bool() const noexcept { return busy_ != nullptr; }
+
+    private:
+        std::atomic<bool>* busy_;
+    };
+
+    // `on_data` before the transformer is ready (and for the rare message
+    // that meets the state changing): the state under the state mutex.
+    bool on_data_locked(const Data_receiver::Data_ptr& message);
+
+    // Under the transformer flag only.
     bool create_transformer(const Data_receiver::Data_ptr& first);
 
-    // Under the transformer mutex: hands the message to the transformer
-    // while the source exists.
+    // Under the transformer flag: counts the message provided and hands it
+    // to the transformer while the source exists.
     void push(const Data_receiver::Data_ptr& message);
 
     void stop_receivers();
@@ -151,10 +178,12 @@ private:
     const std::filesystem::path recording_location_;
     util::bus::Receiver_node_handle bus_node_;
 
-    mutable std::mutex state_mutex_;  // guards state_ and the counters
-    std::uint64_t skipped_ = 0;
-    std::uint64_t provided_ = 0;
-    Presentation_state state_ = Presentation_state::created;
+    // Guards the changes of state_; the data path reads it without.
+    mutable std::mutex state_mutex_;
+    std::atomic<Presentation_state> state_{Presentation_state::created};
+    std::atomic<std::uint64_t> skipped_{0};
+    // Counted only by the holder of the transformer flag.
+    std::atomic<std::uint64_t> provided_{0};
 
     mutable std::mutex receivers_mutex_;  // guards receivers_ and playback_status_
     std::vector<std::shared_ptr<Data_receiver>> receivers_;
@@ -162,7 +191,7 @@ private:
 
     // Guards transformer_; held while the transformer is made and while a
     // message is pushed, and tried without waiting on the data path.
-    std::mutex transformer_mutex_;
+    std::atomic<bool> transformer_busy_{false};
     std::shared_ptr<tsfc::Combined_transformer> transformer_;
 };
 

@@ -211,6 +211,50 @@ TEST_F(DataReceiverOutputPipeTest, StopReturnsAfterTheDeliveryUnderWay) {
     EXPECT_EQ(calls.load(), 1);
 }
 
+TEST_F(DataReceiverOutputPipeTest, ItsLastOwnerLettingGoWaitsForTheDeliveryUnderWay) {
+    test::Gate gate;
+    auto receiver = make(described(Data_receiver_mode::live_only), [&](const Data_receiver::Data_ptr&) {
+        gate.pass();
+        return true;
+    });
+    ASSERT_TRUE(receiver->connect_to("out"));
+    const std::weak_ptr<Data_receiver_output_pipe> observed = receiver;
+    auto delivery = std::async(std::launch::async, [&] { engine->send(message_from("held")); });
+    ASSERT_TRUE(gate.wait_inside(1));
+
+    auto released = std::async(std::launch::async, [&] { receiver.reset(); });
+    EXPECT_EQ(released.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    gate.open();
+    EXPECT_EQ(released.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    delivery.get();
+    EXPECT_TRUE(observed.expired());
+    engine->send(message_from("after"));
+}
+
+// Deleted when its delivery ends, not under it: a refusal still logs the
+// stop with the receiver's names after the callback (AddressSanitizer
+// tells a use after free).
+TEST_F(DataReceiverOutputPipeTest, ACallbackMayLetGoOfItsOwnReceiver) {
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer);
+        std::shared_ptr<Data_receiver_output_pipe> receiver;
+        int calls = 0;
+        receiver = make(described(Data_receiver_mode::live_only), [&](const Data_receiver::Data_ptr&) {
+            ++calls;
+            receiver.reset();
+            return answer;
+        });
+        const std::weak_ptr<Data_receiver_output_pipe> observed = receiver;
+        ASSERT_TRUE(receiver->connect_to("out"));
+        const Log_capture log;
+        engine->send(message_from("first"));
+        EXPECT_TRUE(observed.expired());
+        EXPECT_EQ(test::logged(log, Severity::Debug, "rx: Stopped sending data from 'out'"), !answer);
+        engine->send(message_from("second"));
+        EXPECT_EQ(calls, 1);
+    }
+}
+
 TEST_F(DataReceiverOutputPipeTest, SettingsOfItsOwnDrawAWarningPerReceiver) {
     Settings settings;
     settings.put(Settings::path_type("class.tavin::lyr::prs::Data_receiver_output_pipe.rate", '.'), "5");

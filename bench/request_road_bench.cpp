@@ -24,7 +24,8 @@
 //   events publish <payload> <ours_msgs_per_s> <raw_msgs_per_s> <ratio>
 //   log calls <payload> <forwarding_calls_per_s> <plain_calls_per_s> <ratio>
 //   process ping <payload> <ours_rtt_us> <raw_rtt_us> <ratio>
-// Everything stays on 127.0.0.1.
+// Arguments naming cases ("road", "client", "events", "log", "process")
+// run only those. Everything stays on 127.0.0.1.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -35,6 +36,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -46,6 +48,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <boost/log/core.hpp>
@@ -530,10 +533,15 @@ int main(int argc, char* argv[]) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     boost::log::core::get()->add_sink(
         boost::make_shared<boost::log::sinks::unlocked_sink<Null_backend>>(boost::make_shared<Null_backend>()));
-    road_ping();
-    client_ping();
-    events_publish();
-    log_calls();
-    process_ping();
+    // Names given ("road", "client", "events", "log", "process") run only
+    // those cases, for profiling one of them.
+    const std::vector<std::pair<std::string, void (*)()>> cases{
+        {"road", road_ping}, {"client", client_ping}, {"events", events_publish}, {"log", log_calls},
+        {"process", process_ping}};
+    const std::vector<std::string> chosen(argv + 1, argv + argc);
+    for (const auto& [name, run] : cases) {
+        if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), name) == chosen.end()) continue;
+        run();
+    }
     return 0;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // tavin::util::bus::Boost_asio_io_service_message_scheduler: posts every
-// delivery to the process thread pool. The handler keeps the message and the
-// receiver's signal alive until it has run. No ordering among deliveries,
-// not even to one receiver; deliveries to one receiver may run at the same
-// time. Holds the pool for its own lifetime.
+// delivery to the process thread pool, except those to receivers of the
+// immediate kind, which run at once in the sender's thread. The handler
+// keeps the message and the receiver's signal alive until it has run. No
+// ordering among posted deliveries, not even to one receiver; deliveries to
+// one receiver may run at the same time. Holds the pool for its own
+// lifetime.
 
 #include <functional>
 #include <memory>
@@ -22,7 +24,11 @@ public:
     ~Boost_asio_io_service_message_scheduler();
 
     template <typename Message, typename Signal>
-    bool schedule(const Message& message, const std::shared_ptr<Signal>& signal, const Delivery_keys&) {
+    bool schedule(const Message& message, const std::shared_ptr<Signal>& signal, const Delivery_keys& keys) {
+        if (keys.kind == immediate_kind) {
+            (*signal)(message);
+            return true;
+        }
         post([message, signal] { (*signal)(message); });
         return true;
     }

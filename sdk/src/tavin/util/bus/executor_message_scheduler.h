@@ -5,7 +5,8 @@
 // most 10 deliveries waiting; a further one is refused and lost, and every
 // such drop is counted and reported (a rate-limited Warning naming the
 // sender). Deliveries of kind 1 to one receiver run one at a time in arrival
-// order; kind-0 deliveries run in parallel on up to five workers.
+// order; kind-0 deliveries run in parallel on up to five workers; deliveries
+// of the immediate kind run at once in the sender's thread, never refused.
 //
 // Destroying the scheduler stops its executor: running deliveries finish,
 // waiting ones are dropped.
@@ -32,6 +33,10 @@ public:
 
     template <typename Message, typename Signal>
     bool schedule(const Message& message, const std::shared_ptr<Signal>& signal, const Delivery_keys& keys) {
+        if (keys.kind == immediate_kind) {
+            (*signal)(message);
+            return true;
+        }
         if (executor_->push([message, signal] { (*signal)(message); }, keys.sender, keys.receiver, keys.kind))
             return true;
         report_refused(keys.sender);

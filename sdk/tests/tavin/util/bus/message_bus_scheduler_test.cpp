@@ -90,6 +90,28 @@ TYPED_TEST(MessageBusScheduler, DeliversToEveryReceiverOnThePromisedThread) {
         EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
 }
 
+// A receiver of the immediate kind runs in the sender's thread before the
+// send returns, by type and by node id, whatever the scheduler does with
+// the others.
+TYPED_TEST(MessageBusScheduler, RunsImmediateReceiversInTheSendersThreadBeforeSendReturns) {
+    Deliveries immediate;
+    Deliveries pooled;
+    Bus<TypeParam> bus;  // destroyed first: its scheduler finishes with the receivers
+    auto immediate_node = bus.add_receiver_node([&](const Message&) { immediate.add(); }, immediate_kind);
+    auto pooled_node = bus.add_receiver_node([&](const Message&) { pooled.add(); }, parallel_kind);
+    bus.add_receiver(immediate_node.node_id(), {0});
+    bus.add_receiver(pooled_node.node_id(), {0});
+    constexpr int sends = 20;
+    for (int i = 0; i < sends; ++i) {
+        EXPECT_EQ(bus.send(std::make_shared<const int>(i), Node_id(i)), 2u);
+        EXPECT_EQ(immediate.count(), i + 1);
+    }
+    EXPECT_TRUE(bus.send_to_node(immediate_node.node_id(), std::make_shared<const int>(0), Node_id(sends)));
+    EXPECT_EQ(immediate.count(), sends + 1);
+    EXPECT_EQ(immediate.threads(), std::set<std::thread::id>{std::this_thread::get_id()});
+    ASSERT_TRUE(pooled.wait_for(sends));
+}
+
 TEST(ExecutorMessageScheduler, RefusesTheEleventhWaitingDeliveryOfOneSenderAndReportsIt) {
     tavin::test::Log_capture log;
     std::mutex gate_mutex;

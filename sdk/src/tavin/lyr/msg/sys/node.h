@@ -7,9 +7,10 @@
 //     void receive(const Message& message);
 // where Message is the bus's message type.
 //
-// Deliveries on the system bus run on pool threads, several at once and
-// possibly after the sender has moved on, so a delivery may still be on its
-// way when the node goes. Every delivery therefore passes a gate: `detach`
+// Deliveries on the system bus run on pool threads (a node of the immediate
+// kind: in the sender's thread), several at once and possibly after the
+// sender has moved on, so a delivery may still be on its way when the node
+// goes. Every delivery therefore passes a gate: `detach`
 // closes it, waiting for the deliveries inside the handler to finish, and no
 // later delivery reaches the handler. A derived class calls `detach` first
 // thing in its destructor, so no delivery runs on its half-destroyed
@@ -26,6 +27,7 @@
 
 #include "tavin/core/exception.h"
 #include "tavin/lyr/msg/sys/message.h"
+#include "tavin/util/bus/delivery.h"
 #include "tavin/util/bus/message_bus.h"
 #include "tavin/util/bus/receiver_node_handle.h"
 
@@ -120,11 +122,14 @@ protected:
     ~Node() { detach(); }
 
     // Registers the node: keeps the id and the bus, adds a receiver node
-    // whose deliveries call the derived class's receive, subscribes it to
-    // each type of the list in order and records the id against its number
-    // in the bus's key provider (when the bus names its nodes). An empty bus
-    // throws Invalid_pointer.
-    void attach(std::string id, Bus_ptr bus, const std::vector<Message_type>& types) {
+    // of the given kind whose deliveries call the derived class's receive,
+    // subscribes it to each type of the list in order and records the id
+    // against its number in the bus's key provider (when the bus names its
+    // nodes). A node whose receive is short and never blocks may take
+    // util::bus::immediate_kind: its deliveries then run in the sender's
+    // thread. An empty bus throws Invalid_pointer.
+    void attach(std::string id, Bus_ptr bus, const std::vector<Message_type>& types,
+                std::int32_t kind = util::bus::parallel_kind) {
         id_ = std::move(id);
         bus_ = check_pointer(std::move(bus));
         std::weak_ptr<detail::Delivery_gate> gate = gate_;
@@ -133,7 +138,7 @@ protected:
             [gate, self](const Bus_message& message) {
                 if (const auto open = gate.lock()) open->pass([&] { self->receive(message); });
             },
-            0);
+            kind);
         if (!types.empty()) bus_->add_receiver(registration_.node_id(), types);
         // A node without an id is a receiver only: nothing names it.
         auto& provider = bus_->node_id_provider();

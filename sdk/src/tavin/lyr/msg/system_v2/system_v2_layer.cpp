@@ -89,7 +89,8 @@ System_v2_layer::System_v2_layer()
            {pbc::LIST_PIPELINE_COMPONENTS, pbc::LIST_DIRECTORY_CONTENTS, pbc::LIST_GRABBER_PLUGINS, pbc::PING,
             pbc::GET_CONNECTION_STATISTICS, pbc::DISCOVER_DEVICES, pbc::GET_OUTPUT_CATALOG, pbc::GET_RUNNING_STATE,
             pbc::LOAD_COMPONENTS, pbc::GET_PIPELINE, pbc::GET_DATA_CONTENT, pbc::SET_DATA_CONTENT,
-            pbc::GET_SYSTEM_CATALOG});
+            pbc::GET_SYSTEM_CATALOG},
+           util::bus::immediate_kind);
     if (po::variables().count(show_upstream_option) && !printer_connection_.connected())
         printer_connection_ = control_pipe_->flow_model()->connect_receiver(
             [](const Control_message_safe& message) { sys::print_upstream(std::cout, message); });

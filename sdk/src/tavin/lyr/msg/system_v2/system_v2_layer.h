@@ -10,7 +10,9 @@
 // the access to the running scheduler engine's pipes and components.
 //
 // The layer's own node "System_V2" on its system bus passes answers of its
-// thirteen answer types up "control_pipe" while the layer runs. In the
+// thirteen answer types up "control_pipe" while the layer runs, in the
+// thread of the node that answered (its deliveries are immediate: a
+// network client's answer goes up without another pool hop). In the
 // client role, requests written into "control_request_pipe" go to the
 // network client, whose answers come back that way.
 //

@@ -27,7 +27,7 @@ void Bridge_router_message_bus_node::receive(const Control_message_safe& message
 
 Bridge_other_message_bus_node::Bridge_other_message_bus_node(const std::string& name,
                                                              std::shared_ptr<System_bus> system_bus) {
-    attach(name + "bus_", std::move(system_bus), {});
+    attach(name + "bus_", std::move(system_bus), {}, util::bus::immediate_kind);
 }
 
 Bridge_other_message_bus_node::~Bridge_other_message_bus_node() { detach(); }

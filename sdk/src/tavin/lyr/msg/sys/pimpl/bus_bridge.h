@@ -32,7 +32,8 @@ private:
 };
 
 // Node on the system bus, id name + "bus_", subscribed to no type, so it
-// only receives messages addressed to it.
+// only receives messages addressed to it. Its deliveries are immediate: the
+// answer reaches the waiting processor in the answering node's thread.
 class Bridge_other_message_bus_node : public Node<Bridge_other_message_bus_node, System_bus> {
 public:
     Bridge_other_message_bus_node(const std::string& name, std::shared_ptr<System_bus> system_bus);

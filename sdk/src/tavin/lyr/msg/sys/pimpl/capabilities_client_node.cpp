@@ -39,7 +39,7 @@ const std::string& Capabilities_client_node::node_name() {
 }
 
 void Capabilities_client_node::register_on(std::shared_ptr<System_bus> bus) {
-    attach(node_name(), std::move(bus), registered_types_);
+    attach(node_name(), std::move(bus), registered_types_, util::bus::immediate_kind);
 }
 
 void Capabilities_client_node::start(util::bus::Node_id network_client,

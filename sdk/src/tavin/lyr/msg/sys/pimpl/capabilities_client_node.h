@@ -24,7 +24,9 @@
 // Reset on the layer events starts over: not started, the initial list.
 //
 // Thread-safe: every entry takes the node mutex; requests are sent after
-// it is released. The node never writes into a pipe.
+// it is released. The node never writes into a pipe. Answers are taken in
+// the answering node's thread (immediate deliveries: a short update under
+// the mutex).
 
 #include <cstdint>
 #include <deque>

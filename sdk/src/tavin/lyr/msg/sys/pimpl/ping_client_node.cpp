@@ -38,7 +38,7 @@ Ping_client_node::~Ping_client_node() {
 }
 
 void Ping_client_node::register_on(std::shared_ptr<System_bus> bus) {
-    attach("", std::move(bus), {pbc::PING, pbc::GET_CONNECTION_STATISTICS});
+    attach("", std::move(bus), {pbc::PING, pbc::GET_CONNECTION_STATISTICS}, util::bus::immediate_kind);
 }
 
 void Ping_client_node::start(util::bus::Node_id network_client, const std::shared_ptr<util::Period_timer>& timer) {

@@ -18,7 +18,8 @@
 //
 // Thread-safe: ticks, answers and layer events take the node mutex; the
 // events are emitted after it is released, in the order the states were
-// entered.
+// entered. Answers are taken in the answering node's thread (immediate
+// deliveries: the node only notes the time and the state).
 
 #include <cstdint>
 #include <memory>

@@ -15,7 +15,7 @@ const std::string& Ping_service_node::service_id() {
 }
 
 void Ping_service_node::register_on(std::shared_ptr<System_bus> bus) {
-    attach(service_id(), std::move(bus), {pbc::PING});
+    attach(service_id(), std::move(bus), {pbc::PING}, util::bus::immediate_kind);
 }
 
 void Ping_service_node::receive(const Message_ptr& message) {

@@ -5,7 +5,8 @@
 // returns the message to its sender. A message that already holds a
 // response, or holds no request, gets no reply.
 //
-// Thread-safe: it keeps no state.
+// Thread-safe: it keeps no state. Its deliveries are immediate: the answer
+// is written and returned in the sender's thread, with no pool hop.
 
 #include <memory>
 #include <string>

@@ -12,6 +12,7 @@
 //       int level_ = 0;
 //   };
 
+#include <atomic>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -56,16 +57,26 @@ public:
     // Safe from any thread; receivers run on the thread that made a change.
     template <typename Receiver>
     boost::signals2::connection connect(Receiver&& receiver) {
+        ever_connected_.store(true, std::memory_order_release);
         return signal_.connect(std::forward<Receiver>(receiver));
     }
     template <typename Receiver>
     boost::signals2::connection connect(const typename Signal::group_type& group, Receiver&& receiver) {
+        ever_connected_.store(true, std::memory_order_release);
         return signal_.connect(group, std::forward<Receiver>(receiver));
     }
 
 protected:
+    // Whether a receiver was ever connected (through connect, the only way
+    // in): a subject no one observes announces its changes for nothing, and
+    // an emission costs the signal's own mutex.
+    bool may_have_receivers() const noexcept { return ever_connected_.load(std::memory_order_acquire); }
+
     mutable Mutex mutex_;
     Signal signal_;
+
+private:
+    std::atomic<bool> ever_connected_{false};
 };
 
 template <typename Signal = Subject_signal<Simple_subject_change_event>, typename Mutex = Shared_mutex,
@@ -90,6 +101,7 @@ public:
 
         ~Change_scope() noexcept(false) {
             lock_.reset();
+            if (!subject_.may_have_receivers()) return;
             if (std::uncaught_exceptions() > exceptions_) {
                 // The change is being left by an exception: announce what was
                 // done, but nothing may escape while that exception unwinds.

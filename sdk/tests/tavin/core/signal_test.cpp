@@ -1,6 +1,9 @@
 #include "tavin/core/signal.h"
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -133,6 +136,82 @@ TEST(Signal, ConcurrentEmissionAndConnectionChurn) {
     stop = true;
     churn.join();
     EXPECT_EQ(sum.load(), 6000);
+}
+
+// Emitters race a thread that connects a slot and ends it again, by each way
+// a connection ends. Each emission passes the phase it saw before it began:
+// 3k once slot k is connected, 3k+1 while it is being ended, 3k+2 once that
+// returned (for a tracked object: once it was destroyed). An emission begun after slot k was connected and over before its
+// end began must call it; one begun after its end returned must not.
+TEST(Signal, EndedSlotIsNotCalledByLaterEmissionsConnectedOneIs) {
+    using Phase_signal = tavin::Signal<void(int, long)>;
+    enum class End { Disconnect, Scoped, Tracked };
+    constexpr int emitter_count = 3;
+    constexpr long cycles = 120;
+    Phase_signal signal;
+    std::atomic<long> phase{-1};
+    std::atomic<bool> stop{false};
+    std::array<std::atomic<long>, emitter_count> called_in{};
+    std::array<std::atomic<long>, emitter_count> seen{};
+    for (auto& s : seen) s = -1;
+    std::atomic<int> late{0}, missed{0};
+
+    std::vector<std::thread> emitters;
+    for (int e = 0; e < emitter_count; ++e)
+        emitters.emplace_back([&, e] {
+            while (!stop.load()) {
+                const long begun = phase.load();
+                called_in[e] = -1;
+                signal(e, begun);
+                if (begun >= 0 && begun % 3 == 0 && phase.load() == begun && called_in[e].load() != begun) ++missed;
+                seen[e] = begun;
+            }
+        });
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (long k = 0; k < cycles; ++k) {
+        const End end = static_cast<End>(k % 3);
+        // A tracked object ends the slot when it is destroyed, which an
+        // emission holding it may delay past the reset.
+        std::atomic<bool> destroyed{false};
+        std::shared_ptr<int> tracked(new int(0), [&destroyed](int* object) {
+            delete object;
+            destroyed = true;
+        });
+        tavin::Slot<int, long> slot([&, k](int e, long begun) {
+            if (begun >= 3 * k + 2) ++late;
+            if (begun == 3 * k) called_in[e] = begun;
+        });
+        if (end == End::Tracked) slot.track(tracked);
+        std::optional<Scoped_connection> scoped;
+        Connection connection = signal.connect(std::move(slot));
+        if (end == End::Scoped) scoped.emplace(connection);
+        phase = 3 * k;
+        bool all_seen = false;
+        while (!all_seen && std::chrono::steady_clock::now() < deadline) {
+            all_seen = true;
+            for (const auto& s : seen) all_seen = all_seen && s.load() >= 3 * k;
+            std::this_thread::yield();
+        }
+        if (!all_seen) {
+            ADD_FAILURE() << "emitters stalled at cycle " << k;
+            break;
+        }
+        phase = 3 * k + 1;
+        switch (end) {
+        case End::Disconnect: connection.disconnect(); break;
+        case End::Scoped: scoped.reset(); break;
+        case End::Tracked:
+            tracked.reset();
+            while (!destroyed && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            break;
+        }
+        phase = 3 * k + 2;
+    }
+    stop = true;
+    for (auto& e : emitters) e.join();
+    EXPECT_EQ(late.load(), 0) << "a slot ended before an emission began was called by it";
+    EXPECT_EQ(missed.load(), 0) << "a slot connected before an emission began was left out";
 }
 
 } // namespace

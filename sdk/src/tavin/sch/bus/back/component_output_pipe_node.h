@@ -51,9 +51,9 @@ public:
         std::shared_ptr<const State> state = state_;
         output_connection_ = component->connect_output_pipe(
             key_.pipe_id, [state](const cmp::Message_ptr& message, const std::string& sender_instance_id) {
+                if (state->targets.empty()) return;
                 const auto bus = state->back_bus.lock();
                 if (!bus) return;
-                if (state->targets.empty()) return;
                 bus->send_keyed(state->sender_id, state->targets, Message{message, sender_instance_id});
             });
         provider.record(key_, state_->sender_id);

@@ -4,7 +4,7 @@
 // message into a new Simple_scheduler_output holding (pipe name, message)
 // and calls every outside consumer with it, in the delivering thread; a
 // consumer that throws a standard exception does not keep the others from
-// theirs.
+// theirs. While the pipe has no consumer, messages end there.
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +29,8 @@ public:
         auto state = state_;
         receiver_node_ = back_bus.add_receiver_node(
             [state](const Message& message) {
+                // No value is made for a pipe nobody consumes.
+                if (state->signal.empty()) return;
                 state->signal(std::make_shared<const base::Simple_scheduler_output>(state->name, message.message));
             },
             0);

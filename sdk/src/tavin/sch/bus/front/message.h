@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <string_view>
 
 namespace tavin::cmp {
 class Message;
@@ -17,8 +17,10 @@ namespace tavin::sch::bus::front {
 
 struct Message {
     std::shared_ptr<const cmp::Message> message;
-    // The scheduler input pipe the message was written into.
-    std::string pipe_name;
+    // The name of the scheduler input pipe the message was written into:
+    // the pipe's own copy, valid while the delivery runs (the front bus
+    // delivers synchronously), so no message copies it on the way in.
+    std::string_view pipe_name;
 };
 
 // Every message from an input pipe has the one type 0.

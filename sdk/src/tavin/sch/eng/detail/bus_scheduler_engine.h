@@ -201,8 +201,10 @@ private:
             std::lock_guard lock(gate.mutex);
             if (gate.state.load(std::memory_order_relaxed) != Run_state::Running) return;
         }
-        const Input_route& route = gate.input_routes.at(message.pipe_name);
-        gate.back_bus->send_keyed(route.sender, route.receivers, bus::back::Message{message.message, message.pipe_name});
+        const auto route = gate.input_routes.find(message.pipe_name);
+        if (route == gate.input_routes.end()) throw std::out_of_range("no connection from the scheduler input pipe");
+        gate.back_bus->send_keyed(route->second.sender, route->second.receivers,
+                                  bus::back::Message{message.message, std::string(message.pipe_name)});
     }
 
     std::shared_ptr<Output_cache> output_cache_;

@@ -2,7 +2,8 @@
 # becomes one GoogleTest executable, named after its path
 # (sdk/tests/tavin/util/bus -> tavin_util_bus_tests), whose tests CTest
 # discovers before running them. A folder with a "main.cpp" brings its own
-# main; the others use gmock's.
+# main; the others use gmock's. Every suite is compiled with
+# TAVIN_TEST_COMPILE_OPTIONS.
 include(GoogleTest)
 
 # The suites CI also runs under the sanitizers carry the label "concurrency".
@@ -10,6 +11,12 @@ include(GoogleTest)
 # tavin_test_support (an environment holding a list would split the
 # discovered tests' property list and lose the label).
 file(STRINGS ${CMAKE_SOURCE_DIR}/tests/concurrency_suites.txt TAVIN_CONCURRENCY_SUITES REGEX "^[a-z]")
+
+# Test code is compiled lighter than the SDK, the benchmarks and the
+# program, which keep the build type's flags: -O1 and line tables only
+# (-g1: backtraces keep files and lines, the debugger loses locals). Debug
+# builds, the sanitizer presets among them, keep theirs.
+set(TAVIN_TEST_COMPILE_OPTIONS "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1;-g1>")
 
 function(tavin_add_test_tree root prefix)
   file(GLOB_RECURSE test_files CONFIGURE_DEPENDS ${root}/*_test.cpp)
@@ -36,6 +43,7 @@ function(tavin_add_test_tree root prefix)
     endif()
     add_executable(${target} ${srcs})
     target_link_libraries(${target} PRIVATE tavin_sdk tavin_test_support ${main_lib} GTest::gtest)
+    target_compile_options(${target} PRIVATE ${TAVIN_TEST_COMPILE_OPTIONS})
     set(label unlabelled)
     if(target IN_LIST TAVIN_CONCURRENCY_SUITES)
       set(label concurrency)

@@ -21,6 +21,10 @@
 // message written during a start waits for it. It reaches the receivers of
 // each input pipe as looked up once when the graph was built.
 //
+// The members are defined in bus_scheduler_engine_impl.h, which only
+// bus_scheduler_engine.cpp includes: the four variants below are compiled
+// there once, not again in every unit that names one.
+//
 // Lifetime: the front node's slot shares the gate (run state, mutex, input
 // pipe receivers, back bus) with the engine, so a delivery under way in a
 // producer's thread while the engine goes finds everything it touches
@@ -39,20 +43,19 @@
 #include <boost/signals2/connection.hpp>
 
 #include "tavin/cmp/initialization_context.h"
-#include "tavin/log/entry.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/sch/base/dummy_scheduler_output_cache.h"
 #include "tavin/sch/bus/back/back_bus.h"
 #include "tavin/sch/bus/front/front_bus.h"
 #include "tavin/sch/eng/detail/build_scheduler_graph.h"
 #include "tavin/sch/eng/detail/bus_scheduler_data.h"
-#include "tavin/sch/eng/detail/connect_statistics_timer.h"
 #include "tavin/sch/eng/detail/engine_components.h"
-#include "tavin/sch/eng/detail/fill_connection_statistics.h"
 #include "tavin/sch/eng/pipeline_initialization_error.h"
 #include "tavin/sch/scheduler_engine.h"
-#include "tavin/util/period_timer.h"
-#include "tavin/util/period_timer_singleton.h"
+
+namespace tavin::util {
+class Period_timer;
+}
 
 namespace tavin::sch::eng::detail {
 
@@ -70,100 +73,22 @@ public:
     // Throws what the graph builder throws, and Pipeline_initialization_error
     // when a component fails to initialise and asks to abort.
     Bus_scheduler_engine(const pb::controlmessages::v1::Pipeline& pipeline,
-                         const boost::posix_time::time_duration& statistics_interval)
-        : output_cache_(std::make_shared<Output_cache>()), back_bus_(std::make_shared<Back_bus>()),
-          gate_(std::make_shared<Gate>()) {
-        if constexpr (computes_statistics) {
-            back_bus_->statistics_computer().set_interval(statistics_interval);
-            period_timer_ = util::Period_timer_singleton::instance();
-            statistics_timer_connection_ =
-                connect_statistics_timer(*check_pointer(period_timer_), back_bus_->statistics_computer(), back_bus_);
-        }
-        make_initialization_context(context_, graph_);
-        gate_->back_bus = back_bus_;
-
-        auto front_bus = std::make_shared<bus::front::Front_bus>();
-        std::shared_ptr<Gate> gate = gate_;
-        front_node_ = front_bus->add_receiver_node(
-            [gate](const bus::front::Message& message) { on_front_message(*gate, message); }, 0);
-        front_bus->add_receiver_for_all_types(front_node_.node_id());
-
-        build_scheduler_graph(pipeline, output_cache_, front_bus, back_bus_, graph_, gate_->input_pipe_receivers);
-        for (const auto& [name, receivers] : gate_->input_pipe_receivers)
-        {
-            Input_route route{back_bus_->node_id_provider().id_of(Instance_id_and_pipe_id{name, std::string()}), {}};
-            for (const std::uint32_t receiver : receivers)
-                route.receivers.push_back(back_bus_->keyed_receiver(route.sender, receiver));
-            gate_->input_routes.emplace(name, std::move(route));
-        }
-        if (!initialize_components(graph_.get_components(), context_)) throw Pipeline_initialization_error();
-    }
+                         const boost::posix_time::time_duration& statistics_interval);
 
     // Stops the components of a Running or Paused engine and the back bus's
     // executor, then leaves the front bus.
-    ~Bus_scheduler_engine() override {
-        {
-            std::lock_guard lock(gate_->mutex);
-            if (gate_->state != Run_state::Stopped) {
-                try {
-                    stop_components(graph_.get_components(), log::Severity::Info);
-                } catch (const std::exception& exception) {
-                    // A failing lookup of a component's instance id; the
-                    // engine goes anyway.
-                    log::Entry(log::Severity::Warning)
-                        .write(prefix_message(Text("Scheduler engine"), Text(exception.what())));
-                } catch (...) {
-                    log::Entry(log::Severity::Warning)
-                        .write(prefix_message(Text("Scheduler engine"), Text("Unknown exception while stopping.")));
-                }
-                gate_->state = Run_state::Stopped;
-            }
-        }
-        // A component emitting from a thread of its own may still hold the
-        // bus; it must never be a worker of the bus that lets it go last.
-        if constexpr (requires { back_bus_->scheduler().stop(); }) back_bus_->scheduler().stop();
-    }
+    ~Bus_scheduler_engine() override;
 
     Bus_scheduler_engine(const Bus_scheduler_engine&) = delete;
     Bus_scheduler_engine& operator=(const Bus_scheduler_engine&) = delete;
 
-    std::int32_t start() override {
-        std::lock_guard lock(gate_->mutex);
-        switch (gate_->state) {
-        case Run_state::Running: return 1;
-        case Run_state::Paused: gate_->state = Run_state::Running; return 1;
-        case Run_state::Stopped: break;
-        }
-        if (!start_components(graph_.get_components(), context_)) return 0;
-        gate_->state = Run_state::Running;
-        return 1;
-    }
-
-    std::int32_t stop() override {
-        std::lock_guard lock(gate_->mutex);
-        if (gate_->state == Run_state::Stopped) return 0;
-        stop_components(graph_.get_components(), log::Severity::Info);
-        gate_->state = Run_state::Stopped;
-        return 0;
-    }
-
-    std::int32_t pause() override {
-        std::lock_guard lock(gate_->mutex);
-        if (gate_->state == Run_state::Running) gate_->state = Run_state::Paused;
-        return 0;
-    }
+    std::int32_t start() override;
+    std::int32_t stop() override;
+    std::int32_t pause() override;
 
     const Scheduler_data& data() const override { return graph_; }
 
-    bool connection_statistics(pb::controlmessages::v1::GetConnectionStatisticsResponseMessage& response) const override {
-        if constexpr (computes_statistics) {
-            auto& provider = back_bus_->node_id_provider();
-            return fill_connection_statistics(back_bus_->statistics_computer().last_statistics(),
-                                              [&provider](std::uint32_t id) { return provider.key_of(id); }, response);
-        } else {
-            return false;
-        }
-    }
+    bool connection_statistics(pb::controlmessages::v1::GetConnectionStatisticsResponseMessage& response) const override;
 
     Run_state run_state() const { return gate_->state.load(std::memory_order_acquire); }
     const Graph& graph() const noexcept { return graph_; }
@@ -195,17 +120,7 @@ private:
     // back bus while the engine runs, in the producer's thread. An input
     // pipe that feeds no connection throws std::out_of_range, which the
     // front bus drops.
-    static void on_front_message(const Gate& gate, const bus::front::Message& message) {
-        if (gate.state.load(std::memory_order_acquire) != Run_state::Running) {
-            // Not running now: a start or stop under way decides, as before.
-            std::lock_guard lock(gate.mutex);
-            if (gate.state.load(std::memory_order_relaxed) != Run_state::Running) return;
-        }
-        const auto route = gate.input_routes.find(message.pipe_name);
-        if (route == gate.input_routes.end()) throw std::out_of_range("no connection from the scheduler input pipe");
-        gate.back_bus->send_keyed(route->second.sender, route->second.receivers,
-                                  bus::back::Message{message.message, std::string(message.pipe_name)});
-    }
+    static void on_front_message(const Gate& gate, const bus::front::Message& message);
 
     std::shared_ptr<Output_cache> output_cache_;
     std::shared_ptr<Back_bus> back_bus_;
@@ -216,5 +131,10 @@ private:
     std::shared_ptr<Gate> gate_;
     util::bus::Receiver_node_handle front_node_;
 };
+
+extern template class Bus_scheduler_engine<bus::back::Statistics_computer, util::bus::Synchronous_message_scheduler>;
+extern template class Bus_scheduler_engine<util::bus::Dummy_statistics_computer, util::bus::Synchronous_message_scheduler>;
+extern template class Bus_scheduler_engine<bus::back::Statistics_computer, util::bus::Executor_message_scheduler>;
+extern template class Bus_scheduler_engine<util::bus::Dummy_statistics_computer, util::bus::Executor_message_scheduler>;
 
 } // namespace tavin::sch::eng::detail

@@ -50,6 +50,7 @@
 #include "tavin/cmp/component_keyword.h"
 #include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/cmp/other_component.h"
+#include "tavin/core/cpu_relax.h"
 #include "tavin/core/system_kind.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/log/logger.h"
@@ -68,11 +69,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-inline void cpu_pause() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 namespace wire = tavin::pb::controlmessages::v1;
 
 // Forwards every input unchanged.
@@ -158,7 +154,7 @@ Result run_case(bool synchronous, bool statistics, int components, std::size_t p
         const auto has_room = [&] { return sent_so_far - received.load() < in_flight; };
         for (int i = 0; i < 256; ++i) {
             if (has_room()) return true;
-            cpu_pause();
+            tavin::cpu_relax();
         }
         std::unique_lock lock(mutex);
         for (;;) {

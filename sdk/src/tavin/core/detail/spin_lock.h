@@ -14,6 +14,8 @@
 #include <atomic>
 #include <thread>
 
+#include "tavin/core/cpu_relax.h"
+
 namespace tavin::detail {
 
 class Spin_lock {
@@ -36,9 +38,7 @@ private:
             while (locked_.load(std::memory_order_relaxed)) {
                 if (spins < spins_before_yield) {
                     ++spins;
-#if defined(__x86_64__) || defined(__i386__)
-                    __builtin_ia32_pause();
-#endif
+                    cpu_relax();
                 } else {
                     std::this_thread::yield();
                 }

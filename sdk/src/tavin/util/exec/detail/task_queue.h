@@ -46,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavin/core/cpu_relax.h"
 #include "tavin/run/runnable.h"
 #include "tavin/util/exec/detail/key_table.h"
 #include "tavin/util/exec/detail/task_function.h"
@@ -62,12 +63,6 @@ struct Worker_context {
     void* kept = nullptr;
 };
 Worker_context& worker_context() noexcept;
-
-inline void cpu_relax() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 template <typename First_key, typename Second_key, typename Policy>
 class Task_queue final : public run::Runnable {

@@ -12,14 +12,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <thread>
-
-#include <boost/thread/condition_variable.hpp>
-#include <boost/thread/locks.hpp>
-#include <boost/thread/mutex.hpp>
-#include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "tavin/core/exception.h"
 #include "tavin/core/text.h"
@@ -47,8 +44,8 @@ inline void log_run_failure(const char* what) noexcept {
 
 } // namespace detail
 
-template <typename Base = Runnable, typename Mutex = boost::mutex, typename Lock = boost::unique_lock<boost::mutex>,
-          typename Condition = boost::condition_variable>
+template <typename Base = Runnable, typename Mutex = std::mutex, typename Lock = std::unique_lock<std::mutex>,
+          typename Condition = std::condition_variable>
 class Blocking_runnable : public Base {
 public:
     // First step at once (0) or after one period (1).
@@ -160,8 +157,7 @@ private:
             // condition early, unless a stop ends the pause.
             const auto end = Clock::now() + tick;
             for (auto left = tick; keep_running_ && left > Clock::duration::zero(); left = end - Clock::now()) {
-                const auto micros = std::chrono::ceil<std::chrono::microseconds>(left).count();
-                woken_.timed_wait(lock, boost::posix_time::microseconds(micros));
+                woken_.wait_for(lock, left);
             }
             if (!keep_running_) return;
         }

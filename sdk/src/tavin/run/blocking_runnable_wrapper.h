@@ -8,14 +8,13 @@
 // server's loop began (and that the loop could not see) is not lost. A
 // stop from inside the server's loop (its own thread) only tells it.
 
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
-
-#include <boost/thread/condition_variable.hpp>
-#include <boost/thread/locks.hpp>
-#include <boost/thread/mutex.hpp>
 
 #include "tavin/core/exception.h"
 #include "tavin/run/blocking_runnable.h"
@@ -34,7 +33,7 @@ public:
     // An exception from the server's loop ends it with a Warning line.
     void run() override {
         {
-            boost::unique_lock<boost::mutex> lock(mutex_);
+            std::unique_lock<std::mutex> lock(mutex_);
             if (running_) return;
             running_ = true;
             run_thread_ = std::this_thread::get_id();
@@ -47,17 +46,17 @@ public:
         } catch (...) {
             detail::log_run_failure("unknown exception");
         }
-        boost::unique_lock<boost::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         running_ = false;
         stopped_.notify_all();
     }
 
     void stop() override {
         server_->stop();
-        boost::unique_lock<boost::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         if (running_ && run_thread_ == std::this_thread::get_id()) return;
         while (running_) {
-            if (stopped_.wait_for(lock, boost::chrono::milliseconds(10)) == boost::cv_status::no_timeout) continue;
+            if (stopped_.wait_for(lock, std::chrono::milliseconds(10)) == std::cv_status::no_timeout) continue;
             lock.unlock();
             server_->stop();
             lock.lock();
@@ -68,11 +67,11 @@ public:
 
 private:
     std::shared_ptr<Server> server_;
-    boost::mutex mutex_;
+    std::mutex mutex_;
     bool running_ = false;
     std::thread::id run_thread_;
-    boost::condition_variable started_;
-    boost::condition_variable stopped_;
+    std::condition_variable started_;
+    std::condition_variable stopped_;
 };
 
 } // namespace tavin::run

@@ -15,8 +15,8 @@
 
 namespace tavin::run {
 
-template <typename Base = Runnable, typename Mutex = boost::mutex, typename Lock = boost::unique_lock<boost::mutex>,
-          typename Condition = boost::condition_variable>
+template <typename Base = Runnable, typename Mutex = std::mutex, typename Lock = std::unique_lock<std::mutex>,
+          typename Condition = std::condition_variable>
 class Single_shot_runnable : public Blocking_runnable<Base, Mutex, Lock, Condition> {
     using Blocking = Blocking_runnable<Base, Mutex, Lock, Condition>;
 

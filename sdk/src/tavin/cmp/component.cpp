@@ -7,6 +7,7 @@
 #include "tavin/cmp/pimpl/property_manager.h"
 #include "tavin/cmp/pimpl/unblocking_blocking_runnable_list_wrapper.h"
 #include "tavin/cmp/property_id_to_value_map.h"
+#include "tavin/core/subject.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/log/entry.h"
 

@@ -4,9 +4,10 @@
 // state, and the processing subject, whose lock separates processing from
 // life-cycle changes and output connections. An exclusive section on
 // either subject announces its Component_change_event after the lock is
-// released; shared sections announce nothing.
+// released; shared sections announce nothing. Connecting to a subject or
+// ending an exclusive section needs tavin/core/subject.h.
 
-#include "tavin/core/subject.h"
+#include "tavin/core/subject_fwd.h"
 
 namespace tavin::cmp {
 

@@ -18,6 +18,7 @@
 #include "tavin/cmp/component_state.h"
 #include "tavin/cmp/component_subject.h"
 #include "tavin/cmp/message.h"
+#include "tavin/core/subject.h"
 #include "tavin/core/text.h"
 
 namespace tavin::cmp {

@@ -44,7 +44,7 @@ void Recording_manager::change(Change&& change) {
             event.current = state_;
         }
     }
-    signal_(event);
+    (*signal_)(event);
 }
 
 void Recording_manager::start_recording() {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tavin/cmp/property.h"
+#include "tavin/cmp/property_fwd.h"
 
 namespace tavin::cmp {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tavin/cmp/property.h"
+#include "tavin/cmp/property_fwd.h"
 
 namespace tavin::cmp {
 

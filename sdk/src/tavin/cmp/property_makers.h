@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tavin/cmp/exception.h"
-#include "tavin/cmp/property.h"
+#include "tavin/cmp/property_fwd.h"
 #include "tavin/core/enum_info.h"
 
 namespace tavin::cmp {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "tavin/cmp/property.h"
+#include "tavin/cmp/property_fwd.h"
 
 namespace tavin::cmp {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "tavin/cmp/property.h"
+#include "tavin/cmp/property_fwd.h"
 #include "tavin/cmp/property_owner.h"
 #include "tavin/core/text.h"
 

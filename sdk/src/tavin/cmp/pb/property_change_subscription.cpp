@@ -4,6 +4,7 @@
 #include "tavin/cmp/component.h"
 #include "tavin/cmp/pb/pipeline_in_force.h"
 #include "tavin/cmp/pb/property_values.h"
+#include "tavin/cmp/property.h"
 #include "tavin/cntr/exception.h"
 #include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
 

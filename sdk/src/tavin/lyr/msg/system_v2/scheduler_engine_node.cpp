@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <boost/signals2/connection.hpp>
+
 #include "tavin/cmp/common_properties.h"
 #include "tavin/cmp/component.h"
 #include "tavin/cmp/component_keyword.h"
@@ -76,14 +78,15 @@ Scheduler_engine_node::Scheduler_engine_node(Engine_builder builder)
       builder_(std::move(builder)), recording_manager_(util::rec::Recording_manager::create()),
       pipeline_(std::make_shared<cmp::pb::Pipeline_in_force>(*make_initial_pipeline())) {
     std::weak_ptr<sys::detail::Delivery_gate> gate = recording_gate_;
-    recording_connection_ = recording_manager_->connect([this, gate](const util::rec::Recording_change_event& event) {
-        if (const auto open = gate.lock()) open->pass([&] { on_recording_change(event); });
-    });
+    recording_connection_ = std::make_unique<boost::signals2::scoped_connection>(
+        recording_manager_->connect([this, gate](const util::rec::Recording_change_event& event) {
+            if (const auto open = gate.lock()) open->pass([&] { on_recording_change(event); });
+        }));
 }
 
 Scheduler_engine_node::~Scheduler_engine_node() {
     detach();
-    recording_connection_.disconnect();
+    recording_connection_->disconnect();
     recording_gate_->close();
     Lock lock(mutex_);
     subscription_.reset();

@@ -28,7 +28,6 @@
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
-#include <boost/signals2/connection.hpp>
 
 #include "tavin/core/control_message_safe.h"
 #include "tavin/core/signal.h"
@@ -39,6 +38,10 @@
 #include "tavin/po/enable_option.h"
 #include "tavin/po/option.h"
 #include "tavin/util/rec/recording_message.h"
+
+namespace boost::signals2 {
+class scoped_connection;
+} // namespace boost::signals2
 
 namespace tavin::pb::controlmessages::v1 {
 class MessageBase;
@@ -162,7 +165,8 @@ private:
     // Lets recording changes into on_recording_change until the node goes;
     // closing it waits for one that is running.
     std::shared_ptr<sys::detail::Delivery_gate> recording_gate_ = std::make_shared<sys::detail::Delivery_gate>();
-    boost::signals2::scoped_connection recording_connection_;
+    // Never null once constructed; a pointer keeps Boost.Signals2 out of this header.
+    std::unique_ptr<boost::signals2::scoped_connection> recording_connection_;
 };
 
 } // namespace tavin::lyr::msg::system_v2

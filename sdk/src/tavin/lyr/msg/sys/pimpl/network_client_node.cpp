@@ -17,6 +17,8 @@
 #include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/ptc/tvs/hdlc_transcoder.h"
+#include "tavin/util/exec/executor.h"
+#include "tavin/util/exec/fifo.h"
 
 namespace tavin::lyr::msg::sys::pimpl {
 
@@ -50,6 +52,12 @@ Control_message_safe parse(const std::uint8_t* data, std::uint32_t length) {
 bool has_response(const Control_message_safe& message) { return message && message->read()->has_response(); }
 
 } // namespace
+
+// One worker taking the exchanges in push order; its queue keeps the
+// tasks without an allocation in steady state.
+struct Network_client_node::Worker {
+    util::exec::Executor<util::exec::Fifo<std::uint32_t>, 1> executor;
+};
 
 struct Network_client_node::Zmq_link {
     std::unique_ptr<Requester> client;
@@ -123,9 +131,13 @@ struct Network_client_node::Serial_link {
     }
 };
 
-Network_client_node::Network_client_node(Request_timeouts timeouts) : timeouts_(std::move(timeouts)) {}
+Network_client_node::Network_client_node(Request_timeouts timeouts)
+    : timeouts_(std::move(timeouts)), worker_(std::make_unique<Worker>()) {}
 
 Network_client_node::~Network_client_node() {
+    // The running exchange ends and replies first (a reply needs the
+    // registration); later deliveries are refused, then none comes.
+    worker_->executor.stop();
     detach();
     std::lock_guard lock(mutex_);
     disconnect();
@@ -136,7 +148,9 @@ const std::string& Network_client_node::node_name() {
     return name;
 }
 
-void Network_client_node::register_on(std::shared_ptr<System_bus> bus) { attach(node_name(), std::move(bus), {}); }
+void Network_client_node::register_on(std::shared_ptr<System_bus> bus) {
+    attach(node_name(), std::move(bus), {}, util::bus::immediate_kind);
+}
 
 void Network_client_node::set_output(std::shared_ptr<contracts::Control_message_pipe> pipe) {
     std::lock_guard lock(mutex_);
@@ -187,6 +201,11 @@ void Network_client_node::on_layer_event(Layer_event event) {
 
 void Network_client_node::receive(const Message_ptr& message) {
     if (!message) return;
+    // Refused only once the node is going.
+    (void)worker_->executor.push([this, message] { exchange(message); }, 0, 0, 0);
+}
+
+void Network_client_node::exchange(const Message_ptr& message) {
     bool answered = true;
     {
         std::lock_guard lock(mutex_);

@@ -24,9 +24,17 @@
 // ever set is replied unchanged at once; one while the transport is not
 // connected gets no reply.
 //
-// Thread-safe. One exchange at a time: the node mutex is held for the
-// whole exchange (up to its timeout), and connecting or disconnecting
-// waits for it; the reply is sent after the mutex is released.
+// Threads: a delivery only queues the message (the node is of the
+// immediate kind, so that costs the sender no wake-up and never blocks it);
+// the exchanges run one at a time, in arrival order, on a worker of the
+// node's own, never in the sender's thread (a GUI thread writes requests).
+// The worker spins briefly for the next request before it sleeps, so
+// back-to-back requests cost no wake-up. Requests still queued when the
+// node goes are dropped unanswered.
+//
+// Thread-safe. The node mutex is held for a whole exchange (up to its
+// timeout), and connecting or disconnecting waits for it; the reply is sent
+// on the worker after the mutex is released.
 
 #include <cstdint>
 #include <memory>
@@ -61,7 +69,8 @@ public:
     void set_url(const std::string& url);
     void on_layer_event(Layer_event event);
 
-    // The bus handler: one exchange, then the reply.
+    // The bus handler: queues the message for the worker, which makes the
+    // exchange, then replies.
     void receive(const Message_ptr& message);
 
     Transport transport() const;
@@ -73,6 +82,10 @@ public:
 private:
     struct Zmq_link;
     struct Serial_link;
+    struct Worker;
+
+    // On the worker: one exchange, then the reply.
+    void exchange(const Message_ptr& message);
 
     // Each returns whether the message is to be replied.
     bool request_zmq(Message& message);
@@ -89,6 +102,7 @@ private:
     std::shared_ptr<contracts::Control_message_pipe> output_;
     std::unique_ptr<Zmq_link> zmq_;
     std::shared_ptr<Serial_link> serial_;
+    std::unique_ptr<Worker> worker_;  // stopped before the node detaches
 };
 
 } // namespace tavin::lyr::msg::sys::pimpl

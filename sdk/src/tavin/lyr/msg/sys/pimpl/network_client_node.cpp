@@ -13,12 +13,11 @@
 #include "tavin/ext/zmq/socket_kind.h"
 #include "tavin/ext/zmq/zmq_client.h"
 #include "tavin/log/entry.h"
+#include "tavin/lyr/msg/sys/pimpl/detail/exchange_worker.h"
 #include "tavin/msg/controlmessages/v1/control_message.h"
 #include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/ptc/tvs/hdlc_transcoder.h"
-#include "tavin/util/exec/executor.h"
-#include "tavin/util/exec/fifo.h"
 
 namespace tavin::lyr::msg::sys::pimpl {
 
@@ -52,12 +51,6 @@ Control_message_safe parse(const std::uint8_t* data, std::uint32_t length) {
 bool has_response(const Control_message_safe& message) { return message && message->read()->has_response(); }
 
 } // namespace
-
-// One worker taking the exchanges in push order; its queue keeps the
-// tasks without an allocation in steady state.
-struct Network_client_node::Worker {
-    util::exec::Executor<util::exec::Fifo<std::uint32_t>, 1> executor;
-};
 
 struct Network_client_node::Zmq_link {
     std::unique_ptr<Requester> client;
@@ -132,12 +125,13 @@ struct Network_client_node::Serial_link {
 };
 
 Network_client_node::Network_client_node(Request_timeouts timeouts)
-    : timeouts_(std::move(timeouts)), worker_(std::make_unique<Worker>()) {}
+    : timeouts_(std::move(timeouts)),
+      worker_(std::make_unique<detail::Exchange_worker>([this](const Message_ptr& message) { exchange(message); })) {}
 
 Network_client_node::~Network_client_node() {
     // The running exchange ends and replies first (a reply needs the
     // registration); later deliveries are refused, then none comes.
-    worker_->executor.stop();
+    worker_->stop();
     detach();
     std::lock_guard lock(mutex_);
     disconnect();
@@ -202,7 +196,7 @@ void Network_client_node::on_layer_event(Layer_event event) {
 void Network_client_node::receive(const Message_ptr& message) {
     if (!message) return;
     // Refused only once the node is going.
-    (void)worker_->executor.push([this, message] { exchange(message); }, 0, 0, 0);
+    (void)worker_->push(message);
 }
 
 void Network_client_node::exchange(const Message_ptr& message) {

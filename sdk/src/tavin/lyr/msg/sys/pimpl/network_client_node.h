@@ -28,9 +28,10 @@
 // immediate kind, so that costs the sender no wake-up and never blocks it);
 // the exchanges run one at a time, in arrival order, on a worker of the
 // node's own, never in the sender's thread (a GUI thread writes requests).
-// The worker spins briefly for the next request before it sleeps, so
-// back-to-back requests cost no wake-up. Requests still queued when the
-// node goes are dropped unanswered.
+// After an exchange the worker looks for the next request for a short
+// while before it sleeps, so back-to-back requests cost no wake-up
+// (detail/exchange_worker.h). Requests still queued when the node goes are
+// dropped unanswered.
 //
 // Thread-safe. The node mutex is held for a whole exchange (up to its
 // timeout), and connecting or disconnecting waits for it; the reply is sent
@@ -48,6 +49,10 @@
 #include "tavin/lyr/msg/sys/system_bus.h"
 
 namespace tavin::lyr::msg::sys::pimpl {
+
+namespace detail {
+class Exchange_worker;
+}
 
 class Network_client_node : public Node<Network_client_node, System_bus> {
 public:
@@ -82,7 +87,6 @@ public:
 private:
     struct Zmq_link;
     struct Serial_link;
-    struct Worker;
 
     // On the worker: one exchange, then the reply.
     void exchange(const Message_ptr& message);
@@ -102,7 +106,7 @@ private:
     std::shared_ptr<contracts::Control_message_pipe> output_;
     std::unique_ptr<Zmq_link> zmq_;
     std::shared_ptr<Serial_link> serial_;
-    std::unique_ptr<Worker> worker_;  // stopped before the node detaches
+    std::unique_ptr<detail::Exchange_worker> worker_;  // stopped before the node detaches
 };
 
 } // namespace tavin::lyr::msg::sys::pimpl

@@ -46,13 +46,22 @@ struct Recorder {
     }
 };
 
-TEST(ExchangeWorker, RunsOneAtATimeInPushOrderOffThePushersThread) {
+// A worker whose first exchange (Id 1) is held at the gate while
+// `count` messages in all were pushed: each push returned meanwhile.
+class ExchangeWorkerTest : public ::testing::Test {
+protected:
+    void push_holding_the_first(int count) {
+        recorder.held = 1;
+        for (int id = 1; id <= count; ++id) EXPECT_TRUE(worker.push(message_with_id(id)));
+        ASSERT_TRUE(recorder.gate.wait_inside(1));
+    }
+
     Recorder recorder;
-    recorder.held = 1;
-    Exchange_worker worker([&](const Message_ptr& message) { recorder.handle(message); });
-    // Pushes return while the first exchange is held.
-    for (int id = 1; id <= 4; ++id) EXPECT_TRUE(worker.push(message_with_id(id)));
-    ASSERT_TRUE(recorder.gate.wait_inside(1));
+    Exchange_worker worker{[this](const Message_ptr& message) { recorder.handle(message); }};
+};
+
+TEST_F(ExchangeWorkerTest, RunsOneAtATimeInPushOrderOffThePushersThread) {
+    push_holding_the_first(4);
     EXPECT_TRUE(recorder.seen().empty());
     recorder.gate.open();
     ASSERT_TRUE(test::eventually([&] { return recorder.seen().size() == 4; }));
@@ -65,12 +74,8 @@ TEST(ExchangeWorker, RunsOneAtATimeInPushOrderOffThePushersThread) {
     EXPECT_TRUE(test::eventually([&] { return recorder.seen().size() == 5; }));
 }
 
-TEST(ExchangeWorker, StopWaitsForTheExchangeUnderWayAndDropsTheWaitingOnes) {
-    Recorder recorder;
-    recorder.held = 1;
-    Exchange_worker worker([&](const Message_ptr& message) { recorder.handle(message); });
-    for (int id = 1; id <= 3; ++id) EXPECT_TRUE(worker.push(message_with_id(id)));
-    ASSERT_TRUE(recorder.gate.wait_inside(1));
+TEST_F(ExchangeWorkerTest, StopWaitsForTheExchangeUnderWayAndDropsTheWaitingOnes) {
+    push_holding_the_first(3);
     auto stopped = std::async(std::launch::async, [&] { worker.stop(); });
     EXPECT_EQ(stopped.wait_for(50ms), std::future_status::timeout) << "stopped before the exchange ended";
     recorder.gate.open();

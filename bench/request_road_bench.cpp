@@ -8,7 +8,7 @@
 //                   "control_request_pipe" (system bus, network client, REQ)
 //                   through the server layer and back up the client's
 //                   "control_pipe", versus the raw REQ/REP round trip of the
-//                   same bytes;
+//                   same bytes, the two in alternating blocks;
 //   events publish  Events_service::publish to a SUB versus raw PUB/SUB of
 //                   the same bytes;
 //   log calls       log calls per second without and with forwarding of
@@ -110,23 +110,33 @@ std::string ping_bytes(int id) {
     return message.SerializeAsString();
 }
 
+// A REQ socket of the bench's own, sending the same request each time.
+class Raw_req {
+public:
+    Raw_req(zmq::context_t& context, const std::string& endpoint, std::string request)
+        : socket_(context, zmq::socket_type::req), request_(std::move(request)) {
+        socket_.set(zmq::sockopt::linger, 0);
+        socket_.set(zmq::sockopt::rcvtimeo, 10000);
+        socket_.connect(endpoint);
+    }
+    void round_trip() {
+        socket_.send(zmq::buffer(request_), zmq::send_flags::none);
+        if (!socket_.recv(answer_)) throw std::runtime_error("no answer");
+    }
+
+private:
+    zmq::socket_t socket_;
+    const std::string request_;
+    zmq::message_t answer_;
+};
+
 // Mean round trip in microseconds of `count` PINGs over one REQ socket.
 double round_trip_us(zmq::context_t& context, const std::string& endpoint, int count,
                      const std::string& request = ping_bytes(7)) {
-    zmq::socket_t socket(context, zmq::socket_type::req);
-    socket.set(zmq::sockopt::linger, 0);
-    socket.set(zmq::sockopt::rcvtimeo, 10000);
-    socket.connect(endpoint);
-    zmq::message_t answer;
-    for (int i = 0; i < 200; ++i) {  // warm-up
-        socket.send(zmq::buffer(request), zmq::send_flags::none);
-        if (!socket.recv(answer)) throw std::runtime_error("no answer");
-    }
+    Raw_req socket(context, endpoint, request);
+    for (int i = 0; i < 200; ++i) socket.round_trip();  // warm-up
     const auto start = Clock::now();
-    for (int i = 0; i < count; ++i) {
-        socket.send(zmq::buffer(request), zmq::send_flags::none);
-        if (!socket.recv(answer)) throw std::runtime_error("no answer");
-    }
+    for (int i = 0; i < count; ++i) socket.round_trip();
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count;
 }
 
@@ -250,14 +260,22 @@ private:
     int last_ = 0;
 };
 
+// Ours and the raw round trip run in alternating blocks, so that both see
+// the same load on a shared machine.
 void client_ping() {
     const int count = 3000;
+    const int block = 100;
     const int first_id = 1000000;
     const std::uint16_t port = free_port_pair();
     const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(port);
     parse_options({"--v2-ser-net-url", endpoint});
     zmq::context_t context(1);
+    const std::string request = ping_bytes(first_id);
+    const std::string raw_endpoint = "tcp://127.0.0.1:" + std::to_string(free_port_pair());
+    Raw_rep raw_server(raw_endpoint);
+    Raw_req raw_client(context, raw_endpoint, request);
     double ours = 0;
+    double raw = 0;
     {
         auto server = std::make_shared<System_v2_layer>();
         auto server_runnables = server->setup_server("bench");
@@ -286,23 +304,28 @@ void client_ping() {
             if (!waiter.wait_for(id)) throw std::runtime_error("no answer");
         };
         int id = first_id;
-        for (int i = 0; i < 200; ++i) ping(id++);  // warm-up
-        const auto start = Clock::now();
-        for (int i = 0; i < count; ++i) ping(id++);
-        ours = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count;
+        for (int i = 0; i < 200; ++i) {  // warm-up
+            ping(id++);
+            raw_client.round_trip();
+        }
+        Clock::duration ours_total{};
+        Clock::duration raw_total{};
+        for (int done = 0; done < count; done += block) {
+            auto start = Clock::now();
+            for (int i = 0; i < block; ++i) ping(id++);
+            ours_total += Clock::now() - start;
+            start = Clock::now();
+            for (int i = 0; i < block; ++i) raw_client.round_trip();
+            raw_total += Clock::now() - start;
+        }
+        ours = std::chrono::duration<double, std::micro>(ours_total).count() / count;
+        raw = std::chrono::duration<double, std::micro>(raw_total).count() / count;
 
         client->stop();
         server->stop();
         for (const auto& runnable : client_runnables) runnable->stop();
         for (const auto& runnable : server_runnables) runnable->stop();
         for (auto& thread : threads) thread.join();
-    }
-    const std::string request = ping_bytes(first_id);
-    double raw = 0;
-    {
-        const std::string raw_endpoint = "tcp://127.0.0.1:" + std::to_string(free_port_pair());
-        Raw_rep server(raw_endpoint);
-        raw = round_trip_us(context, raw_endpoint, count, request);
     }
     std::printf("client ping %zuB %.1f %.1f %.2f\n", request.size(), ours, raw, ours / raw);
 }

@@ -249,6 +249,44 @@ TEST(ClientLayer, LateAnswerNeverPairsWithTheNextRequest) {
     EXPECT_EQ(next->read()->response().responseto(), 902);
 }
 
+// The writer of "control_request_pipe" (the GUI thread) never waits for an
+// exchange, and the answers come up in the order the requests went in.
+TEST(ClientLayer, RequestsReturnAtOnceAndAreAnsweredInOrder) {
+    const auto slow = "delay " + std::to_string(pb::LIST_GRABBER_PLUGINS) + " 400";
+    auto position_of = [](const std::vector<Control_message_safe>& items, int id) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto reader = items[i]->read();
+            if (reader->has_response() && reader->response().responseto() == id) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    {
+        Fake_system system;
+        Client_layer client(with_url(system.control_url()));
+        ASSERT_TRUE(client.wait_for_state(connected));
+        system.command(slow);
+        const auto start = std::chrono::steady_clock::now();
+        client.send_request(pb::LIST_GRABBER_PLUGINS, 1001);
+        client.send_request(pb::GET_RUNNING_STATE, 1002);
+        client.send_request(pb::LIST_GRABBER_PLUGINS, 1003);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+        ASSERT_TRUE(test::eventually([&] { return position_of(client.output().items(), 1003) >= 0; }));
+        const auto items = client.output().items();
+        EXPECT_LT(position_of(items, 1001), position_of(items, 1002));
+        EXPECT_LT(position_of(items, 1002), position_of(items, 1003));
+    }
+    // Going while an exchange is under way and more wait: the exchange
+    // ends, the waiting ones are dropped.
+    Fake_system system;
+    auto client = std::make_unique<Client_layer>(with_url(system.control_url()));
+    ASSERT_TRUE(client->wait_for_state(connected));
+    system.command(slow);
+    for (int id = 1101; id < 1106; ++id) client->send_request(pb::LIST_GRABBER_PLUGINS, id);
+    const auto start = std::chrono::steady_clock::now();
+    client.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+}
+
 TEST(ClientLayer, AgainstTheServerLayerAnswersOfItsTypesGoUp) {
     test::Server_layer server({}, test::short_request_timeouts());
     Client_layer client(with_url(server.control_url()));

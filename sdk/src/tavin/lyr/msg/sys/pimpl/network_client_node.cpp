@@ -13,6 +13,7 @@
 #include "tavin/ext/zmq/socket_kind.h"
 #include "tavin/ext/zmq/zmq_client.h"
 #include "tavin/log/entry.h"
+#include "tavin/lyr/msg/sys/pimpl/detail/exchange_worker.h"
 #include "tavin/msg/controlmessages/v1/control_message.h"
 #include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -123,9 +124,14 @@ struct Network_client_node::Serial_link {
     }
 };
 
-Network_client_node::Network_client_node(Request_timeouts timeouts) : timeouts_(std::move(timeouts)) {}
+Network_client_node::Network_client_node(Request_timeouts timeouts)
+    : timeouts_(std::move(timeouts)),
+      worker_(std::make_unique<detail::Exchange_worker>([this](const Message_ptr& message) { exchange(message); })) {}
 
 Network_client_node::~Network_client_node() {
+    // The running exchange ends and replies first (a reply needs the
+    // registration); later deliveries are refused, then none comes.
+    worker_->stop();
     detach();
     std::lock_guard lock(mutex_);
     disconnect();
@@ -136,7 +142,9 @@ const std::string& Network_client_node::node_name() {
     return name;
 }
 
-void Network_client_node::register_on(std::shared_ptr<System_bus> bus) { attach(node_name(), std::move(bus), {}); }
+void Network_client_node::register_on(std::shared_ptr<System_bus> bus) {
+    attach(node_name(), std::move(bus), {}, util::bus::immediate_kind);
+}
 
 void Network_client_node::set_output(std::shared_ptr<contracts::Control_message_pipe> pipe) {
     std::lock_guard lock(mutex_);
@@ -187,6 +195,11 @@ void Network_client_node::on_layer_event(Layer_event event) {
 
 void Network_client_node::receive(const Message_ptr& message) {
     if (!message) return;
+    // Refused only once the node is going.
+    (void)worker_->push(message);
+}
+
+void Network_client_node::exchange(const Message_ptr& message) {
     bool answered = true;
     {
         std::lock_guard lock(mutex_);

@@ -24,9 +24,18 @@
 // ever set is replied unchanged at once; one while the transport is not
 // connected gets no reply.
 //
-// Thread-safe. One exchange at a time: the node mutex is held for the
-// whole exchange (up to its timeout), and connecting or disconnecting
-// waits for it; the reply is sent after the mutex is released.
+// Threads: a delivery only queues the message (the node is of the
+// immediate kind, so that costs the sender no wake-up and never blocks it);
+// the exchanges run one at a time, in arrival order, on a worker of the
+// node's own, never in the sender's thread (a GUI thread writes requests).
+// After an exchange the worker looks for the next request for a short
+// while before it sleeps, so back-to-back requests cost no wake-up
+// (detail/exchange_worker.h). Requests still queued when the node goes are
+// dropped unanswered.
+//
+// Thread-safe. The node mutex is held for a whole exchange (up to its
+// timeout), and connecting or disconnecting waits for it; the reply is sent
+// on the worker after the mutex is released.
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +49,10 @@
 #include "tavin/lyr/msg/sys/system_bus.h"
 
 namespace tavin::lyr::msg::sys::pimpl {
+
+namespace detail {
+class Exchange_worker;
+}
 
 class Network_client_node : public Node<Network_client_node, System_bus> {
 public:
@@ -61,7 +74,8 @@ public:
     void set_url(const std::string& url);
     void on_layer_event(Layer_event event);
 
-    // The bus handler: one exchange, then the reply.
+    // The bus handler: queues the message for the worker, which makes the
+    // exchange, then replies.
     void receive(const Message_ptr& message);
 
     Transport transport() const;
@@ -73,6 +87,9 @@ public:
 private:
     struct Zmq_link;
     struct Serial_link;
+
+    // On the worker: one exchange, then the reply.
+    void exchange(const Message_ptr& message);
 
     // Each returns whether the message is to be replied.
     bool request_zmq(Message& message);
@@ -89,6 +106,7 @@ private:
     std::shared_ptr<contracts::Control_message_pipe> output_;
     std::unique_ptr<Zmq_link> zmq_;
     std::shared_ptr<Serial_link> serial_;
+    std::unique_ptr<detail::Exchange_worker> worker_;  // stopped before the node detaches
 };
 
 } // namespace tavin::lyr::msg::sys::pimpl

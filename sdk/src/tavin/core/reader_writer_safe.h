@@ -41,9 +41,9 @@ public:
     Reader_writer_safe& operator=(const Reader_writer_safe&) = delete;
 
     // Blocks until a shared lock is granted; any number of readers at once.
-    Reader read() { return Reader(mutex_, value_); }
+    Reader read() { return Reader(mutex_, *value_); }
     // Blocks until no reader and no other writer holds the lock.
-    Writer write() { return Writer(mutex_, value_); }
+    Writer write() { return Writer(mutex_, *value_); }
 
 private:
     Mutex mutex_;  // destroyed after the value

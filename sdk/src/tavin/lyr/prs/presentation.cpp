@@ -1,5 +1,6 @@
 #include "tavin/lyr/prs/presentation.h"
 
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "tavin/tsf/data_description_tree.h"
 #include "tavin/tsfc/combined_transformer.h"
 #include "tavin/tsfc/combined_transformer_factory.h"
+#include "tavin/util/recycling_allocator.h"
 
 namespace tavin::lyr::prs {
 namespace {
@@ -233,7 +235,11 @@ void Presentation::push(const Data_receiver::Data_ptr& message) {
     // The transformer delivers to the source; a gone source needs nothing.
     // (A check of the weak reference, cheaper per message than locking it.)
     if (source_.expired() || !transformer_) return;
-    transformer_->process(std::make_shared<const tsf::Data>(message, -1, std::string()));
+    // A new Data per message, as a transformer may keep it; its block comes
+    // from the last one freed on this thread, so the usual message costs no
+    // trip to the heap.
+    transformer_->process(
+        std::allocate_shared<const tsf::Data>(util::Recycling_allocator<tsf::Data>(), message, -1, std::string()));
 }
 
 void Presentation::on_state_and_time(const Message_ptr& message) {

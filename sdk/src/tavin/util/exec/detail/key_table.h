@@ -44,6 +44,15 @@ public:
         return sparse_[key];
     }
 
+    // Calls `visit` with every record made. Under the owner's lock.
+    template <typename Visit>
+    void for_each(Visit&& visit) const {
+        for (const auto& slot : chunks_)
+            if (const Value* chunk = slot.load(std::memory_order_relaxed))
+                for (std::size_t i = 0; i < chunk_size; ++i) visit(chunk[i]);
+        for (const auto& [key, value] : sparse_) visit(value);
+    }
+
     // The record of a small key already made, or null. Any thread.
     Value* find(const Key& key) const noexcept {
         const auto index = small_index(key);

@@ -266,10 +266,19 @@ public:
     }
 
     // Tasks waiting (not running) in the queue.
-    std::size_t size() const { return waiting_.load(std::memory_order_relaxed); }
+    std::size_t size() const {
+        std::lock_guard lock(mutex_);
+        std::size_t waiting = 0;
+        senders_.for_each([&](const Sender& sender) { waiting += sender.queued.load(std::memory_order_relaxed); });
+        return waiting;
+    }
 
 private:
-    struct Sender {
+    static constexpr std::size_t cache_line = 64;
+
+    // Each record on a cache line of its own: workers carrying messages
+    // through neighbouring nodes do not contend for one line.
+    struct alignas(cache_line) Sender {
         std::atomic<std::uint32_t> queued{0};  // waiting tasks
     };
 
@@ -307,14 +316,13 @@ private:
         Sleeper* next = nullptr;
     };
 
-    struct Receiver {
+    struct alignas(cache_line) Receiver {
         // Running tasks and those of a waiting kind let into the ready list.
         std::atomic<std::uint32_t> active{0};
         std::atomic<bool> has_waiting{false};  // written under the mutex
         Node_list waiting;                     // in push order; under the mutex
     };
 
-    static constexpr std::size_t cache_line = 64;
     static constexpr std::uint32_t max_spinners = 2;
     // A worker runs the first ready delivery its own task pushed as soon as
     // that task returns, before anything in the ready list: the delivery
@@ -408,7 +416,6 @@ private:
     // Counts a ready node's task as running and gives it out; the node is
     // left empty. Without the lock only for a node the caller owns.
     std::optional<Task> start(Node* node, Receiver*& receiver) noexcept {
-        waiting_.fetch_sub(1, std::memory_order_relaxed);
         node->sender->queued.fetch_sub(1, std::memory_order_relaxed);
         receiver = node->receiver;
         if (!node->holds_receiver) receiver->active.fetch_add(1, std::memory_order_seq_cst);
@@ -448,7 +455,6 @@ private:
         if (!node || !sender || !receiver) return std::nullopt;
         if (!running_.load(std::memory_order_acquire)) return false;
         if (!count_in(*sender)) return false;
-        waiting_.fetch_add(1, std::memory_order_relaxed);
         node->task.function = std::move(callable);
         node->task.first_key = first_key;
         node->task.second_key = second_key;
@@ -549,7 +555,6 @@ private:
     // Records are made under the mutex; their counts are atomic.
     Key_table<First_key, Sender> senders_;
     Key_table<Second_key, Receiver> receivers_;
-    std::atomic<std::size_t> waiting_{0};
     Sleeper* sleepers_ = nullptr;  // the latest first: its cache is the warmest
     std::uint32_t spinners_ = 0;
     std::uint32_t waking_ = 0;  // sleepers released, not yet back under the lock

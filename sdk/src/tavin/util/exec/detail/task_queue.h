@@ -152,10 +152,7 @@ public:
             }
             if (context.queue != this) {
                 make_ready(node);
-                // A worker already looking passes the wake-up on when it
-                // takes this: a wake-up is a system call the sender need
-                // not wait for.
-                if (spinners_ + waking_ == 0) wake = claim_wake_up();
+                wake = claim_wake_up();
             } else if (!context.kept_one) {
                 context.kept_one = true;
                 if constexpr (runs_own_first) {

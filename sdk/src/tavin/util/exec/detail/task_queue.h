@@ -31,9 +31,16 @@
 // workers spin briefly before they sleep; each sleeper waits on a
 // semaphore of its own.
 //
-// Thread-safe. One mutex guards the lists and counters; tasks run, and are
-// built and destroyed, outside it. Nodes come from a free list, so a task
-// in steady state costs no allocation.
+// Thread-safe. One mutex guards the lists; tasks run, and are built and
+// destroyed, outside it. The counts (waiting tasks per sender, active tasks
+// per receiver) are atomic, so a worker's own kept delivery of the kind
+// that never waits is pushed and started, and a task whose receiver has
+// nothing waiting ends, without the mutex: a chain of such hops on one
+// worker does not touch the lock the other workers and the senders share.
+// A receiver that has tasks waiting is marked; a task that ends on it takes
+// the mutex to let the next one in. Nodes come from a free list (and one
+// spare per worker, for its kept delivery), so a task in steady state costs
+// no allocation.
 
 #include <atomic>
 #include <chrono>
@@ -54,13 +61,15 @@
 namespace tavin::util::exec::detail {
 
 // The worker a thread is, if any, whether its current task has already
-// kept one ready task for the worker itself, and that task while it waits
-// for the worker (the queue's node; read and written under the queue's
-// lock only).
+// kept one ready task for the worker itself, that task while it waits for
+// the worker (the queue's node: the worker or, under the queue's lock, an
+// idle worker takes it by exchange), and the worker's spare node for the
+// next one (its own thread only).
 struct Worker_context {
     const void* queue = nullptr;
     bool kept_one = false;
-    void* kept = nullptr;
+    std::atomic<void*> kept{nullptr};
+    void* spare = nullptr;
 };
 Worker_context& worker_context() noexcept;
 
@@ -103,45 +112,63 @@ public:
     template <typename F>
     bool push(F&& function, First_key first_key, Second_key second_key, std::int32_t kind) {
         Task_function callable(std::forward<F>(function));
+        auto& context = worker_context();
+        if constexpr (runs_own_first) {
+            if (context.queue == this && !context.kept_one && !may_wait(kind)) {
+                if (const auto pushed = keep_quickly(callable, first_key, second_key, kind, context)) return *pushed;
+            }
+        }
         Sleeper* wake = nullptr;
         {
             const auto lock = lock_quickly();
             if (!running_.load(std::memory_order_relaxed)) return false;
-            std::uint32_t& queued = queued_by_first_key_[first_key];
-            if (!Policy::accepts(queued)) return false;
+            Sender& sender = senders_[first_key];
+            if (!count_in(sender)) return false;
             Node* node = allocate();
             node->task.function = std::move(callable);
             node->task.first_key = first_key;
             node->task.second_key = second_key;
             node->task.kind = kind;
-            ++queued;
-            ++waiting_;
+            node->sender = &sender;
+            Receiver& receiver = receivers_[second_key];
+            node->receiver = &receiver;
             node->holds_receiver = false;
             if (may_wait(kind)) {
-                Receiver& receiver = receivers_[second_key];
-                if (!receiver.waiting.empty() || !Policy::may_take(kind, receiver.active)) {
+                if (!receiver.waiting.empty()) {
                     receiver.waiting.push_back(node);
                     return true;  // its receiver's end lets it in
                 }
-                ++receiver.active;
+                // Marked before the count is read: a task ending without
+                // the lock either is counted out here, or sees the mark
+                // and comes for this one.
+                receiver.has_waiting.store(true, std::memory_order_seq_cst);
+                if (!Policy::may_take(kind, receiver.active.load(std::memory_order_seq_cst))) {
+                    receiver.waiting.push_back(node);
+                    return true;
+                }
+                receiver.has_waiting.store(false, std::memory_order_relaxed);
+                receiver.active.fetch_add(1, std::memory_order_seq_cst);
                 node->holds_receiver = true;
             }
-            auto& context = worker_context();
             if (context.queue != this) {
                 make_ready(node);
                 wake = claim_wake_up();
             } else if (!context.kept_one) {
                 context.kept_one = true;
-                if constexpr (runs_own_first) context.kept = node;
-                else make_ready(node);
+                if constexpr (runs_own_first) {
+                    if (!context.spare) context.spare = allocate();
+                    context.kept.store(node, std::memory_order_release);
+                } else {
+                    make_ready(node);
+                }
             } else {
                 // A later delivery of the same sender to the same receiver
                 // must not start before the kept one: it goes first.
                 if constexpr (runs_own_first) {
-                    auto* kept = static_cast<Node*>(context.kept);
+                    auto* kept = static_cast<Node*>(context.kept.load(std::memory_order_relaxed));
                     if (kept && kept->task.first_key == first_key && kept->task.second_key == second_key) {
+                        context.kept.store(nullptr, std::memory_order_relaxed);
                         make_ready(kept);
-                        context.kept = nullptr;
                     }
                 }
                 make_ready(node);
@@ -156,7 +183,8 @@ public:
     // queue stops (then gives nothing).
     std::optional<Task> pop() {
         std::unique_lock lock(mutex_);
-        return take(lock);
+        Receiver* receiver = nullptr;
+        return take(lock, receiver);
     }
 
     // Ends the running count of a popped task; a waiting task of its
@@ -165,7 +193,9 @@ public:
         Sleeper* wake = nullptr;
         {
             std::lock_guard lock(mutex_);
-            release(task);
+            Receiver& receiver = receivers_[task.second_key];
+            receiver.active.fetch_sub(1, std::memory_order_seq_cst);
+            admit(receiver);
             wake = claim_wake_up();
         }
         if (wake) wake->woken.release();
@@ -173,55 +203,89 @@ public:
 
     // The loop of one worker: takes tasks and runs them through `run_task`
     // (which must not throw) until the queue stops. Ending a task and taking
-    // the next is one lock.
+    // the next is one lock at most: none for the worker's own kept task
+    // when nothing waits for the ended task's receiver.
     template <typename Run>
     void work(Run&& run_task) {
         auto& context = worker_context();
         const void* outer = std::exchange(context.queue, this);
-        void* outer_kept = std::exchange(context.kept, nullptr);
+        void* outer_kept = context.kept.exchange(nullptr, std::memory_order_relaxed);
+        void* outer_spare = std::exchange(context.spare, nullptr);
         const bool outer_kept_one = context.kept_one;
         {
             std::lock_guard lock(mutex_);
             workers_.push_back(&context);
+            context.spare = allocate();
         }
         std::optional<Task> task;
+        Receiver* receiver = nullptr;  // the running task's
         for (;;) {
+            // Ending the task and starting the kept one need no lock unless
+            // the receiver has tasks waiting.
+            const bool admits = task && ends_quickly(*receiver);
+            if (task && !admits && !context.spare && running_.load(std::memory_order_acquire)) {
+                if (auto* kept = static_cast<Node*>(context.kept.exchange(nullptr, std::memory_order_acquire))) {
+                    task = start(kept, receiver);
+                    context.spare = kept;
+                    run(run_task, context, *task);
+                    continue;
+                }
+            }
             Sleeper* wake = nullptr;
             {
                 auto lock = lock_quickly();
-                if (task) release(*task);
-                if (context.kept && running_.load(std::memory_order_relaxed))
-                    task = start(static_cast<Node*>(std::exchange(context.kept, nullptr)));
-                else
-                    task = take(lock);
+                if (admits) admit(*receiver);
+                Node* kept = running_.load(std::memory_order_relaxed)
+                                 ? static_cast<Node*>(context.kept.exchange(nullptr, std::memory_order_acquire))
+                                 : nullptr;
+                if (kept) {
+                    task = start(kept, receiver);
+                    if (context.spare) free(kept);
+                    else context.spare = kept;
+                } else {
+                    task = take(lock, receiver);
+                }
                 if (task) wake = claim_wake_up();
                 if (!task) {
                     // Closed: a task still kept stays unrun; its node goes with the queue.
-                    context.kept = nullptr;
+                    context.kept.store(nullptr, std::memory_order_relaxed);
                     std::erase(workers_, &context);
                 }
             }
             if (wake) wake->woken.release();
             if (!task) break;
-            context.kept_one = false;
-            run_task(task->function);
-            task->function.reset();  // what the task holds goes outside the lock
+            run(run_task, context, *task);
         }
         context.queue = outer;
-        context.kept = outer_kept;
+        context.kept.store(outer_kept, std::memory_order_relaxed);
+        context.spare = outer_spare;
         context.kept_one = outer_kept_one;
     }
 
     // Tasks waiting (not running) in the queue.
     std::size_t size() const {
         std::lock_guard lock(mutex_);
-        return waiting_;
+        std::size_t waiting = 0;
+        senders_.for_each([&](const Sender& sender) { waiting += sender.queued.load(std::memory_order_relaxed); });
+        return waiting;
     }
 
 private:
+    static constexpr std::size_t cache_line = 64;
+
+    // Each record on a cache line of its own: workers carrying messages
+    // through neighbouring nodes do not contend for one line.
+    struct alignas(cache_line) Sender {
+        std::atomic<std::uint32_t> queued{0};  // waiting tasks
+    };
+
+    struct Receiver;
+
     struct Node {
         Task task;
         Node* next = nullptr;
+        Sender* sender = nullptr;
+        Receiver* receiver = nullptr;
         bool holds_receiver = false;  // counted in its receiver's active tasks
     };
 
@@ -249,9 +313,11 @@ private:
         Sleeper* next = nullptr;
     };
 
-    struct Receiver {
-        std::uint32_t active = 0;
-        Node_list waiting;  // in push order
+    struct alignas(cache_line) Receiver {
+        // Running tasks and those of a waiting kind let into the ready list.
+        std::atomic<std::uint32_t> active{0};
+        std::atomic<bool> has_waiting{false};  // written under the mutex
+        Node_list waiting;                     // in push order; under the mutex
     };
 
     static constexpr std::uint32_t max_spinners = 2;
@@ -266,15 +332,23 @@ private:
     static constexpr std::chrono::milliseconds sleep_check_interval{50};
 
     // The lists are held for a few dozen nanoseconds: a contended lock is
-    // usually free again before a sleep on it would even start.
+    // usually free again before a sleep on it would even start. A waiter
+    // only reads the lock's word until it looks free: a failed try is a
+    // write, which would take the line from the holder, and a waiter that
+    // went to sleep in the lock makes every later unlock a system call.
     std::unique_lock<std::mutex> lock_quickly() {
         std::unique_lock lock(mutex_, std::try_to_lock);
-        for (int i = 0; i < 200 && !lock.owns_lock(); ++i) {
+        for (int i = 0; i < 2000 && !lock.owns_lock(); ++i) {
             cpu_relax();
-            lock.try_lock();
+            if (!looks_locked()) lock.try_lock();
         }
         if (!lock.owns_lock()) lock.lock();
         return lock;
+    }
+
+    bool looks_locked() noexcept {
+        // glibc's mutex word: 0 while free.
+        return std::atomic_ref<int>(mutex_.native_handle()->__data.__lock).load(std::memory_order_relaxed) != 0;
     }
 
     static constexpr bool may_wait(std::int32_t kind) noexcept {
@@ -295,7 +369,7 @@ private:
         return std::exchange(sleepers_, sleepers_->next);
     }
 
-    std::optional<Task> take(std::unique_lock<std::mutex>& lock) {
+    std::optional<Task> take(std::unique_lock<std::mutex>& lock, Receiver*& receiver) {
         Sleeper self;
         while (running_.load(std::memory_order_relaxed) && ready_.empty()) {
             if (spinners_ < max_spinners) {
@@ -309,7 +383,7 @@ private:
                 if (!running_.load(std::memory_order_relaxed) || !ready_.empty()) break;
                 // A kept task whose worker has not come back for it within
                 // the spin (its task runs on, or waits for it) runs here.
-                if (Node* kept = steal_kept()) return start(kept);
+                if (Node* kept = steal_kept()) return start_and_free(kept, receiver);
             }
             self.next = std::exchange(sleepers_, &self);
             lock.unlock();
@@ -319,7 +393,7 @@ private:
                 // A delivery kept by a worker whose task is still running
                 // (and may wait for it) runs here instead.
                 if (!running_.load(std::memory_order_relaxed) || !ready_.empty()) continue;
-                if (Node* kept = steal_kept()) return start(kept);
+                if (Node* kept = steal_kept()) return start_and_free(kept, receiver);
                 continue;
             }
             if (!woken) {
@@ -333,15 +407,20 @@ private:
         if (!running_.load(std::memory_order_relaxed)) return std::nullopt;
         Node* node = ready_.pop_front();
         ready_count_.store(ready_count_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-        return start(node);
+        return start_and_free(node, receiver);
     }
 
-    // Counts a ready node's task as running and gives it out.
-    std::optional<Task> start(Node* node) {
-        --waiting_;
-        --queued_by_first_key_[node->task.first_key];
-        if (!node->holds_receiver) ++receivers_[node->task.second_key].active;
-        std::optional<Task> task(std::move(node->task));
+    // Counts a ready node's task as running and gives it out; the node is
+    // left empty. Without the lock only for a node the caller owns.
+    std::optional<Task> start(Node* node, Receiver*& receiver) noexcept {
+        node->sender->queued.fetch_sub(1, std::memory_order_relaxed);
+        receiver = node->receiver;
+        if (!node->holds_receiver) receiver->active.fetch_add(1, std::memory_order_seq_cst);
+        return std::optional<Task>(std::move(node->task));
+    }
+
+    std::optional<Task> start_and_free(Node* node, Receiver*& receiver) noexcept {
+        auto task = start(node, receiver);
         free(node);
         return task;
     }
@@ -349,8 +428,58 @@ private:
     // Takes a delivery some worker keeps for itself, if any.
     Node* steal_kept() noexcept {
         for (Worker_context* worker : workers_)
-            if (worker->kept) return static_cast<Node*>(std::exchange(worker->kept, nullptr));
+            if (void* kept = worker->kept.exchange(nullptr, std::memory_order_acquire)) return static_cast<Node*>(kept);
         return nullptr;
+    }
+
+    // Counts a task into its sender's waiting ones, if the policy lets it.
+    static bool count_in(Sender& sender) noexcept {
+        std::uint32_t queued = sender.queued.load(std::memory_order_relaxed);
+        do {
+            if (!Policy::accepts(queued)) return false;
+        } while (!sender.queued.compare_exchange_weak(queued, queued + 1, std::memory_order_relaxed));
+        return true;
+    }
+
+    // A worker's first push of a kind that never waits, kept in the
+    // worker's spare node without the lock. Nothing when the lock is needed
+    // (no spare node, or a key's record not made yet).
+    std::optional<bool> keep_quickly(Task_function& callable, First_key first_key, Second_key second_key,
+                                     std::int32_t kind, Worker_context& context) {
+        auto* node = static_cast<Node*>(context.spare);
+        Sender* sender = senders_.find(first_key);
+        Receiver* receiver = receivers_.find(second_key);
+        if (!node || !sender || !receiver) return std::nullopt;
+        if (!running_.load(std::memory_order_acquire)) return false;
+        if (!count_in(*sender)) return false;
+        node->task.function = std::move(callable);
+        node->task.first_key = first_key;
+        node->task.second_key = second_key;
+        node->task.kind = kind;
+        node->sender = sender;
+        node->receiver = receiver;
+        node->holds_receiver = false;
+        context.spare = nullptr;
+        context.kept_one = true;
+        context.kept.store(node, std::memory_order_release);
+        return true;
+    }
+
+    // Ends a running task's hold on its receiver without the lock; true
+    // when tasks of the receiver may be waiting (then `admit` under the
+    // lock).
+    static bool ends_quickly(Receiver& receiver) noexcept {
+        receiver.active.fetch_sub(1, std::memory_order_seq_cst);
+        return receiver.has_waiting.load(std::memory_order_seq_cst);
+    }
+
+    // Runs a taken task outside the lock; what it holds goes outside the
+    // lock too.
+    template <typename Run>
+    static void run(Run& run_task, Worker_context& context, Task& task) {
+        context.kept_one = false;
+        run_task(task.function);
+        task.function.reset();
     }
 
     // Takes a sleeper off the list unless a wake-up has claimed it.
@@ -364,17 +493,17 @@ private:
         return false;
     }
 
-    // Ends a task's hold on its receiver and lets the receiver's waiting
-    // tasks into the ready list as far as the policy allows.
-    void release(const Task& task) {
-        Receiver& receiver = receivers_[task.second_key];
-        --receiver.active;
-        while (!receiver.waiting.empty() && Policy::may_take(receiver.waiting.head->task.kind, receiver.active)) {
+    // Lets a receiver's waiting tasks into the ready list as far as the
+    // policy allows. Under the lock.
+    void admit(Receiver& receiver) noexcept {
+        while (!receiver.waiting.empty() &&
+               Policy::may_take(receiver.waiting.head->task.kind, receiver.active.load(std::memory_order_seq_cst))) {
             Node* node = receiver.waiting.pop_front();
             node->holds_receiver = true;
-            ++receiver.active;
+            receiver.active.fetch_add(1, std::memory_order_seq_cst);
             make_ready(node);
         }
+        if (receiver.waiting.empty()) receiver.has_waiting.store(false, std::memory_order_relaxed);
     }
 
     // Waits a few microseconds for a task before the worker sleeps: in a
@@ -412,13 +541,17 @@ private:
         free_ = node;
     }
 
-    mutable std::mutex mutex_;  // guards everything below but the atomics
-    std::atomic<bool> running_{false};                 // written under the mutex
-    std::atomic<std::size_t> ready_count_{0};          // written under the mutex; read by spinners
-    Node_list ready_;                                  // in the order tasks became ready
-    Key_table<First_key, std::uint32_t> queued_by_first_key_;  // waiting tasks per sender
+    // Idle workers spin on these two, read-only: they sit on a cache line of
+    // their own, so the lock and the lists, written at every push and task
+    // end, do not keep taking the line away from the spinners (nor they
+    // from the lock's holder). Written under the mutex.
+    alignas(cache_line) std::atomic<bool> running_{false};
+    std::atomic<std::size_t> ready_count_{0};
+    alignas(cache_line) mutable std::mutex mutex_;  // guards everything below
+    Node_list ready_;                               // in the order tasks became ready
+    // Records are made under the mutex; their counts are atomic.
+    Key_table<First_key, Sender> senders_;
     Key_table<Second_key, Receiver> receivers_;
-    std::size_t waiting_ = 0;
     Sleeper* sleepers_ = nullptr;  // the latest first: its cache is the warmest
     std::uint32_t spinners_ = 0;
     std::uint32_t waking_ = 0;  // sleepers released, not yet back under the lock

@@ -104,23 +104,25 @@ TEST(TaskQueue, ClosedQueueRefusesPushesAndGivesNothing) {
     EXPECT_EQ(queue.type(), tavin::run::Runnable::non_blocking);
 }
 
-// Two threads working the queue, closed and joined at the end.
-class Two_workers {
+// Threads working the queue, closed and joined at the end.
+template <int Count>
+class Workers {
 public:
-    explicit Two_workers(Smart_queue& queue) : queue_(queue) {
+    explicit Workers(Smart_queue& queue) : queue_(queue) {
         queue_.run();
         for (auto& thread : threads_)
             thread = std::thread([this] { queue_.work([](auto& function) noexcept { function(); }); });
     }
-    ~Two_workers() {
+    ~Workers() {
         queue_.stop();
         for (auto& thread : threads_) thread.join();
     }
 
 private:
     Smart_queue& queue_;
-    std::thread threads_[2];
+    std::thread threads_[Count];
 };
+using Two_workers = Workers<2>;
 
 // A worker's task keeps the first delivery it pushes for itself; the rules
 // of the queue hold around it.
@@ -167,6 +169,59 @@ TEST(TaskQueue, DeliveriesOfOneSenderToOneReceiverStartInPushOrderWhenOneIsKept)
     ASSERT_TRUE(tavin::test::eventually([&] { return done.load() && has_started("first"); }));
     std::lock_guard lock(mutex);
     EXPECT_EQ(started, (std::vector<std::string>{"first", "second"}));
+}
+
+// A worker keeps its task's first kind-0 delivery of known keys without the
+// queue's lock: it still counts as waiting for its sender, and while it runs
+// as active for its receiver.
+TEST(TaskQueue, DeliveryKeptWithoutTheLockCountsForItsSender) {
+    Smart_queue queue;
+    Workers<1> worker(queue);  // nobody else takes what the task pushes
+    std::atomic<int> ran{0};
+    ASSERT_TRUE(queue.push([&] { ++ran; }, 1, 2, 0));  // makes the keys' records
+    ASSERT_TRUE(tavin::test::eventually([&] { return ran.load() == 1; }));
+    std::vector<bool> accepted;
+    std::atomic<bool> pushed{false};
+    ASSERT_TRUE(queue.push(
+        [&] {
+            for (int i = 0; i < 11; ++i) accepted.push_back(queue.push([&] { ++ran; }, 1, 2, 0));
+            pushed = true;
+        },
+        0, 1, 0));
+    ASSERT_TRUE(tavin::test::eventually([&] { return pushed.load() && ran.load() == 11; }));
+    EXPECT_EQ(accepted, (std::vector<bool>{true, true, true, true, true, true, true, true, true, true, false}));
+}
+
+TEST(TaskQueue, KindOneTaskWaitsForARunningKeptTaskOfItsReceiverAndStartsAfterIt) {
+    Smart_queue queue;
+    Two_workers workers(queue);
+    std::atomic<int> warm{0};
+    ASSERT_TRUE(queue.push([&] { ++warm; }, 1, 2, 0));  // makes the keys' records
+    ASSERT_TRUE(tavin::test::eventually([&] { return warm.load() == 1; }));
+    std::atomic<bool> kept_runs{false}, kept_may_end{false}, kept_ended{false};
+    std::atomic<bool> serial_ran{false}, overlapped{false};
+    ASSERT_TRUE(queue.push(
+        [&] {
+            queue.push(
+                [&] {
+                    kept_runs = true;
+                    tavin::test::eventually([&] { return kept_may_end.load(); });
+                    kept_ended = true;
+                },
+                1, 2, 0);
+        },
+        0, 1, 0));
+    ASSERT_TRUE(tavin::test::eventually([&] { return kept_runs.load(); }));
+    ASSERT_TRUE(queue.push(
+        [&] {
+            overlapped = !kept_ended.load();
+            serial_ran = true;
+        },
+        3, 2, 1));
+    EXPECT_FALSE(tavin::test::eventually([&] { return serial_ran.load(); }, std::chrono::milliseconds(50)));
+    kept_may_end = true;
+    ASSERT_TRUE(tavin::test::eventually([&] { return serial_ran.load(); }));
+    EXPECT_FALSE(overlapped);
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 // then the baselines, measured in the same run: gst-launch-1.0 pipelines
 // of a fake source, one element (identity: in the source's thread; queue:
 // handed to a thread of its own) and a fake sink, with buffers of up to 64
-// bytes, and the ratio of one forwarding component to them:
+// bytes, and the ratio of one forwarding component to them (each side the
+// median of three runs):
 //
 //   baseline <element> <buffers_per_s>
 //   ratio synchronous <ours/identity>
@@ -265,8 +266,16 @@ int main(int argc, char** argv) {
                 std::printf("engine %s %d %s %.0f %.1f %.1f\n", variant.name, components, payload.name,
                             r.messages_per_second, r.p50_us, r.p99_us);
                 std::fflush(stdout);
-                if (components == 1 && payload.bytes <= 64 && !variant.statistics)
-                    (variant.synchronous ? synchronous_one : executor_one) = r.messages_per_second;
+                if (only.empty() && components == 1 && payload.bytes <= 64 && !variant.statistics) {
+                    // The ratios compare medians of three runs on both sides,
+                    // as the baselines are medians of three.
+                    std::vector<double> rates{r.messages_per_second};
+                    for (int i = 0; i < 2; ++i)
+                        rates.push_back(run_case(variant.synchronous, false, 1, payload.bytes, payload.messages)
+                                            .messages_per_second);
+                    std::sort(rates.begin(), rates.end());
+                    (variant.synchronous ? synchronous_one : executor_one) = rates[1];
+                }
             }
     if (!only.empty()) return 0;
     const double identity = gstreamer_rate("identity");

@@ -332,23 +332,15 @@ private:
     static constexpr std::chrono::milliseconds sleep_check_interval{50};
 
     // The lists are held for a few dozen nanoseconds: a contended lock is
-    // usually free again before a sleep on it would even start. A waiter
-    // only reads the lock's word until it looks free: a failed try is a
-    // write, which would take the line from the holder, and a waiter that
-    // went to sleep in the lock makes every later unlock a system call.
+    // usually free again before a sleep on it would even start.
     std::unique_lock<std::mutex> lock_quickly() {
         std::unique_lock lock(mutex_, std::try_to_lock);
-        for (int i = 0; i < 2000 && !lock.owns_lock(); ++i) {
+        for (int i = 0; i < 200 && !lock.owns_lock(); ++i) {
             cpu_relax();
-            if (!looks_locked()) lock.try_lock();
+            lock.try_lock();
         }
         if (!lock.owns_lock()) lock.lock();
         return lock;
-    }
-
-    bool looks_locked() noexcept {
-        // glibc's mutex word: 0 while free.
-        return std::atomic_ref<int>(mutex_.native_handle()->__data.__lock).load(std::memory_order_relaxed) != 0;
     }
 
     static constexpr bool may_wait(std::int32_t kind) noexcept {

@@ -1,6 +1,8 @@
 #include "tavin/lyr/msg/sys/pimpl/detail/exchange_worker.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>

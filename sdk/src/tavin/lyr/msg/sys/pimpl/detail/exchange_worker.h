@@ -16,10 +16,8 @@
 // messages; pushes from then on are refused.
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "tavin/lyr/msg/sys/message.h"
 

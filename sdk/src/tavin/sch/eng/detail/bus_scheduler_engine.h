@@ -21,9 +21,8 @@
 // message written during a start waits for it. It reaches the receivers of
 // each input pipe as looked up once when the graph was built.
 //
-// The members are defined in bus_scheduler_engine_impl.h, which only
-// bus_scheduler_engine.cpp includes: the four variants below are compiled
-// there once, not again in every unit that names one.
+// The members are defined in bus_scheduler_engine.cpp, where the four
+// variants below are compiled once, not again in every unit that names one.
 //
 // Lifetime: the front node's slot shares the gate (run state, mutex, input
 // pipe receivers, back bus) with the engine, so a delivery under way in a

@@ -2,19 +2,23 @@
 // tavin::tsf::Data: one base-type message as it enters a transformer: the
 // shared guarded message, the stream index it came from (-1 when the
 // presentation does not say) and a name (empty when it does not say).
-// Filled on construction, then only read.
+// Filled on construction, then only read. Made for every message a
+// presentation hands on, so its constructor is inline.
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "tavin/core/base_type_safe.h"
+#include "tavin/core/exception.h"
 
 namespace tavin::tsf {
 
 class Data {
 public:
     // A null message throws Invalid_pointer.
-    Data(Base_type_safe message, std::int32_t stream_index, std::string name);
+    Data(Base_type_safe message, std::int32_t stream_index, std::string name)
+        : message_(check_pointer(std::move(message))), stream_index_(stream_index), name_(std::move(name)) {}
 
     const Base_type_safe& message() const noexcept { return message_; }
     std::int32_t stream_index() const noexcept { return stream_index_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -28,10 +30,19 @@ std::string requested_grabber(const Resource_entry& requested, Data_receiver_mod
     return requested.playback ? requested.playback->grabber : std::string();
 }
 
-bool carries_stream(const cmp::msg::Base_type& message, const std::set<std::string>& streams) {
+// Equal texts. The size and the first character settle most comparisons
+// of names without a call to memcmp (the filter runs for every message).
+inline bool same_text(std::string_view a, std::string_view b) noexcept {
+    const std::size_t size = a.size();
+    return size == b.size() &&
+           (size == 0 || (a[0] == b[0] && (size == 1 || std::memcmp(a.data() + 1, b.data() + 1, size - 1) == 0)));
+}
+
+bool carries_stream(const cmp::msg::Base_type& message, const std::vector<std::string>& streams) {
     for (const auto& data : message.data())
         for (const auto& index : data.streamindices())
-            if (streams.contains(index)) return true;
+            for (const auto& stream : streams)
+                if (same_text(index, stream)) return true;
     return false;
 }
 
@@ -43,7 +54,7 @@ Data_receiver::Data_receiver(const Settings& settings, Data_receiver_description
     if (const auto source = description_.source.lock()) {
         const Resource_entry& requested = source->query().requested_entry();
         requested_grabber_ = requested_grabber(requested, description_.mode);
-        requested_streams_ = requested.streams;
+        requested_streams_.assign(requested.streams.begin(), requested.streams.end());
     }
 }
 
@@ -72,7 +83,7 @@ bool Data_receiver::accepts(const Data_ptr& message) const {
 
 bool Data_receiver::accepts(const cmp::msg::Base_type& message) const {
     if (description_.source.expired()) return true;
-    if (!requested_grabber_.empty() && message.has_sourceid() && message.sourceid() != requested_grabber_)
+    if (!requested_grabber_.empty() && message.has_sourceid() && !same_text(message.sourceid(), requested_grabber_))
         return false;
     return requested_streams_.empty() || carries_stream(message, requested_streams_);
 }

@@ -34,8 +34,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/core/text.h"
@@ -158,9 +158,10 @@ private:
     const Data_receiver_description description_;
     const std::shared_ptr<Message_bus> bus_;
     const Callback callback_;
-    // The source's request for this receiver's mode.
+    // The source's request for this receiver's mode; the streams as a
+    // list, which the filter of every message scans faster than a tree.
     std::string requested_grabber_;
-    std::set<std::string> requested_streams_;
+    std::vector<std::string> requested_streams_;
     std::string sink_name_;
     const std::shared_ptr<Delivery_state> delivery_state_ = std::make_shared<Delivery_state>();
 };

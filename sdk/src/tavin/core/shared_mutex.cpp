@@ -1,7 +1,6 @@
 #include "tavin/core/shared_mutex.h"
 
 #include <climits>
-#include <thread>
 
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -21,15 +20,19 @@ constexpr int spins_before_sleep = 100;
 
 std::uint32_t* word(std::atomic<std::uint32_t>& state) noexcept { return reinterpret_cast<std::uint32_t*>(&state); }
 
-} // namespace
-
-void Shared_mutex::lock_contended() noexcept {
+// Takes the lock for a thread that could not at once: `admits` tells from
+// the word whether it may take it now and `taken` gives the word once it
+// has. Otherwise it spins a while, then sets `waiting` and sleeps until
+// the word changes: the lock is held then (or waited for by a writer that
+// will take it), and the release that frees it sees the bit and wakes
+// every sleeper.
+template <typename Admits, typename Taken>
+void take_contended(std::atomic<std::uint32_t>& state, Admits admits, Taken taken, std::uint32_t waiting) noexcept {
     int spins = 0;
     for (;;) {
-        std::uint32_t state = state_.load(std::memory_order_relaxed);
-        if (is_free(state)) {
-            if (state_.compare_exchange_weak(state, acquired_by_writer(state), std::memory_order_acquire,
-                                             std::memory_order_relaxed))
+        std::uint32_t seen = state.load(std::memory_order_relaxed);
+        if (admits(seen)) {
+            if (state.compare_exchange_weak(seen, taken(seen), std::memory_order_acquire, std::memory_order_relaxed))
                 return;
             continue;
         }
@@ -38,13 +41,20 @@ void Shared_mutex::lock_contended() noexcept {
             cpu_relax();
             continue;
         }
-        // Held: new readers stay out from now on, and the release wakes us.
-        if ((state & writers_waiting) == 0 &&
-            !state_.compare_exchange_weak(state, state | writers_waiting, std::memory_order_relaxed))
+        if ((seen & waiting) == 0 && !state.compare_exchange_weak(seen, seen | waiting, std::memory_order_relaxed))
             continue;
-        wait(state | writers_waiting);
+        // Returns at once when the word no longer reads so; a spurious
+        // return only costs another look.
+        syscall(SYS_futex, word(state), FUTEX_WAIT_PRIVATE, seen | waiting, nullptr, nullptr, 0);
         spins = 0;
     }
+}
+
+} // namespace
+
+void Shared_mutex::lock_contended() noexcept {
+    // Held: new readers stay out once the bit is set.
+    take_contended(state_, is_free, acquired_by_writer, writers_waiting);
 }
 
 void Shared_mutex::unlock_contended() noexcept {
@@ -58,41 +68,13 @@ void Shared_mutex::unlock_contended() noexcept {
 }
 
 void Shared_mutex::lock_shared_contended() noexcept {
-    int spins = 0;
-    for (;;) {
-        std::uint32_t state = state_.load(std::memory_order_relaxed);
-        if (admits_reader(state)) {
-            if (state_.compare_exchange_weak(state, state + 1, std::memory_order_acquire, std::memory_order_relaxed))
-                return;
-            continue;
-        }
-        if ((state & readers) == readers) {
-            // As many readers as the word counts: one of them leaves soon.
-            std::this_thread::yield();
-            continue;
-        }
-        if (spins < spins_before_sleep) {
-            ++spins;
-            cpu_relax();
-            continue;
-        }
-        // A writer holds the lock or waits for it; its unlock wakes us.
-        if ((state & readers_waiting) == 0 &&
-            !state_.compare_exchange_weak(state, state | readers_waiting, std::memory_order_relaxed))
-            continue;
-        wait(state | readers_waiting);
-        spins = 0;
-    }
+    // A writer holds the lock or waits for it (or, never in practice, the
+    // reader count is full: the last reader out wakes us then).
+    take_contended(state_, admits_reader, [](std::uint32_t state) { return state + 1; }, readers_waiting);
 }
 
 void Shared_mutex::wake_all() noexcept {
     syscall(SYS_futex, word(state_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
-}
-
-void Shared_mutex::wait(std::uint32_t state) noexcept {
-    // Returns at once when the word no longer reads `state`; a spurious
-    // return only costs another look.
-    syscall(SYS_futex, word(state_), FUTEX_WAIT_PRIVATE, state, nullptr, nullptr, 0);
 }
 
 } // namespace tavin

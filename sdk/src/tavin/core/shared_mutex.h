@@ -87,8 +87,6 @@ private:
     void unlock_contended() noexcept;
     void lock_shared_contended() noexcept;
     void wake_all() noexcept;
-    // Sleeps while the word reads `state`.
-    void wait(std::uint32_t state) noexcept;
 
     std::atomic<std::uint32_t> state_{0};
 };

@@ -27,9 +27,8 @@
 // without a wake-up.
 //
 // Wake-ups: other pushes wake a sleeping worker only when the ready tasks
-// outnumber the workers already about to look for one. Up to five idle
-// workers (an executor's all) spin briefly before they sleep, so a producer
-// outside the pool rarely pays for a wake-up; each sleeper waits on a
+// outnumber the workers already about to look for one. Up to two idle
+// workers spin briefly before they sleep; each sleeper waits on a
 // semaphore of its own.
 //
 // Thread-safe. One mutex guards the lists; tasks run, and are built and
@@ -321,9 +320,7 @@ private:
         Node_list waiting;                     // in push order; under the mutex
     };
 
-    // A wake-up costs the pushing thread a system call and the woken worker
-    // several microseconds; a spin costs at most 20 us of an idle core.
-    static constexpr std::uint32_t max_spinners = 5;
+    static constexpr std::uint32_t max_spinners = 2;
     // A worker runs the first ready delivery its own task pushed as soon as
     // that task returns, before anything in the ready list: the delivery
     // stays on the core that made it, without a hand-off to another worker.
@@ -368,8 +365,8 @@ private:
         Sleeper self;
         while (running_.load(std::memory_order_relaxed) && ready_.empty()) {
             if (spinners_ < max_spinners) {
-                // Idle workers spin, so a busy pipeline needs no
-                // wake-ups.
+                // A few idle workers spin, so a busy pipeline needs no
+                // wake-ups; the others sleep.
                 ++spinners_;
                 lock.unlock();
                 spin();

@@ -10,6 +10,12 @@
 //
 // Destroying the scheduler stops its executor: running deliveries finish,
 // waiting ones are dropped.
+//
+// A task holds the receiver's signal by address, not by a copy of its
+// shared pointer: every worker would otherwise write the same reference
+// count twice per delivery. The signal must therefore outlive the
+// scheduler's executor, as a bus's node signals do: nodes stay until the
+// bus goes, and the bus's scheduler goes (or is stopped) before them.
 
 #include <atomic>
 #include <cstdint>
@@ -37,7 +43,8 @@ public:
             (*signal)(message);
             return true;
         }
-        if (executor_->push([message, signal] { (*signal)(message); }, keys.sender, keys.receiver, keys.kind))
+        if (executor_->push([message, receiver = signal.get()] { (*receiver)(message); }, keys.sender, keys.receiver,
+                            keys.kind))
             return true;
         report_refused(keys.sender);
         return false;

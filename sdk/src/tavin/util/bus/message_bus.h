@@ -271,7 +271,8 @@ private:
     std::unordered_map<Message_type, std::shared_ptr<const Targets>, detail::Message_type_hash> delivery_lists_;
     std::shared_ptr<const Targets> all_types_list_;
     // Last, so it is destroyed first: an executor scheduler joins its workers
-    // before the tables they might read go away.
+    // before the tables they might read, and the node signals its tasks
+    // call, go away.
     Message_scheduler scheduler_;
 };
 

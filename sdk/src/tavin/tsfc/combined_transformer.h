@@ -20,7 +20,9 @@ public:
 
     // The last transformer's output tree; empty without transformers.
     virtual tsf::Description_tree get_output_tree() const = 0;
-    // Hands the data to the first transformer; drops it without one.
+    // Hands the data to the first transformer; drops it without one. The
+    // caller may refill the same Data for a later message once nobody holds
+    // a shared reference to it: what keeps it keeps such a reference.
     virtual void process(const std::shared_ptr<const tsf::Data>& data) = 0;
 };
 

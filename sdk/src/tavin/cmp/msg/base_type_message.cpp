@@ -27,13 +27,15 @@ const std::string& Base_type_safe_message::type_id() {
 
 std::uint64_t Base_type_safe_message::statistics_size() const { return holder_->read()->ByteSizeLong(); }
 
-const std::shared_ptr<Base_type_safe>& base_type_safe_of(const Message* message) {
-    if (message && typeid(*message) == typeid(Base_type_safe_message))
-        return static_cast<const Base_type_safe_message*>(message)->base_type_safe();
+namespace detail {
+
+const std::shared_ptr<Base_type_safe>& base_type_safe_of_other(const Message* message) {
     const auto* safe = dynamic_cast<const Base_type_safe_message*>(message);
     if (!safe) throw Bad_down_cast();
     return safe->base_type_safe();
 }
+
+} // namespace detail
 
 std::shared_ptr<Base_type_safe_message> make_base_type_safe_message(std::shared_ptr<Base_type> base_type) {
     return std::make_shared<Base_type_safe_message>(std::make_shared<Base_type_safe>(std::move(base_type)));

@@ -5,6 +5,7 @@
 // read under the holder's shared lock.
 
 #include <memory>
+#include <typeinfo>
 
 #include "tavin/cmp/message.h"
 #include "tavin/core/reader_writer_safe.h"
@@ -53,10 +54,19 @@ private:
     std::shared_ptr<Base_type_safe> holder_;
 };
 
+namespace detail {
+// `base_type_safe_of` for anything but the exact class.
+const std::shared_ptr<Base_type_safe>& base_type_safe_of_other(const Message* message);
+} // namespace detail
+
 // The data of a message that is a Base_type_safe_message; anything else,
-// null included, throws Bad_down_cast. Cheap on the message path: the exact
-// class needs no search through the class hierarchy.
-const std::shared_ptr<Base_type_safe>& base_type_safe_of(const Message* message);
+// null included, throws Bad_down_cast. Inline for the exact class, which
+// is what the message path carries: one comparison of type names' addresses.
+inline const std::shared_ptr<Base_type_safe>& base_type_safe_of(const Message* message) {
+    if (message && typeid(*message) == typeid(Base_type_safe_message)) [[likely]]
+        return static_cast<const Base_type_safe_message*>(message)->base_type_safe();
+    return detail::base_type_safe_of_other(message);
+}
 
 // A new message around a new holder of the envelope, held by nothing but
 // the returned pointer, ready for sending. A null envelope throws

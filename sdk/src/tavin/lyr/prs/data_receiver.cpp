@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -30,12 +31,29 @@ std::string requested_grabber(const Resource_entry& requested, Data_receiver_mod
     return requested.playback ? requested.playback->grabber : std::string();
 }
 
-// Equal texts. The size and the first character settle most comparisons
-// of names without a call to memcmp (the filter runs for every message).
+template <typename Word>
+inline Word load_word(const char* at) noexcept {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Equal texts. Names are short: a few word loads (the first and the last
+// word of the text, overlapping for sizes between words) settle them without
+// a call to memcmp, which the filter would make for every message.
 inline bool same_text(std::string_view a, std::string_view b) noexcept {
     const std::size_t size = a.size();
-    return size == b.size() &&
-           (size == 0 || (a[0] == b[0] && (size == 1 || std::memcmp(a.data() + 1, b.data() + 1, size - 1) == 0)));
+    if (size != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (size > 16) return std::memcmp(p, q, size) == 0;
+    if (size >= 8)
+        return load_word<std::uint64_t>(p) == load_word<std::uint64_t>(q) &&
+               load_word<std::uint64_t>(p + size - 8) == load_word<std::uint64_t>(q + size - 8);
+    if (size >= 4)
+        return load_word<std::uint32_t>(p) == load_word<std::uint32_t>(q) &&
+               load_word<std::uint32_t>(p + size - 4) == load_word<std::uint32_t>(q + size - 4);
+    return size == 0 || (p[0] == q[0] && p[size / 2] == q[size / 2] && p[size - 1] == q[size - 1]);
 }
 
 bool carries_stream(const cmp::msg::Base_type& message, const std::vector<std::string>& streams) {

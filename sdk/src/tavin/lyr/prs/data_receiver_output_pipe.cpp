@@ -1,6 +1,7 @@
 #include "tavin/lyr/prs/data_receiver_output_pipe.h"
 
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -134,11 +135,13 @@ void Data_receiver_output_pipe::deliver_counted(const std::shared_ptr<const sch:
     const auto& messages = output->get_messages();
     const auto found = messages.find(sink_name());
     if (found == messages.end()) throw cmp::Message_not_found(sink_name());
-    const auto& message = check_pointer(found->second);
-    const std::string& type_id = message->get_type_id();
-    const std::string& base_type_safe = cmp::msg::Base_type_safe_message::type_id();
-    if (&type_id != &base_type_safe && type_id != base_type_safe) return;
-    const Data_ptr& data = cmp::msg::base_type_safe_of(message.get());
+    const cmp::Message* message = check_pointer(found->second).get();
+    // Base-type messages only; the exact class, which is what pipes carry,
+    // is known by its type alone.
+    if (typeid(*message) != typeid(cmp::msg::Base_type_safe_message) &&
+        message->get_type_id() != cmp::msg::Base_type_safe_message::type_id())
+        return;
+    const Data_ptr& data = cmp::msg::base_type_safe_of(message);
 
     bool encrypted = false;
     bool accepted = false;
@@ -157,7 +160,7 @@ void Data_receiver_output_pipe::deliver_counted(const std::shared_ptr<const sch:
     }
     // Every decrypted message is offered, also after one was refused:
     // offer drops it then, as the receiver is stopping.
-    for (const auto& message : decrypted) offer(message);
+    for (const auto& clear : decrypted) offer(clear);
 }
 
 std::vector<Data_receiver::Data_ptr> Data_receiver_output_pipe::decrypt(const cmp::msg::Base_type& message) {

@@ -235,11 +235,21 @@ void Presentation::push(const Data_receiver::Data_ptr& message) {
     // The transformer delivers to the source; a gone source needs nothing.
     // (A check of the weak reference, cheaper per message than locking it.)
     if (source_.expired() || !transformer_) return;
-    // A new Data per message, as a transformer may keep it; its block comes
-    // from the last one freed on this thread, so the usual message costs no
-    // trip to the heap.
-    transformer_->process(
-        std::allocate_shared<const tsf::Data>(util::Recycling_allocator<tsf::Data>(), message, -1, std::string()));
+    // The last Data again when nobody else holds it (the acquire fence pairs
+    // with the release of its last other owner); a new one when the
+    // transformer kept it, so a kept Data never changes. A transformer keeps
+    // a Data by a shared reference, never by a weak one alone.
+    if (data_.use_count() == 1) {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        writable_data_->set_message(message);
+    } else {
+        // Its block comes from the last one freed on this thread.
+        auto data =
+            std::allocate_shared<tsf::Data>(util::Recycling_allocator<tsf::Data>(), message, -1, std::string());
+        writable_data_ = data.get();
+        data_ = std::move(data);
+    }
+    transformer_->process(data_);
 }
 
 void Presentation::on_state_and_time(const Message_ptr& message) {
@@ -260,6 +270,8 @@ void Presentation::stop() {
     std::shared_ptr<tsfc::Combined_transformer> transformer;
     while (transformer_busy_.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
     transformer.swap(transformer_);
+    std::shared_ptr<const tsf::Data> data = std::move(data_);
+    writable_data_ = nullptr;
     transformer_busy_.store(false, std::memory_order_release);
 }
 

@@ -49,6 +49,10 @@ namespace tavin::pb::controlmessages::v1 {
 class OutputCatalogEntry;
 }
 
+namespace tavin::tsf {
+class Data;
+}
+
 namespace tavin::tsfc {
 class Combined_transformer;
 class Combined_transformer_factory;
@@ -189,10 +193,16 @@ private:
     std::vector<std::shared_ptr<Data_receiver>> receivers_;
     Playback_status playback_status_ = Playback_status::live;
 
-    // Guards transformer_; held while the transformer is made and while a
-    // message is pushed, and tried without waiting on the data path.
+    // Guards transformer_ and data_; held while the transformer is made and
+    // while a message is pushed, and tried without waiting on the data path.
     std::atomic<bool> transformer_busy_{false};
     std::shared_ptr<tsfc::Combined_transformer> transformer_;
+    // The Data last handed to the transformer (it holds that message until
+    // the next one) and the same object, writable: refilled for the next
+    // message when nobody else holds it, made anew when the transformer
+    // kept it.
+    std::shared_ptr<const tsf::Data> data_;
+    tsf::Data* writable_data_ = nullptr;
 };
 
 } // namespace tavin::lyr::prs

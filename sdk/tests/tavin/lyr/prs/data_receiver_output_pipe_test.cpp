@@ -146,6 +146,28 @@ TEST_F(DataReceiverOutputPipeTest, OffersOnlyWhatTheSourceAsksFor) {
     EXPECT_EQ(consumer.received(), std::vector<std::string>{"cam2"});
 }
 
+TEST_F(DataReceiverOutputPipeTest, GrabberNamesOfEveryLengthMatchOnlyWhenEqual) {
+    // Names are compared a word at a time: a difference at any position of
+    // any length must be seen.
+    for (const std::size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24}) {
+        std::string grabber;
+        for (std::size_t i = 0; i < length; ++i) grabber += static_cast<char>('a' + i % 26);
+        const auto source = std::make_shared<Query_source>("?sink=out&grabber=" + grabber);
+        auto receiver = make(described(Data_receiver_mode::live_only, source), consumer.callback());
+        const auto accepts = [&](const std::string& source_id) {
+            return receiver->accepts(
+                std::make_shared<cmp::msg::Base_type_safe>(std::make_shared<v1::BaseType>(message_from(source_id))));
+        };
+        EXPECT_TRUE(accepts(grabber)) << grabber;
+        EXPECT_FALSE(accepts(grabber + "x")) << grabber;
+        for (std::size_t i = 0; i < length; ++i) {
+            std::string other = grabber;
+            other[i] = 'Z';
+            EXPECT_FALSE(accepts(other)) << other;
+        }
+    }
+}
+
 TEST_F(DataReceiverOutputPipeTest, GateFollowsThePlaybackStatusByMode) {
     auto live = make(described(Data_receiver_mode::live), consumer.callback(), Playback_status::playback);
     Consumer always;

@@ -123,6 +123,11 @@ public:
         if (hold_push) push_gate.pass();
         std::lock_guard lock(mutex_);
         pushed_.push_back(data->message()->read()->sourceid());
+        if (keep) kept_.push_back(data);
+    }
+    std::vector<std::shared_ptr<const tsf::Data>> kept() const {
+        std::lock_guard lock(mutex_);
+        return kept_;
     }
     std::vector<std::string> pushed() const {
         std::lock_guard lock(mutex_);
@@ -131,11 +136,14 @@ public:
 
     std::atomic<bool> hold_push{false};
     Gate push_gate;
+    // Keeps every Data pushed into it.
+    std::atomic<bool> keep{false};
 
 private:
     tsf::Description_tree tree_;
     mutable std::mutex mutex_;
     std::vector<std::string> pushed_;
+    std::vector<std::shared_ptr<const tsf::Data>> kept_;
 };
 
 // Makes one Fake_transformer (selecting streams "0" and "1"), or none; may

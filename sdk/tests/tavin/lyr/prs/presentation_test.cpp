@@ -176,6 +176,27 @@ TEST_F(PresentationTest, TheFirstMessageMakesTheTransformerAndIsPushed) {
     EXPECT_EQ(tsf::get_selected_streams(source->transformation_output_tree()), (std::set<std::string>{"0", "1"}));
 }
 
+// The presentation may hand the same Data on for several messages, but a
+// Data the transformer keeps never changes.
+TEST_F(PresentationTest, AKeptDataKeepsItsMessage) {
+    auto presentation = connected();
+    const auto& transformer = transformers->transformer;
+    EXPECT_TRUE(receiver(0)->deliver(data_from("first")));
+    transformer->keep = true;
+    EXPECT_TRUE(receiver(0)->deliver(data_from("second")));
+    transformer->keep = false;
+    for (const char* next : {"third", "fourth"}) EXPECT_TRUE(receiver(0)->deliver(data_from(next)));
+    transformer->keep = true;
+    EXPECT_TRUE(receiver(1)->deliver(data_from("fifth")));
+
+    const auto kept = transformer->kept();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0]->message()->read()->sourceid(), "second");
+    EXPECT_EQ(kept[1]->message()->read()->sourceid(), "fifth");
+    EXPECT_EQ(transformer->pushed(), (std::vector<std::string>{"first", "second", "third", "fourth", "fifth"}));
+    EXPECT_EQ(presentation->provided(), 5u);
+}
+
 // A delivery that finds another one inside the transformer (being made, or
 // being pushed into) is skipped and counted; its receiver goes on.
 TEST_F(PresentationTest, SkipsADeliveryWhileTheTransformerIsBusy) {

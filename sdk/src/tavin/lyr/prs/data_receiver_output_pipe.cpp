@@ -133,7 +133,10 @@ void Data_receiver_output_pipe::deliver_counted(const std::shared_ptr<const sch:
     if (is_stopping() || !is_gate_open()) return;
 
     const auto& messages = output->get_messages();
-    const auto found = messages.find(sink_name());
+    // An output pipe publishes one message: its name settles the look-up
+    // without hashing.
+    const auto found = messages.size() == 1 ? (messages.begin()->first == sink_name() ? messages.begin() : messages.end())
+                                            : messages.find(sink_name());
     if (found == messages.end()) throw cmp::Message_not_found(sink_name());
     const cmp::Message* message = check_pointer(found->second).get();
     // Base-type messages only; the exact class, which is what pipes carry,

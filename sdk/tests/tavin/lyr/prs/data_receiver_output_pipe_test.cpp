@@ -16,11 +16,15 @@
 #include "support/openssl_envelopes.h"
 #include "loopback_engine.h"
 #include "receiver_consumer.h"
+#include "tavin/cmp/exception.h"
+#include "tavin/cmp/msg/base_type_message.h"
+#include "tavin/core/exception.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/lyr/scheduler_engine_access.h"
 #include "tavin/lyr/source.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
+#include "tavin/sch/scheduler_output.h"
 #include "tavin/sch/scheduler_pipe.h"
 
 namespace tavin::lyr::prs {
@@ -166,6 +170,50 @@ TEST_F(DataReceiverOutputPipeTest, GrabberNamesOfEveryLengthMatchOnlyWhenEqual) 
             EXPECT_FALSE(accepts(other)) << other;
         }
     }
+}
+
+// A publication made by hand, with any messages under any names.
+class Hand_made_output final : public sch::Scheduler_output {
+public:
+    explicit Hand_made_output(Messages messages) : messages_(std::move(messages)) {}
+    const Messages& get_messages() const override { return messages_; }
+
+private:
+    Messages messages_;
+};
+
+// A message of another kind, claiming any type id.
+class Other_message final : public cmp::Message {
+public:
+    explicit Other_message(const std::string& type_id) : type_id_(type_id) {}
+    const std::string& get_type_id() const override { return type_id_; }
+
+private:
+    const std::string type_id_;
+};
+
+TEST_F(DataReceiverOutputPipeTest, DeliversWhatIsPublishedUnderTheSinkNameAlone) {
+    auto receiver = make(described(Data_receiver_mode::live_only), consumer.callback());
+    ASSERT_TRUE(receiver->connect_to("out"));
+    const auto base_type = [](const std::string& source_id) -> std::shared_ptr<const cmp::Message> {
+        return cmp::msg::make_base_type_safe_message(std::make_shared<v1::BaseType>(message_from(source_id)));
+    };
+    const auto deliver = [&](Hand_made_output::Messages messages) {
+        receiver->deliver(std::make_shared<Hand_made_output>(std::move(messages)));
+    };
+
+    deliver({{"out", base_type("alone")}});
+    deliver({{"other", base_type("beside")}, {"out", base_type("among two")}});
+    EXPECT_THROW(deliver({{"ou", base_type("shorter name")}}), cmp::Message_not_found);
+    EXPECT_THROW(deliver({{"other", base_type("x")}, {"more", base_type("y")}}), cmp::Message_not_found);
+    EXPECT_THROW(deliver({{"out", nullptr}}), Invalid_pointer);
+    // Another kind of message is passed over; one that claims to be a
+    // base-type message and is not is refused.
+    deliver({{"out", std::make_shared<Other_message>("text")}});
+    EXPECT_THROW(deliver({{"out", std::make_shared<Other_message>(cmp::msg::Base_type_safe_message::type_id())}}),
+                 Bad_down_cast);
+
+    EXPECT_EQ(consumer.received(), (std::vector<std::string>{"alone", "among two"}));
 }
 
 TEST_F(DataReceiverOutputPipeTest, GateFollowsThePlaybackStatusByMode) {

@@ -28,7 +28,7 @@ namespace tavin::util {
 
 class Period_timer {
 public:
-    using Signal = boost::signals2::signal<void(const boost::posix_time::ptime&), detail::Catching_combiner<void>>;
+    using Signal = boost::signals2::signal<void(const boost::posix_time::ptime&), tavin::detail::Catching_combiner<void>>;
 
     // Runs on the process thread pool. Throws Invalid_pointer for an empty
     // clock, Bad_cast_to for a period that gives no valid tick count.

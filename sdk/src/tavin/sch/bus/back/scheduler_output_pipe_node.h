@@ -15,6 +15,7 @@
 #include "tavin/sch/bus/back/message.h"
 #include "tavin/sch/scheduler_pipe.h"
 #include "tavin/util/bus/receiver_node_handle.h"
+#include "tavin/util/recycling_allocator.h"
 
 namespace tavin::sch::bus::back {
 
@@ -31,7 +32,9 @@ public:
             [state](const Message& message) {
                 // No value is made for a pipe nobody consumes.
                 if (state->signal.empty()) return;
-                state->signal(std::make_shared<const base::Simple_scheduler_output>(state->name, message.message));
+                // Its block comes from the last one freed on this thread.
+                state->signal(std::allocate_shared<const base::Simple_scheduler_output>(
+                    util::Recycling_allocator<base::Simple_scheduler_output>(), state->name, message.message));
             },
             0);
     }

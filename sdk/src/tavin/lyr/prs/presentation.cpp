@@ -20,6 +20,15 @@ namespace {
 
 const std::string class_name = "tavin::lyr::prs::Presentation";
 
+// ThreadSanitizer does not see the fence that orders a refill after the
+// last other owner's release of the Data: it would report a race that is
+// none, so its builds make a new Data for every message.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool refill_data = false;
+#else
+constexpr bool refill_data = true;
+#endif
+
 void write_log(log::Severity severity, const char* pattern, const std::string& a, const std::string& b) {
     log::Entry(severity).write(format(Text::format(pattern), a, b));
 }
@@ -239,7 +248,7 @@ void Presentation::push(const Data_receiver::Data_ptr& message) {
     // with the release of its last other owner); a new one when the
     // transformer kept it, so a kept Data never changes. A transformer keeps
     // a Data by a shared reference, never by a weak one alone.
-    if (data_.use_count() == 1) {
+    if (refill_data && data_.use_count() == 1) {
         std::atomic_thread_fence(std::memory_order_acquire);
         writable_data_->set_message(message);
     } else {

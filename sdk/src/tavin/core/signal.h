@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "tavin/core/catching_combiner.h"
-#include "tavin/core/detail/published.h"
+#include "tavin/core/published.h"
 
 namespace tavin {
 
@@ -221,7 +221,7 @@ private:
     };
 
     using List = std::vector<std::shared_ptr<Body>>;
-    using Published_list = detail::Published<List>;
+    using Published_list = Published<List>;
 
     struct State : std::enable_shared_from_this<State> {
         // The list for one emission; empty when there is no slot.
@@ -306,6 +306,15 @@ private:
     static void call(Body& body, Args... args) {
         const auto& tracked = body.tracked;
         if (tracked.empty()) {
+            body.function(args...);
+            return;
+        }
+        if (tracked.size() == 1) {  // a pipe's downstream model
+            const auto object = tracked.front().lock();
+            if (!object) {
+                body.disconnect();
+                return;
+            }
             body.function(args...);
             return;
         }

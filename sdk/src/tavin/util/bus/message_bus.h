@@ -42,7 +42,7 @@
 #include <utility>
 #include <vector>
 
-#include "tavin/core/detail/published.h"
+#include "tavin/core/published.h"
 #include "tavin/core/signal.h"
 #include "tavin/util/bus/delivery.h"
 #include "tavin/util/bus/invalid_receiver_node_id.h"
@@ -234,7 +234,7 @@ private:
         // The list of a type without receivers of its own.
         Targets all_types;
     };
-    using Published_table = tavin::detail::Published<Delivery_table>;
+    using Published_table = tavin::Published<Delivery_table>;
 
     static bool contains(const std::vector<Node_id>& ids, Node_id id) {
         return std::find(ids.begin(), ids.end(), id) != ids.end();

@@ -1,5 +1,5 @@
 #pragma once
-// tavin::detail::Published: an immutable value that writers replace and
+// tavin::Published: an immutable value that writers replace and
 // readers on the message paths take without a lock: taking it is one atomic
 // add, giving it back one atomic subtract, and a reader never waits for a
 // writer nor a writer for a reader. A replaced value lives until the last
@@ -15,8 +15,6 @@
 // Readers are thread-safe. Writers must be serialised by the owner, which
 // may read `current()` while it holds its writers' lock. A reader's Hold
 // touches only the block, so it may outlive the Published it came from.
-//
-// Internal to core; do not include directly.
 
 #include <atomic>
 #include <cstdint>
@@ -24,7 +22,7 @@
 #include <new>
 #include <utility>
 
-namespace tavin::detail {
+namespace tavin {
 
 template <typename T>
 class Published {
@@ -145,4 +143,4 @@ private:
     mutable std::atomic<std::uint64_t> word_{0};
 };
 
-} // namespace tavin::detail
+} // namespace tavin

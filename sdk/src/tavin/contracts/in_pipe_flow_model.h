@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "tavin/contracts/pipe_flow_model.h"
+#include "tavin/core/published.h"
 
 namespace tavin::contracts {
 
@@ -28,11 +29,7 @@ public:
     // Calls the receive function in the caller's thread; without one it
     // throws std::bad_function_call.
     void forward(const Message& message) override {
-        std::shared_ptr<const Receive_function> receive;
-        {
-            std::lock_guard lock(receive_mutex_);
-            receive = receive_;
-        }
+        const auto receive = receive_.take();
         if (!receive) throw std::bad_function_call();
         (*receive)(message);
     }
@@ -43,17 +40,17 @@ public:
     // kept). May be called while messages arrive: a delivery uses either the
     // old or the new function.
     bool set_receiver(Slot slot) override {
-        auto receive = std::make_shared<const Receive_function>(std::move(slot.function()));
-        std::lock_guard lock(receive_mutex_);
-        receive_ = std::move(receive);
+        typename Published<Receive_function>::Retired old;  // released after the lock
+        std::lock_guard lock(set_mutex_);
+        old = receive_.publish(std::move(slot.function()));
         return true;
     }
 
     std::int32_t direction() const override { return in_direction; }
 
 private:
-    std::mutex receive_mutex_;  // guards receive_ (the pointer, not the call)
-    std::shared_ptr<const Receive_function> receive_;
+    std::mutex set_mutex_;  // serialises the replacements of receive_
+    Published<Receive_function> receive_;
 };
 
 } // namespace tavin::contracts

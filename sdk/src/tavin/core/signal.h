@@ -15,11 +15,13 @@
 //
 // Emission works on an immutable snapshot of the slot list: connecting and
 // disconnecting copy the list, one change at a time, and publish the copy;
-// emitting only copies one shared pointer under a spin lock (and takes no
-// lock at all while the signal has no slot). So emissions run concurrently
-// with each other and with (dis)connections, a slot may connect to or emit
-// on the signal that calls it, and a slot disconnected during an emission
-// may still be called once by an emission that took its snapshot before.
+// emitting takes the published list with one atomic add and gives it back
+// with one atomic subtract, without a lock (and without either while the
+// signal has no slot). So emissions run concurrently with each other and
+// with (dis)connections, a slot may connect to or emit on the signal that
+// calls it, a slot may destroy it, and a slot disconnected during an
+// emission may still be called once by an emission that took its snapshot
+// before.
 //
 // Thread-safe. Slots run in the emitting thread.
 
@@ -35,7 +37,7 @@
 #include <vector>
 
 #include "tavin/core/catching_combiner.h"
-#include "tavin/core/detail/spin_lock.h"
+#include "tavin/core/published.h"
 
 namespace tavin {
 
@@ -193,7 +195,7 @@ public:
     bool empty() const { return num_slots() == 0; }
 
     void disconnect_all_slots() {
-        auto snapshot = state_->snapshot();
+        const auto snapshot = state_->snapshot();
         if (!snapshot) return;
         for (const auto& body : *snapshot) body->disconnect();
     }
@@ -219,70 +221,49 @@ private:
     };
 
     using List = std::vector<std::shared_ptr<Body>>;
+    using Published_list = Published<List>;
 
     struct State : std::enable_shared_from_this<State> {
-        // The list for one emission; null when there is no slot.
-        std::shared_ptr<const List> snapshot() const {
-            if (!has_slots.load(std::memory_order_acquire)) return nullptr;
-            std::lock_guard lock(slots_lock);
-            return slots;
-        }
+        // The list for one emission; empty when there is no slot.
+        typename Published_list::Hold snapshot() const noexcept { return slots.take(); }
 
         Connection insert(long long group, Slot_type slot) {
             auto body = std::make_shared<Body>(group, std::move(slot), this->weak_from_this());
-            std::shared_ptr<const List> old;
+            typename Published_list::Retired old;
             {
                 std::lock_guard change(change_mutex);
-                auto list = slots ? std::make_shared<List>(*slots) : std::make_shared<List>();
-                const auto position = std::upper_bound(list->begin(), list->end(), group,
+                const List* current = slots.current();
+                List list = current ? *current : List();
+                const auto position = std::upper_bound(list.begin(), list.end(), group,
                                                        [](long long g, const auto& b) { return g < b->group; });
-                list->insert(position, body);
-                old = publish(std::move(list));
+                list.insert(position, body);
+                old = slots.publish(std::move(list));
             }
             return Connection(std::static_pointer_cast<detail::Slot_state>(body));
         }
 
         void erase(const Body* body) noexcept {
-            std::shared_ptr<const List> old;
+            typename Published_list::Retired old;
             try {
                 std::lock_guard change(change_mutex);
-                if (!slots) return;
-                auto list = std::make_shared<List>();
-                list->reserve(slots->size());
-                for (const auto& b : *slots)
-                    if (b.get() != body) list->push_back(b);
-                old = publish(list->empty() ? nullptr : std::shared_ptr<const List>(std::move(list)));
+                const List* current = slots.current();
+                if (!current) return;
+                List list;
+                list.reserve(current->size());
+                for (const auto& b : *current)
+                    if (b.get() != body) list.push_back(b);
+                old = list.empty() ? slots.withdraw() : slots.publish(std::move(list));
             } catch (...) {
                 // Out of memory: the slot stays in the list but is no longer
                 // called, since its connected flag is already false.
             }
             // `old` (and maybe the last reference to the slot's callable) is
-            // released here, outside both locks.
-        }
-
-        // Puts `list` in place of the current list and returns that one, so
-        // the caller releases it after its own lock. The caller holds
-        // change_mutex.
-        std::shared_ptr<const List> publish(std::shared_ptr<const List> list) noexcept {
-            const bool any = list != nullptr;
-            {
-                std::lock_guard lock(slots_lock);
-                slots.swap(list);
-                has_slots.store(any, std::memory_order_release);
-            }
-            return list;
+            // released here, outside the lock.
         }
 
         // Serialises the changes of the list; held while a new list is built.
         std::mutex change_mutex;
-        // Guards `slots` against a change while an emission copies it; held
-        // for a pointer copy or swap only. A holder of change_mutex may read
-        // `slots` without it, since no one else writes it then.
-        mutable detail::Spin_lock slots_lock;
-        std::shared_ptr<const List> slots;
-        // Whether `slots` is not null, read without a lock: an emission on a
-        // signal without slots takes no lock.
-        std::atomic<bool> has_slots{false};
+        Published_list slots;
     };
 
     // Walks a snapshot for the combiner: skips the excluded slot and slots
@@ -325,6 +306,15 @@ private:
     static void call(Body& body, Args... args) {
         const auto& tracked = body.tracked;
         if (tracked.empty()) {
+            body.function(args...);
+            return;
+        }
+        if (tracked.size() == 1) {  // a pipe's downstream model
+            const auto object = tracked.front().lock();
+            if (!object) {
+                body.disconnect();
+                return;
+            }
             body.function(args...);
             return;
         }

@@ -102,6 +102,42 @@ TEST(Signal, SlotMayDisconnectItselfAndConnectOthersDuringEmission) {
     EXPECT_EQ(late, 1);
 }
 
+TEST(Signal, SlotMayDestroyTheSignalThatCallsIt) {
+    auto signal = std::make_unique<Int_signal>();
+    int after = 0;
+    signal->connect([&signal](int) { signal.reset(); });
+    signal->connect([&after](int) { ++after; });
+    (*signal)(1);
+    EXPECT_EQ(signal, nullptr);
+    EXPECT_EQ(after, 0);
+}
+
+// An emission holds the list while more emissions than the taking count
+// wraps at (2^16) take and give it back, then the list is replaced: it must
+// live until the holding emission ends (ASan) and be freed then (LSan).
+TEST(Signal, ListOutlivesItsReplacementWhileAnEmissionHoldsIt) {
+    Int_signal signal;
+    bool nested = false;
+    int inner_calls = 0, after = 0;
+    Connection first;
+    first = signal.connect([&](int) {
+        if (nested) {
+            ++inner_calls;
+            return;
+        }
+        nested = true;
+        for (int i = 0; i < 70000; ++i) signal(0);
+        first.disconnect();
+    });
+    signal.connect([&after](int) { ++after; });
+    signal(1);
+    EXPECT_EQ(inner_calls, 70000);
+    EXPECT_EQ(after, 70001);
+    signal(1);
+    EXPECT_EQ(after, 70002);
+    EXPECT_EQ(signal.num_slots(), 1u);
+}
+
 TEST(Signal, DestroyingTheSignalEndsItsConnections) {
     Connection connection;
     {

@@ -23,9 +23,10 @@
 //                           `count_measured(path, measure)`;
 //   Message_scheduler       `schedule(message, signal, keys)` → accepted.
 //
-// Thread-safe. Registering takes the bus lock exclusively; sending takes it
-// shared only while it copies the receiver list, so receivers may register
-// nodes or send on the same bus from inside their slot. A receiver that
+// Thread-safe. Registering takes the bus lock exclusively; a send takes the
+// published receiver lists without it (a keyed send takes it shared to look
+// a node up), so receivers may register nodes or send on the same bus from
+// inside their slot. A receiver that
 // throws a std::exception does not keep the other receivers from their
 // delivery.
 
@@ -41,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavin/core/published.h"
 #include "tavin/core/signal.h"
 #include "tavin/util/bus/delivery.h"
 #include "tavin/util/bus/invalid_receiver_node_id.h"
@@ -111,44 +113,45 @@ public:
     }
 
     // Subscribes a node to each type of the list, in order. Throws
-    // Invalid_receiver_node_id for an unknown id (types handled before stay
-    // subscribed). A node subscribed to all types is left as it is.
+    // Invalid_receiver_node_id for an unknown id (when the list is not
+    // empty), before any change. A node subscribed to all types is left as
+    // it is.
     void add_receiver(Node_id id, const std::vector<Message_type>& types) {
+        typename Published_table::Retired old;  // released after the lock
         std::unique_lock lock(mutex_);
+        if (types.empty()) return;
+        check_node(id);
+        if (contains(all_types_, id)) return;
+        bool changed = false;
         for (const auto& type : types) {
-            check_node(id);
-            if (contains(all_types_, id)) continue;
             auto& ids = type_table_[type];
             if (contains(ids, id)) continue;
             ids.push_back(id);
-            rebuild_list(type, ids);
+            changed = true;
         }
+        if (changed) old = publish_table();
     }
 
     // Subscribes a node to every type (and removes it from the per-type sets).
     void add_receiver_for_all_types(Node_id id) {
+        typename Published_table::Retired old;  // released after the lock
         std::unique_lock lock(mutex_);
         check_node(id);
         for (auto& [type, ids] : type_table_) ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
         if (!contains(all_types_, id)) all_types_.push_back(id);
-        all_types_list_ = make_list(all_types_, {});
-        for (auto& [type, ids] : type_table_) rebuild_list(type, ids);
+        old = publish_table();
     }
 
     // Delivers to every all-types receiver, then to every receiver of the
     // message's type. Returns the number of deliveries the scheduler
     // accepted. `sender` keys the deliveries for the executor scheduler.
     std::uint32_t send(const Message& message, Node_id sender = no_sender) {
-        const Message_type type = Message_type_extractor{}(message);
-        std::shared_ptr<const Targets> targets;
-        {
-            std::shared_lock lock(mutex_);
-            const auto it = delivery_lists_.find(type);
-            targets = it != delivery_lists_.end() ? it->second : all_types_list_;
-        }
-        if (!targets) return 0;
+        const auto table = delivery_table_.take();
+        if (!table) return 0;
+        const auto it = table->by_type.find(Message_type_extractor{}(message));
+        const Targets& targets = it != table->by_type.end() ? it->second : table->all_types;
         std::uint32_t accepted = 0;
-        for (const auto& target : *targets)
+        for (const auto& target : targets)
             if (scheduler_.schedule(message, target.signal, Delivery_keys{sender, target.id, target.kind}))
                 ++accepted;
         return accepted;
@@ -224,6 +227,15 @@ private:
     };
     using Targets = std::vector<Target>;
 
+    // The ready-made receiver lists of a send: all-types receivers, then
+    // the type's own.
+    struct Delivery_table {
+        std::unordered_map<Message_type, Targets, detail::Message_type_hash> by_type;
+        // The list of a type without receivers of its own.
+        Targets all_types;
+    };
+    using Published_table = tavin::Published<Delivery_table>;
+
     static bool contains(const std::vector<Node_id>& ids, Node_id id) {
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     }
@@ -242,34 +254,39 @@ private:
     }
 
     // All-types receivers first, then the type's own receivers.
-    std::shared_ptr<const Targets> make_list(const std::vector<Node_id>& first,
-                                             const std::vector<Node_id>& second) const {
-        if (first.empty() && second.empty()) return nullptr;
-        auto list = std::make_shared<Targets>();
-        list->reserve(first.size() + second.size());
+    Targets make_list(const std::vector<Node_id>& first, const std::vector<Node_id>& second) const {
+        Targets list;
+        list.reserve(first.size() + second.size());
         for (const auto* ids : {&first, &second})
             for (const Node_id id : *ids) {
                 const Node& node = nodes_.at(id);
-                list->push_back(Target{id, node.signal, node.kind});
+                list.push_back(Target{id, node.signal, node.kind});
             }
         return list;
     }
 
-    void rebuild_list(const Message_type& type, const std::vector<Node_id>& ids) {
-        delivery_lists_[type] = make_list(all_types_, ids);
+    // Publishes the receiver lists of the tables as they now are; the caller
+    // holds mutex_ exclusively and releases the old lists after it.
+    typename Published_table::Retired publish_table() {
+        Delivery_table table;
+        table.all_types = make_list(all_types_, {});
+        for (const auto& [type, ids] : type_table_)
+            if (!ids.empty()) table.by_type.emplace(type, make_list(all_types_, ids));
+        if (table.all_types.empty() && table.by_type.empty()) return delivery_table_.withdraw();
+        return delivery_table_.publish(std::move(table));
     }
 
-    // Guards everything below. Deliveries never run under it.
+    // Guards everything below (delivery_table_ only against other writers).
+    // Deliveries never run under it.
     mutable std::shared_mutex mutex_;
     Node_id_provider node_id_provider_;
     Statistics_computer statistics_computer_;
     std::unordered_map<Node_id, Node> nodes_;
     std::unordered_map<Message_type, std::vector<Node_id>, detail::Message_type_hash> type_table_;
     std::vector<Node_id> all_types_;
-    // Ready-made receiver lists (all-types receivers, then the type's), so a
-    // send copies one shared pointer under the lock.
-    std::unordered_map<Message_type, std::shared_ptr<const Targets>, detail::Message_type_hash> delivery_lists_;
-    std::shared_ptr<const Targets> all_types_list_;
+    // Rebuilt from the tables above at each subscription; a send takes it
+    // without the lock.
+    Published_table delivery_table_;
     // Last, so it is destroyed first: an executor scheduler joins its workers
     // before the tables they might read, and the node signals its tasks
     // call, go away.

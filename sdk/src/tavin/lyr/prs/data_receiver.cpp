@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <cstring>
-#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -12,6 +9,7 @@
 #include "tavin/log/entry.h"
 #include "tavin/lyr/source.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
+#include "tavin/util/same_text.h"
 
 namespace tavin::lyr::prs {
 namespace {
@@ -31,36 +29,11 @@ std::string requested_grabber(const Resource_entry& requested, Data_receiver_mod
     return requested.playback ? requested.playback->grabber : std::string();
 }
 
-template <typename Word>
-inline Word load_word(const char* at) noexcept {
-    Word word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-// Equal texts. Names are short: a few word loads (the first and the last
-// word of the text, overlapping for sizes between words) settle them without
-// a call to memcmp, which the filter would make for every message.
-inline bool same_text(std::string_view a, std::string_view b) noexcept {
-    const std::size_t size = a.size();
-    if (size != b.size()) return false;
-    const char* p = a.data();
-    const char* q = b.data();
-    if (size > 16) return std::memcmp(p, q, size) == 0;
-    if (size >= 8)
-        return load_word<std::uint64_t>(p) == load_word<std::uint64_t>(q) &&
-               load_word<std::uint64_t>(p + size - 8) == load_word<std::uint64_t>(q + size - 8);
-    if (size >= 4)
-        return load_word<std::uint32_t>(p) == load_word<std::uint32_t>(q) &&
-               load_word<std::uint32_t>(p + size - 4) == load_word<std::uint32_t>(q + size - 4);
-    return size == 0 || (p[0] == q[0] && p[size / 2] == q[size / 2] && p[size - 1] == q[size - 1]);
-}
-
 bool carries_stream(const cmp::msg::Base_type& message, const std::vector<std::string>& streams) {
     for (const auto& data : message.data())
         for (const auto& index : data.streamindices())
             for (const auto& stream : streams)
-                if (same_text(index, stream)) return true;
+                if (util::same_text(index, stream)) return true;
     return false;
 }
 
@@ -101,7 +74,7 @@ bool Data_receiver::accepts(const Data_ptr& message) const {
 
 bool Data_receiver::accepts(const cmp::msg::Base_type& message) const {
     if (description_.source.expired()) return true;
-    if (!requested_grabber_.empty() && message.has_sourceid() && !same_text(message.sourceid(), requested_grabber_))
+    if (!requested_grabber_.empty() && message.has_sourceid() && !util::same_text(message.sourceid(), requested_grabber_))
         return false;
     return requested_streams_.empty() || carries_stream(message, requested_streams_);
 }
@@ -122,8 +95,7 @@ bool Data_receiver::offer(const Data_ptr& message) {
     return offer_accepted(message);
 }
 
-bool Data_receiver::offer_accepted(const Data_ptr& message) {
-    if (is_stopping() || callback_(message)) return true;
+bool Data_receiver::refused() {
     delivery_state_->stopping.store(true);
     log::Entry(log::Severity::Debug).write(format(stopped_text(), description_.owner_name, sink_name_));
     return false;

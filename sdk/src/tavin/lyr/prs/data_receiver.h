@@ -150,10 +150,18 @@ protected:
     // the stop was logged. Throws std::bad_function_call for an empty
     // callback.
     bool offer(const Data_ptr& message);
-    // The same for a message the caller has already filtered.
-    bool offer_accepted(const Data_ptr& message);
+    // The same for a message the caller has already filtered. Inline: it
+    // runs for every message.
+    bool offer_accepted(const Data_ptr& message) {
+        if (is_stopping() || callback_(message)) return true;
+        return refused();
+    }
 
 private:
+    // The callback refused a message: stops the receiver for good and logs
+    // it; false.
+    bool refused();
+
     const Settings settings_;
     const Data_receiver_description description_;
     const std::shared_ptr<Message_bus> bus_;

@@ -13,6 +13,7 @@
 #include "tavin/pb/container/v1/BaseType.pb.h"
 #include "tavin/sch/scheduler_output.h"
 #include "tavin/sch/scheduler_pipe.h"
+#include "tavin/util/same_text.h"
 
 namespace tavin::lyr::prs {
 namespace {
@@ -135,8 +136,9 @@ void Data_receiver_output_pipe::deliver_counted(const std::shared_ptr<const sch:
     const auto& messages = output->get_messages();
     // An output pipe publishes one message: its name settles the look-up
     // without hashing.
-    const auto found = messages.size() == 1 ? (messages.begin()->first == sink_name() ? messages.begin() : messages.end())
-                                            : messages.find(sink_name());
+    const auto found = messages.size() != 1 ? messages.find(sink_name())
+                       : util::same_text(messages.begin()->first, sink_name()) ? messages.begin()
+                                                                               : messages.end();
     if (found == messages.end()) throw cmp::Message_not_found(sink_name());
     const cmp::Message* message = check_pointer(found->second).get();
     // Base-type messages only; the exact class, which is what pipes carry,

@@ -144,22 +144,6 @@ Connect_result Presentation::create_data_receiver(Playback_status side, Data_rec
     return Connect_result::not_connected;
 }
 
-bool Presentation::on_data(const Data_receiver::Data_ptr& message) {
-    // The usual case, without the state mutex: a later state change (a stop)
-    // lets this message through, as it would under the mutex taken just
-    // before the change.
-    if (state_.load(std::memory_order_acquire) == Presentation_state::transformer_ready) {
-        const Transformer_turn turn(transformer_busy_);
-        if (!turn) {
-            skipped_.fetch_add(1, std::memory_order_relaxed);
-            return true;
-        }
-        push(message);
-        return true;
-    }
-    return on_data_locked(message);
-}
-
 bool Presentation::on_data_locked(const Data_receiver::Data_ptr& message) {
     std::unique_lock state_lock(state_mutex_);
     const auto state = state_.load(std::memory_order_relaxed);

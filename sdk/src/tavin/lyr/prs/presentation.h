@@ -205,4 +205,21 @@ private:
     tsf::Data* writable_data_ = nullptr;
 };
 
+// Inline: the receivers' callbacks run it for every message.
+inline bool Presentation::on_data(const Data_receiver::Data_ptr& message) {
+    // The usual case, without the state mutex: a later state change (a stop)
+    // lets this message through, as it would under the mutex taken just
+    // before the change.
+    if (state_.load(std::memory_order_acquire) == Presentation_state::transformer_ready) {
+        const Transformer_turn turn(transformer_busy_);
+        if (!turn) {
+            skipped_.fetch_add(1, std::memory_order_relaxed);
+            return true;
+        }
+        push(message);
+        return true;
+    }
+    return on_data_locked(message);
+}
+
 } // namespace tavin::lyr::prs

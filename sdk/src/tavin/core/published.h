@@ -58,9 +58,13 @@ public:
     // Readers may still hold the last value: the last of them deletes it.
     ~Published() { delete retire(word_.exchange(0, std::memory_order_acq_rel)); }
 
+    // Whether no value is published, without taking it: a glance that a
+    // replacement may overtake at once. Thread-safe.
+    bool empty() const noexcept { return (word_.load(std::memory_order_relaxed) & address_mask) == 0; }
+
     // The published value, held until the Hold is destroyed. Thread-safe.
     Hold take() const noexcept {
-        if ((word_.load(std::memory_order_relaxed) & address_mask) == 0) return Hold();
+        if (empty()) return Hold();
         // A take that finds the value just withdrawn leaves a count on the
         // empty word, which the next replacement ignores.
         return Hold(block_of(word_.fetch_add(one_take, std::memory_order_acquire)));

@@ -192,7 +192,9 @@ public:
         const auto snapshot = state_->snapshot();
         return snapshot ? snapshot->size() : 0;
     }
-    bool empty() const { return num_slots() == 0; }
+    // Without taking the list (an empty list is never published): cheap
+    // enough to ask before making an emission's argument.
+    bool empty() const noexcept { return state_->slots.empty(); }
 
     void disconnect_all_slots() {
         const auto snapshot = state_->snapshot();

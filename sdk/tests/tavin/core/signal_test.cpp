@@ -80,6 +80,7 @@ TEST(Signal, ScopedConnectionDisconnectsOnDestructionAndAssignment) {
         signal(1);
         scoped = signal.connect([&second](int) { ++second; });
         signal(2);
+        EXPECT_FALSE(signal.empty());
     }
     signal(3);
     EXPECT_EQ(first, 1);

@@ -102,13 +102,19 @@ TEST_F(DataReceiverNetworkWriterTest, AtTwoHundredHertzAtMostFiftyASecondAreDeli
     const auto skipped_before = receiver->skipped();
     const auto start = Clock::now();
     ASSERT_TRUE(peer.send(200, 200, false));
+    // Every frame is delivered, skipped, or one of the three the queue
+    // holds, once the receiver has read them all: on a loaded machine some
+    // are still on their way when the peer has sent the last.
+    const auto accounted = [&] {
+        return (receiver->provided() - provided_before) + (receiver->skipped() - skipped_before);
+    };
+    EXPECT_TRUE(test::eventually([&] { return accounted() >= 200 - 3; }));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     receiver->stop();
     const auto delivered = numbered(consumer.received()).size();
     // One per 20 ms tick, plus the three still queued when the writer ended.
     EXPECT_LE(delivered, static_cast<std::size_t>(50 * seconds) + 4);
     EXPECT_GT(delivered, 0u);
-    EXPECT_GE(receiver->skipped() - skipped_before, 200 - (receiver->provided() - provided_before) - 3);
     EXPECT_TRUE(test::release_and_wait(receiver));
 }
 

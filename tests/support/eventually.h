@@ -37,4 +37,15 @@ bool release_and_wait(std::shared_ptr<T>& object) {
     return eventually([&] { return watched.expired(); });
 }
 
+// Waits until at most `owners` references to `shared` are left (five
+// seconds at most). For the thread pool at the end of a test: an object
+// that a pool thread lets go of is destroyed on that thread and drops its
+// own pool reference last, after a weak reference to it has expired; were
+// that the pool's last owner, the pool would go on one of its own threads
+// while the process exits. Whether it came to that.
+template <typename T>
+bool owners_at_most(const std::shared_ptr<T>& shared, long owners) {
+    return eventually([&] { return shared.use_count() <= owners; });
+}
+
 } // namespace tavin::test

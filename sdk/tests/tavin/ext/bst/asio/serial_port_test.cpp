@@ -55,11 +55,13 @@ protected:
     }
     void TearDown() override {
         for (const auto& port : ports_) EXPECT_TRUE(test::eventually([&] { return port.expired(); }));
+        EXPECT_TRUE(test::owners_at_most(pool, pool_owners_));
     }
 
     std::shared_ptr<Io_service_context> pool = Io_service_context::instance();
 
 private:
+    const long pool_owners_ = pool.use_count();
     std::vector<std::weak_ptr<Port>> ports_;
 };
 

@@ -67,18 +67,21 @@ std::vector<std::string> serial_texts(const test::Log_capture& capture) {
     return texts;
 }
 
-// Destroys the server and waits until no read completion holds its port;
-// the caller holds the pool, so that it does not go on one of its own
-// threads while the process exits.
-void destroy_and_release(Server_layer& server) {
+// Destroys the server and waits until no read completion holds its port
+// and the pool is left to the caller's `owners` references, so that it
+// does not go on one of its own threads while the process exits.
+void destroy_and_release(Server_layer& server, const std::shared_ptr<ext::bst::asio::Io_service_context>& pool,
+                         long owners) {
     const std::weak_ptr<sys::pimpl::Serial_service::Port> port =
         server.layer()->server_nodes().serial_service->port();
     server.destroy();
     EXPECT_TRUE(test::eventually([&] { return port.expired(); }));
+    EXPECT_TRUE(test::owners_at_most(pool, owners));
 }
 
 TEST(SerialRoad, PingsAreAnsweredInOrderOnTheLine) {
     const auto pool = ext::bst::asio::Io_service_context::instance();
+    const long pool_owners = pool.use_count();
     test::Temp_dir dir;
     const std::string link = (dir / "ttyServer").string();
     auto peer = start_serial_peer(link, 3, {"ping:1", "pings:2,3"});
@@ -88,11 +91,12 @@ TEST(SerialRoad, PingsAreAnsweredInOrderOnTheLine) {
     EXPECT_EQ(runnables.back()->type(), run::Runnable::non_blocking);
     expect_answered(lines_of(*peer), {1, 2, 3});
     EXPECT_EQ(peer->wait(), 0);
-    destroy_and_release(server);
+    destroy_and_release(server, pool, pool_owners);
 }
 
 TEST(SerialRoad, LinkAnswersAgainAfterItIsTornDownAndRecreated) {
     const auto pool = ext::bst::asio::Io_service_context::instance();
+    const long pool_owners = pool.use_count();
     test::Temp_dir dir;
     const std::string link = (dir / "ttyServer").string();
     auto first = start_serial_peer(link, 1, {"ping:1"});
@@ -103,7 +107,7 @@ TEST(SerialRoad, LinkAnswersAgainAfterItIsTornDownAndRecreated) {
 
     auto second = start_serial_peer(link, 1, {"ping:2"});
     expect_answered(lines_of(*second), {2});
-    destroy_and_release(server);
+    destroy_and_release(server, pool, pool_owners);
 }
 
 TEST(SerialRoad, WithoutTheOptionNoPortIsOpenedAndNothingLogged) {

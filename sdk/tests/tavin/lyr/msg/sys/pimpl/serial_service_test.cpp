@@ -89,6 +89,7 @@ protected:
         runnable.reset();
         service.reset();
         EXPECT_TRUE(test::eventually([&] { return port.expired(); }));
+        EXPECT_TRUE(test::owners_at_most(pool, pool_owners));
     }
     // Reads answer frames until `count` came or nothing more comes.
     std::vector<std::pair<int, std::string>> answers(std::size_t count) {
@@ -99,6 +100,7 @@ protected:
     }
 
     std::shared_ptr<ext::bst::asio::Io_service_context> pool = ext::bst::asio::Io_service_context::instance();
+    const long pool_owners = pool.use_count();
     test::Log_capture capture;
     test::Pty_pair line;
     Framing framing;

@@ -42,11 +42,15 @@ template <typename Value>
 using Fnv1a_text_map = std::unordered_map<std::string, Value, Fnv1a_hash, std::equal_to<>>;
 
 // An empty Fnv1a_text_map with at least 8 buckets and a maximum load
-// factor of 1.0: the bucket policy of every name lookup of an engine.
+// factor of 1.0: the bucket policy of every name lookup of an engine and of
+// the published outputs. The load factor is set before the buckets are
+// made: setting it afterwards resets the map's growth threshold, and the
+// first insertion would grow the map again.
 template <typename Value>
 Fnv1a_text_map<Value> make_fnv1a_text_map() {
-    Fnv1a_text_map<Value> map(8);
+    Fnv1a_text_map<Value> map;
     map.max_load_factor(1.0f);
+    map.rehash(8);
     return map;
 }
 

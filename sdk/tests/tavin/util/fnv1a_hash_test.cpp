@@ -40,10 +40,12 @@ TEST(Fnv1aHash, HashesHighBytesAsUnsigned) {
 
 TEST(Fnv1aHash, TextMapFindsByView) {
     auto map = tavin::util::make_fnv1a_text_map<int>();
-    EXPECT_GE(map.bucket_count(), 8u);
+    const auto buckets = map.bucket_count();
+    EXPECT_GE(buckets, 8u);
     EXPECT_FLOAT_EQ(map.max_load_factor(), 1.0f);
     map.emplace("in", 1);
     map.emplace("out", 2);
+    EXPECT_EQ(map.bucket_count(), buckets);  // no growth below the load factor
     EXPECT_EQ(map.find(std::string_view("out"))->second, 2);
     EXPECT_EQ(map.find(std::string_view("missing")), map.end());
 }

@@ -43,15 +43,12 @@ using Fnv1a_text_map = std::unordered_map<std::string, Value, Fnv1a_hash, std::e
 
 // An empty Fnv1a_text_map with at least 8 buckets and a maximum load
 // factor of 1.0: the bucket policy of every name lookup of an engine and of
-// the published outputs. The load factor is set before the buckets are
-// made: setting it afterwards resets the map's growth threshold, and the
-// first insertion would grow the map again.
+// the published outputs. 1.0 is every unordered map's initial maximum load
+// factor; setting it again would reset the map's growth threshold, and the
+// first insertion would grow the map.
 template <typename Value>
 Fnv1a_text_map<Value> make_fnv1a_text_map() {
-    Fnv1a_text_map<Value> map;
-    map.max_load_factor(1.0f);
-    map.rehash(8);
-    return map;
+    return Fnv1a_text_map<Value>(8);
 }
 
 } // namespace tavin::util

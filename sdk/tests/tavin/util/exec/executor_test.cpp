@@ -1,8 +1,10 @@
 #include "tavin/util/exec/executor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -58,6 +60,77 @@ TEST(Executor, RunsTasksOnItsWorkersAndKindOneTasksSeriallyInPushOrder) {
     EXPECT_EQ(max_in_flight.load(), 1);
     ASSERT_EQ(order.size(), std::size_t(count));
     for (int i = 0; i < count; ++i) EXPECT_EQ(order[i], i);
+}
+
+// Threads that are not workers push without the queue's lock; several of
+// them at once still keep each sender's order and one task at a time for a
+// kind-1 receiver.
+TEST(Executor, PushesFromSeveralOtherThreadsKeepEachSendersOrder) {
+    Smart_executor executor;
+    constexpr int senders = 4;
+    constexpr int per_sender = 500;
+    std::atomic<int> in_flight{0}, max_in_flight{0};
+    std::mutex order_mutex;
+    std::vector<std::vector<int>> order(senders);
+    Counter done;
+    std::vector<std::thread> threads;
+    std::atomic<bool> gave_up{false};
+    for (int s = 0; s < senders; ++s)
+        threads.emplace_back([&, s] {
+            const auto deadline = std::chrono::steady_clock::now() + 20s;
+            for (int i = 0; i < per_sender; ++i) {
+                const auto task = [&, s, i] {
+                    const int now = ++in_flight;
+                    int seen = max_in_flight.load();
+                    while (now > seen && !max_in_flight.compare_exchange_weak(seen, now)) {}
+                    {
+                        std::lock_guard lock(order_mutex);
+                        order[s].push_back(i);
+                    }
+                    --in_flight;
+                    done.add();
+                };
+                // Refused while the sender has 10 waiting: try again.
+                while (!executor.push(task, std::uint32_t(s), 42, 1)) {
+                    if (std::chrono::steady_clock::now() > deadline) {
+                        gave_up = true;
+                        return;
+                    }
+                    std::this_thread::yield();
+                }
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    ASSERT_FALSE(gave_up);
+    ASSERT_TRUE(done.wait_for(senders * per_sender));
+    EXPECT_EQ(max_in_flight.load(), 1);
+    for (int s = 0; s < senders; ++s) {
+        ASSERT_EQ(order[s].size(), std::size_t(per_sender)) << s;
+        for (int i = 0; i < per_sender; ++i) ASSERT_EQ(order[s][i], i) << "sender " << s;
+    }
+}
+
+// A push from another thread while every worker sleeps wakes one: the task
+// does not wait for a sleeper's periodic look (50 ms).
+TEST(Executor, TaskPushedWhileEveryWorkerSleepsStartsAtOnce) {
+    Smart_executor executor;
+    std::vector<double> waited_ms;
+    for (int round = 0; round < 15; ++round) {
+        std::this_thread::sleep_for(5ms);  // the idle workers stop spinning and sleep
+        Counter started;
+        const auto pushed_at = std::chrono::steady_clock::now();
+        std::atomic<std::int64_t> started_ns{0};
+        ASSERT_TRUE(executor.push(
+            [&] {
+                started_ns = (std::chrono::steady_clock::now() - pushed_at).count();
+                started.add();
+            },
+            1, 2, 0));
+        ASSERT_TRUE(started.wait_for(1));
+        waited_ms.push_back(double(started_ns.load()) / 1e6);
+    }
+    std::sort(waited_ms.begin(), waited_ms.end());
+    EXPECT_LT(waited_ms[waited_ms.size() / 2], 15.0);
 }
 
 TEST(Executor, KindZeroTasksOfOneReceiverRunTogether) {

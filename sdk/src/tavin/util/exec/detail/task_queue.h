@@ -26,10 +26,19 @@
 // strictly in push order the first task goes into the ready list, still
 // without a wake-up.
 //
+// Inbox: a thread that is not one of the workers (a source feeding the
+// engine) pushes without the lock, onto an inbox the lock's next holder
+// empties into the lists in push order before it looks at them, so a
+// source does not contend with the workers for the lock at every message.
+// Its node comes from a stack of spare nodes the lock's holders refill.
+// The first pushes of a key, and any push when no node is spare, take the
+// lock (emptying the inbox first, so order holds).
+//
 // Wake-ups: other pushes wake a sleeping worker only when the ready tasks
-// outnumber the workers already about to look for one. Up to two idle
-// workers spin briefly before they sleep; each sleeper waits on a
-// semaphore of its own.
+// outnumber the workers already about to look for one; a push onto the
+// inbox wakes one only when no worker spins (a spinner empties the inbox
+// once it stops). Up to two idle workers spin briefly before they sleep;
+// each sleeper waits on a semaphore of its own.
 //
 // Thread-safe. One mutex guards the lists; tasks run, and are built and
 // destroyed, outside it. The counts (waiting tasks per sender, active tasks
@@ -39,8 +48,8 @@
 // worker does not touch the lock the other workers and the senders share.
 // A receiver that has tasks waiting is marked; a task that ends on it takes
 // the mutex to let the next one in. Nodes come from a free list (and one
-// spare per worker, for its kept delivery), so a task in steady state costs
-// no allocation.
+// spare per worker, for its kept delivery, and the inbox's spare stack), so
+// a task in steady state costs no allocation.
 
 #include <atomic>
 #include <chrono>
@@ -118,10 +127,14 @@ public:
                 if (const auto pushed = keep_quickly(callable, first_key, second_key, kind, context)) return *pushed;
             }
         }
+        if (context.queue != this) {
+            if (const auto pushed = push_quickly(callable, first_key, second_key, kind)) return *pushed;
+        }
         Sleeper* wake = nullptr;
         {
             const auto lock = lock_quickly();
             if (!running_.load(std::memory_order_relaxed)) return false;
+            drain_inbox();  // earlier pushes first
             Sender& sender = senders_[first_key];
             if (!count_in(sender)) return false;
             Node* node = allocate();
@@ -130,26 +143,9 @@ public:
             node->task.second_key = second_key;
             node->task.kind = kind;
             node->sender = &sender;
-            Receiver& receiver = receivers_[second_key];
-            node->receiver = &receiver;
+            node->receiver = &receivers_[second_key];
             node->holds_receiver = false;
-            if (may_wait(kind)) {
-                if (!receiver.waiting.empty()) {
-                    receiver.waiting.push_back(node);
-                    return true;  // its receiver's end lets it in
-                }
-                // Marked before the count is read: a task ending without
-                // the lock either is counted out here, or sees the mark
-                // and comes for this one.
-                receiver.has_waiting.store(true, std::memory_order_seq_cst);
-                if (!Policy::may_take(kind, receiver.active.load(std::memory_order_seq_cst))) {
-                    receiver.waiting.push_back(node);
-                    return true;
-                }
-                receiver.has_waiting.store(false, std::memory_order_relaxed);
-                receiver.active.fetch_add(1, std::memory_order_seq_cst);
-                node->holds_receiver = true;
-            }
+            if (!let_in(node)) return true;  // its receiver's end lets it in
             if (context.queue != this) {
                 make_ready(node);
                 wake = claim_wake_up();
@@ -321,6 +317,7 @@ private:
     };
 
     static constexpr std::uint32_t max_spinners = 2;
+    static constexpr std::uint32_t spare_target = 32;
     // A worker runs the first ready delivery its own task pushed as soon as
     // that task returns, before anything in the ready list: the delivery
     // stays on the core that made it, without a hand-off to another worker.
@@ -363,16 +360,21 @@ private:
 
     std::optional<Task> take(std::unique_lock<std::mutex>& lock, Receiver*& receiver) {
         Sleeper self;
-        while (running_.load(std::memory_order_relaxed) && ready_.empty()) {
+        while (running_.load(std::memory_order_relaxed) && !has_ready()) {
             if (spinners_ < max_spinners) {
                 // A few idle workers spin, so a busy pipeline needs no
                 // wake-ups; the others sleep.
                 ++spinners_;
+                spinning_.fetch_add(1, std::memory_order_seq_cst);
                 lock.unlock();
                 spin();
                 lock = lock_quickly();
                 --spinners_;
-                if (!running_.load(std::memory_order_relaxed) || !ready_.empty()) break;
+                // Counted out before the inbox is read: a push without the
+                // lock either sees no spinner and makes sure a worker comes,
+                // or is in the inbox now.
+                spinning_.fetch_sub(1, std::memory_order_seq_cst);
+                if (!running_.load(std::memory_order_relaxed) || has_ready()) break;
                 // A kept task whose worker has not come back for it within
                 // the spin (its task runs on, or waits for it) runs here.
                 if (Node* kept = steal_kept()) return start_and_free(kept, receiver);
@@ -384,7 +386,7 @@ private:
             if (!woken && unlist(&self)) {
                 // A delivery kept by a worker whose task is still running
                 // (and may wait for it) runs here instead.
-                if (!running_.load(std::memory_order_relaxed) || !ready_.empty()) continue;
+                if (!running_.load(std::memory_order_relaxed) || has_ready()) continue;
                 if (Node* kept = steal_kept()) return start_and_free(kept, receiver);
                 continue;
             }
@@ -431,6 +433,116 @@ private:
             if (!Policy::accepts(queued)) return false;
         } while (!sender.queued.compare_exchange_weak(queued, queued + 1, std::memory_order_relaxed));
         return true;
+    }
+
+    // Lets a new task in as far as its receiver allows: true when it may be
+    // made ready now, false when it went to its receiver's waiting list.
+    // Under the lock.
+    bool let_in(Node* node) noexcept {
+        if (!may_wait(node->task.kind)) return true;
+        Receiver& receiver = *node->receiver;
+        if (!receiver.waiting.empty()) {
+            receiver.waiting.push_back(node);
+            return false;
+        }
+        // Marked before the count is read: a task ending without the lock
+        // either is counted out here, or sees the mark and comes for this
+        // one.
+        receiver.has_waiting.store(true, std::memory_order_seq_cst);
+        if (!Policy::may_take(node->task.kind, receiver.active.load(std::memory_order_seq_cst))) {
+            receiver.waiting.push_back(node);
+            return false;
+        }
+        receiver.has_waiting.store(false, std::memory_order_relaxed);
+        receiver.active.fetch_add(1, std::memory_order_seq_cst);
+        node->holds_receiver = true;
+        return true;
+    }
+
+    // A push from a thread that is not a worker, into the inbox without the
+    // lock. Nothing when the lock is needed (no spare node, or a key's
+    // record not made yet).
+    std::optional<bool> push_quickly(Task_function& callable, First_key first_key, Second_key second_key,
+                                     std::int32_t kind) {
+        Sender* sender = senders_.find(first_key);
+        Receiver* receiver = receivers_.find(second_key);
+        if (!sender || !receiver) return std::nullopt;
+        if (!running_.load(std::memory_order_acquire)) return false;
+        Node* node = take_spare();
+        if (!node) return std::nullopt;
+        if (!count_in(*sender)) {
+            give_spare(node);
+            return false;
+        }
+        node->task.function = std::move(callable);
+        node->task.first_key = first_key;
+        node->task.second_key = second_key;
+        node->task.kind = kind;
+        node->sender = sender;
+        node->receiver = receiver;
+        node->holds_receiver = false;
+        Node* head = inbox_.load(std::memory_order_relaxed);
+        do {
+            node->next = head;
+        } while (!inbox_.compare_exchange_weak(head, node, std::memory_order_seq_cst, std::memory_order_relaxed));
+        // A spinning worker drains the inbox once it stops spinning; without
+        // one, the push makes sure a worker comes, as a push under the lock
+        // does.
+        if (spinning_.load(std::memory_order_seq_cst) == 0) {
+            Sleeper* wake = nullptr;
+            {
+                const auto lock = lock_quickly();
+                drain_inbox();
+                wake = claim_wake_up();
+            }
+            if (wake) wake->woken.release();
+        }
+        return true;
+    }
+
+    // Turns the inbox into ready or waiting tasks, in push order. Under the
+    // lock.
+    void drain_inbox() noexcept {
+        if (!inbox_.load(std::memory_order_seq_cst)) return;
+        Node* pushed = inbox_.exchange(nullptr, std::memory_order_seq_cst);
+        Node* in_order = nullptr;  // the inbox is a stack: the latest first
+        while (pushed) {
+            Node* next = pushed->next;
+            pushed->next = in_order;
+            in_order = pushed;
+            pushed = next;
+        }
+        while (in_order) {
+            Node* node = std::exchange(in_order, in_order->next);
+            if (let_in(node)) make_ready(node);
+        }
+    }
+
+    // Whether a task is ready, the inbox drained first. Under the lock.
+    bool has_ready() noexcept {
+        drain_inbox();
+        return !ready_.empty();
+    }
+
+    // A node for a push without the lock; null when none is spare. Takers
+    // take turns, so a node cannot leave and come back between the read of
+    // the top and its removal.
+    Node* take_spare() noexcept {
+        std::lock_guard lock(spare_taker_);
+        Node* node = spare_.load(std::memory_order_acquire);
+        while (node && !spare_.compare_exchange_weak(node, node->next, std::memory_order_acquire,
+                                                      std::memory_order_acquire)) {
+        }
+        if (node) spare_count_.fetch_sub(1, std::memory_order_relaxed);
+        return node;
+    }
+
+    void give_spare(Node* node) noexcept {
+        Node* head = spare_.load(std::memory_order_relaxed);
+        do {
+            node->next = head;
+        } while (!spare_.compare_exchange_weak(head, node, std::memory_order_release, std::memory_order_relaxed));
+        spare_count_.fetch_add(1, std::memory_order_relaxed);
     }
 
     // A worker's first push of a kind that never waits, kept in the
@@ -505,7 +617,8 @@ private:
         const auto end = Clock::now() + std::chrono::microseconds(20);
         for (;;) {
             for (int i = 0; i < 64; ++i) {
-                if (ready_count_.load(std::memory_order_relaxed) != 0 || !running_.load(std::memory_order_relaxed))
+                if (ready_count_.load(std::memory_order_relaxed) != 0 ||
+                    inbox_.load(std::memory_order_relaxed) != nullptr || !running_.load(std::memory_order_relaxed))
                     return;
                 cpu_relax();
             }
@@ -528,22 +641,40 @@ private:
         return node;
     }
 
+    // Under the lock. Pushes without the lock take their nodes from the
+    // spare stack: it is refilled first.
     void free(Node* node) noexcept {
+        if (spare_count_.load(std::memory_order_relaxed) < spare_target) {
+            give_spare(node);
+            return;
+        }
         node->next = free_;
         free_ = node;
     }
 
-    // Idle workers spin on these two, read-only: they sit on a cache line of
-    // their own, so the lock and the lists, written at every push and task
-    // end, do not keep taking the line away from the spinners (nor they
-    // from the lock's holder). Written under the mutex.
+    // Each group on cache lines of its own: the lock and the lists, written
+    // at every push and task end, do not keep taking the lines away from the
+    // spinners and the pushes without the lock (nor they from the lock's
+    // holder).
+    // Read at every push, written only when the queue opens or closes; the
+    // records are found without the lock and made under it (their counts
+    // are atomic).
     alignas(cache_line) std::atomic<bool> running_{false};
-    std::atomic<std::size_t> ready_count_{0};
-    alignas(cache_line) mutable std::mutex mutex_;  // guards everything below
-    Node_list ready_;                               // in the order tasks became ready
-    // Records are made under the mutex; their counts are atomic.
     Key_table<First_key, Sender> senders_;
     Key_table<Second_key, Receiver> receivers_;
+    // What idle workers spin on: the ready tasks and the pushes of threads
+    // that are not workers (the latest first, until the lock's next holder
+    // lets them in).
+    alignas(cache_line) std::atomic<std::size_t> ready_count_{0};
+    std::atomic<Node*> inbox_{nullptr};
+    alignas(cache_line) std::atomic<std::uint32_t> spinning_{0};  // spinners_, for pushes without the lock
+    // Nodes for those pushes, given back by the lock's holders; made under
+    // the lock and kept in chunks_ like every node.
+    alignas(cache_line) std::atomic<Node*> spare_{nullptr};
+    std::atomic<std::uint32_t> spare_count_{0};
+    std::mutex spare_taker_;
+    alignas(cache_line) mutable std::mutex mutex_;  // guards everything below
+    Node_list ready_;                               // in the order tasks became ready
     Sleeper* sleepers_ = nullptr;  // the latest first: its cache is the warmest
     std::uint32_t spinners_ = 0;
     std::uint32_t waking_ = 0;  // sleepers released, not yet back under the lock

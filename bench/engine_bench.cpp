@@ -39,7 +39,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -93,6 +92,20 @@ protected:
 };
 
 
+// A message that knows its place in the run, so the consumer finds its send
+// time without a lookup: the consumer runs on the engine's threads, and a
+// table of every message would cost them cache misses the baseline's sink
+// does not have.
+class Indexed_message final : public tavin::cmp::msg::Base_type_safe_message {
+public:
+    Indexed_message(std::shared_ptr<tavin::cmp::msg::Base_type_safe> envelope, std::size_t index)
+        : Base_type_safe_message(std::move(envelope)), index_(index) {}
+    std::size_t index() const noexcept { return index_; }
+
+private:
+    std::size_t index_;
+};
+
 std::shared_ptr<tavin::cmp::msg::Base_type_safe> make_envelope(std::size_t payload) {
     auto base_type = std::make_shared<tavin::cmp::msg::Base_type>();
     base_type->set_sourceid("bench");
@@ -118,11 +131,8 @@ Result run_case(bool synchronous, bool statistics, int components, std::size_t p
 
     const auto envelope = make_envelope(payload);
     std::vector<tavin::cmp::Message_ptr> inputs;
-    std::unordered_map<const tavin::cmp::Message*, std::size_t> index_of;
-    for (int i = 0; i < messages; ++i) {
-        inputs.push_back(std::make_shared<tavin::cmp::msg::Base_type_safe_message>(envelope));
-        index_of.emplace(inputs.back().get(), static_cast<std::size_t>(i));
-    }
+    for (int i = 0; i < messages; ++i)
+        inputs.push_back(std::make_shared<Indexed_message>(envelope, static_cast<std::size_t>(i)));
     std::vector<Clock::time_point> sent(static_cast<std::size_t>(messages));
     std::vector<double> latency_us(static_cast<std::size_t>(messages), -1.0);
 
@@ -136,7 +146,8 @@ Result run_case(bool synchronous, bool statistics, int components, std::size_t p
     auto connection = graph.get_pipe(*graph.find_pipe("out"))
                           ->connect_receiver([&](const std::shared_ptr<const tavin::sch::Scheduler_output>& output) {
                               const auto now = Clock::now();
-                              const auto i = index_of.at(output->get_messages().begin()->second.get());
+                              const auto i =
+                                  static_cast<const Indexed_message&>(*output->get_messages().begin()->second).index();
                               latency_us[i] = std::chrono::duration<double, std::micro>(now - sent[i]).count();
                               received.fetch_add(1);
                               if (producer_sleeps.load()) {

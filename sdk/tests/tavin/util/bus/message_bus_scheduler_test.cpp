@@ -81,13 +81,16 @@ TYPED_TEST(MessageBusScheduler, DeliversToEveryReceiverOnThePromisedThread) {
     constexpr int sends = 20;
     for (int i = 0; i < sends; ++i) EXPECT_EQ(bus.send(std::make_shared<const int>(i), Node_id(i)), 3u);  // one sender each: no back-pressure
     const bool synchronous = std::is_same_v<TypeParam, Synchronous_message_scheduler>;
-    if (synchronous) EXPECT_EQ(deliveries.count(), 3 * sends);  // before send returned
+    if (synchronous) {
+        EXPECT_EQ(deliveries.count(), 3 * sends);  // before send returned
+    }
     ASSERT_TRUE(deliveries.wait_for(3 * sends));
     const auto threads = deliveries.threads();
-    if (synchronous)
+    if (synchronous) {
         EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
-    else
+    } else {
         EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+    }
 }
 
 // A receiver of the immediate kind runs in the sender's thread before the

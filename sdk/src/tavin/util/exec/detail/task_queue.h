@@ -138,13 +138,7 @@ public:
             Sender& sender = senders_[first_key];
             if (!count_in(sender)) return false;
             Node* node = allocate();
-            node->task.function = std::move(callable);
-            node->task.first_key = first_key;
-            node->task.second_key = second_key;
-            node->task.kind = kind;
-            node->sender = &sender;
-            node->receiver = &receivers_[second_key];
-            node->holds_receiver = false;
+            fill(node, callable, first_key, second_key, kind, &sender, &receivers_[second_key]);
             if (!let_in(node)) return true;  // its receiver's end lets it in
             if (context.queue != this) {
                 make_ready(node);
@@ -435,6 +429,18 @@ private:
         return true;
     }
 
+    // Gives a node its task; the task holds nothing of its receiver yet.
+    static void fill(Node* node, Task_function& callable, First_key first_key, Second_key second_key,
+                     std::int32_t kind, Sender* sender, Receiver* receiver) noexcept {
+        node->task.function = std::move(callable);
+        node->task.first_key = first_key;
+        node->task.second_key = second_key;
+        node->task.kind = kind;
+        node->sender = sender;
+        node->receiver = receiver;
+        node->holds_receiver = false;
+    }
+
     // Lets a new task in as far as its receiver allows: true when it may be
     // made ready now, false when it went to its receiver's waiting list.
     // Under the lock.
@@ -474,13 +480,7 @@ private:
             give_spare(node);
             return false;
         }
-        node->task.function = std::move(callable);
-        node->task.first_key = first_key;
-        node->task.second_key = second_key;
-        node->task.kind = kind;
-        node->sender = sender;
-        node->receiver = receiver;
-        node->holds_receiver = false;
+        fill(node, callable, first_key, second_key, kind, sender, receiver);
         Node* head = inbox_.load(std::memory_order_relaxed);
         do {
             node->next = head;
@@ -556,13 +556,7 @@ private:
         if (!node || !sender || !receiver) return std::nullopt;
         if (!running_.load(std::memory_order_acquire)) return false;
         if (!count_in(*sender)) return false;
-        node->task.function = std::move(callable);
-        node->task.first_key = first_key;
-        node->task.second_key = second_key;
-        node->task.kind = kind;
-        node->sender = sender;
-        node->receiver = receiver;
-        node->holds_receiver = false;
+        fill(node, callable, first_key, second_key, kind, sender, receiver);
         context.spare = nullptr;
         context.kept_one = true;
         context.kept.store(node, std::memory_order_release);

@@ -103,7 +103,9 @@ TEST(NumericalBinaryOperatorComponent, ReadsTheIndexedValueOfTheDeclaredList) {
         EXPECT_EQ(component.process("control_pipe", ints({}), "src"), c.sent);
         const auto sent = test::sent_messages(runner);
         ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
-        if (c.sent) EXPECT_NE(test::read_base_type(sent[0]).sensors(0).ShortDebugString().find(c.result), std::string::npos);
+        if (c.sent) {
+            EXPECT_NE(test::read_base_type(sent[0]).sensors(0).ShortDebugString().find(c.result), std::string::npos);
+        }
     }
     // Two unknown operands are two empty texts.
     for (const auto& [operation, want] : {std::pair{"ADD", "StrValue: \"\""}, std::pair{"EQUAL_TO", "IntValue: 1"}}) {

@@ -40,6 +40,13 @@ struct Engine_node_manager {
     Rpc_manager manager;
 };
 
+// The common values of the owner the tests give their manager.
+Common_values owner_values() {
+    Common_values values;
+    values.instance_id = "cam-1";
+    return values;
+}
+
 TEST(RpcManager, AnswersEveryCallInOrderWithItsOwnErrors) {
     Engine_node_manager fixture;
     pbc::MessageBase message;
@@ -104,7 +111,7 @@ TEST(RpcManager, EchoesCallIdsAndLeavesOtherMessagesAlone) {
 TEST(RpcManager, MethodExceptionBecomesAnErrorAndTheNextCallRuns) {
     Rpc_manager manager(Text::format("Owner '%s'"));
     Rpc_manager owner(Text("properties of the owner"));
-    add_common_properties(Common_values{"cam-1"}, owner);
+    add_common_properties(owner_values(), owner);
     manager.set_owner_properties(&owner.get_property_access());
     std::vector<int> phases;
     manager.set_phase_callback([&](const int& phase) { phases.push_back(phase); });
@@ -136,7 +143,7 @@ TEST(RpcManager, MethodExceptionBecomesAnErrorAndTheNextCallRuns) {
 TEST(RpcManager, CapabilitiesListOwnerPropertiesFirstAndHideTheCommonOnes) {
     Rpc_manager manager(Text("Owner"));
     Rpc_manager owner(Text("properties of the owner"));
-    add_common_properties(Common_values{"cam-1"}, owner);
+    add_common_properties(owner_values(), owner);
     owner.add_property("zoom", make_string_property(Text("Zoom"), Text("Zoom."), "2"));
     manager.set_owner_properties(&owner.get_property_access());
     manager.add_property("gain", make_string_property(Text("Gain"), Text("Gain."), "1"));

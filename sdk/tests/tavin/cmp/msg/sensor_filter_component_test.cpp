@@ -71,7 +71,9 @@ TEST(SensorFilterComponent, LogsTheFirstSelectionOfEachStart) {
     ASSERT_TRUE(runner.initialize() && runner.start());
     ASSERT_TRUE(runner.component().process("input", make_base_type_safe_message(with_sensors({})), "src"));
     for (int start = 0; start < 2; ++start) {
-        if (start) ASSERT_TRUE(runner.stop() && runner.start());
+        if (start) {
+            ASSERT_TRUE(runner.stop() && runner.start());
+        }
         for (int i = 0; i < 2; ++i)
             ASSERT_TRUE(runner.component().process("input", make_base_type_safe_message(with_sensors({"a"})), "src"));
     }

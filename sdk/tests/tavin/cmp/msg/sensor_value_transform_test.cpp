@@ -248,7 +248,9 @@ TEST(SensorValueTransform, SendsMessagesWithoutSensorsAndLogsAgainAfterARestart)
         doubles({1.0})(*values->add_sensors());
         EXPECT_TRUE(capture.records().empty());
         for (int start = 0; start < 2; ++start) {
-            if (start) ASSERT_TRUE(runner.stop() && runner.start());
+            if (start) {
+                ASSERT_TRUE(runner.stop() && runner.start());
+            }
             for (int i = 0; i < 2; ++i)
                 ASSERT_TRUE(runner.component().process(pipe, make_base_type_safe_message(values), "src"));
         }

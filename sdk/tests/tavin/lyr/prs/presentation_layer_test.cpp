@@ -373,8 +373,8 @@ TEST_F(RecordingLocationTest, WithoutAPipelineTheAnswerIsEmpty) {
     std::filesystem::create_directories(dir / "unreadable");
     std::ofstream(dir / "unreadable" / "pipeline.tvp") << "xx";  // too short to hold a pipeline
     std::ofstream(dir / "file") << "not a directory";
-    for (const std::string location : {dir.path().string(), (dir / "file").string(), (dir / "missing").string(),
-                                       std::string()}) {
+    for (const std::string& location : {dir.path().string(), (dir / "file").string(), (dir / "missing").string(),
+                                        std::string()}) {
         SCOPED_TRACE(location);
         const auto answer = set_location(location);
         ASSERT_NE(answer, nullptr);

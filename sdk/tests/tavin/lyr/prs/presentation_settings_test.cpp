@@ -86,7 +86,9 @@ TEST(PresentationSettings, UnreadableFilesLeaveTheDefaults) {
         const test::Log_capture log;
         const auto settings = read_settings_file(c.path);
         EXPECT_EQ(settings.has_value(), c.read);
-        if (settings) EXPECT_EQ(read_bool_setting(*settings, clock_class, "play-on-set-playback-time"), false);
+        if (settings) {
+            EXPECT_EQ(read_bool_setting(*settings, clock_class, "play-on-set-playback-time"), false);
+        }
         const auto texts = log.texts();
         if (c.error_logged) {
             ASSERT_EQ(texts.size(), 1u);

@@ -81,7 +81,9 @@ TEST(SafeTranscoder, DecodeRefusesWhatIsNotOneCompleteMessage) {
         const auto untouched = make_ping(0);
         auto holder = untouched;
         EXPECT_EQ(Control::decode(c.bytes.data(), c.bytes.size(), holder), c.decodes);
-        if (!c.decodes) EXPECT_EQ(holder, untouched);
+        if (!c.decodes) {
+            EXPECT_EQ(holder, untouched);
+        }
     }
     // The size is checked before a byte is read.
     Control_message_safe holder;

@@ -185,16 +185,6 @@ TEST(ServerRoad, BadInputAndLostPeersLeaveTheServerAnswering) {
     expect_fresh_ping_answered(server, 13);
 }
 
-std::vector<Peer_line> messages_until(test::Child_process& peer, std::size_t count) {
-    std::vector<Peer_line> messages;
-    while (messages.size() < count) {
-        const auto line = peer.read_line(15s);
-        if (!line) break;
-        messages.push_back(parse_peer_line(*line));
-    }
-    return messages;
-}
-
 std::vector<Peer_line> with_text(const std::vector<Peer_line>& messages, const std::string& prefix) {
     std::vector<Peer_line> found;
     for (const auto& message : messages)

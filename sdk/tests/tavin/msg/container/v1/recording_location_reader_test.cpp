@@ -86,7 +86,9 @@ TEST_F(RecordingLocationReader, ReadsRecordingsInOrderOfTheirLastStamps) {
         EXPECT_EQ(intervals, c.intervals);
         const bool found = reader.seek(at(c.seek));
         ASSERT_EQ(found, c.read.has_value());
-        if (found) EXPECT_EQ(stamps_of(read_to_end(reader)), *c.read);
+        if (found) {
+            EXPECT_EQ(stamps_of(read_to_end(reader)), *c.read);
+        }
     }
 }
 

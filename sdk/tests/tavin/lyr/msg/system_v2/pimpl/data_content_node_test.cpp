@@ -192,7 +192,9 @@ TEST_F(DataContentNodeTest, GetListsOnlyTypesWithFilesAndUserDataInside) {
         SCOPED_TRACE(c.name);
         const auto response = ask_get(c.types, paths);
         EXPECT_EQ(contents_of(response), c.expected);
-        if (c.expected.size() == 1 && c.expected[0].first == pbc::USER_DATA) EXPECT_EQ(data_of(response, 0), "inside");
+        if (c.expected.size() == 1 && c.expected[0].first == pbc::USER_DATA) {
+            EXPECT_EQ(data_of(response, 0), "inside");
+        }
     }
 }
 

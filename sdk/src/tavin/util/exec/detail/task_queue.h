@@ -37,8 +37,10 @@
 // Wake-ups: other pushes wake a sleeping worker only when the ready tasks
 // outnumber the workers already about to look for one; a push onto the
 // inbox wakes one only when no worker spins (a spinner empties the inbox
-// once it stops). Up to two idle workers spin briefly before they sleep;
-// each sleeper waits on a semaphore of its own.
+// once it stops). A worker that starts a task while no other looks for one
+// wakes a sleeper to stand by, so the wake-up is paid on a worker rather
+// than by the next push. Up to two idle workers spin briefly before they
+// sleep; each sleeper waits on a semaphore of its own.
 //
 // Thread-safe. One mutex guards the lists; tasks run, and are built and
 // destroyed, outside it. The counts (waiting tasks per sender, active tasks
@@ -235,7 +237,7 @@ public:
                 } else {
                     task = take(lock, receiver);
                 }
-                if (task) wake = claim_wake_up();
+                if (task) wake = claim_wake_up(true);
                 if (!task) {
                     // Closed: a task still kept stays unrun; its node goes with the queue.
                     context.kept.store(nullptr, std::memory_order_relaxed);
@@ -344,10 +346,14 @@ private:
     }
 
     // Picks a sleeper to wake when the ready tasks outnumber the workers
-    // about to look for one (the spinning ones and those being woken). The
-    // caller releases it after unlocking.
-    Sleeper* claim_wake_up() noexcept {
-        if (!sleepers_ || ready_count_.load(std::memory_order_relaxed) <= spinners_ + waking_) return nullptr;
+    // about to look for one (the spinning ones and those being woken), or,
+    // for a worker starting a task, when none looks. The caller releases it
+    // after unlocking.
+    Sleeper* claim_wake_up(bool keep_one_looking = false) noexcept {
+        if (!sleepers_) return nullptr;
+        const std::uint32_t looking = spinners_ + waking_;
+        if (ready_count_.load(std::memory_order_relaxed) <= looking && !(keep_one_looking && looking == 0))
+            return nullptr;
         ++waking_;
         return std::exchange(sleepers_, sleepers_->next);
     }

@@ -30,7 +30,8 @@
 // engine) pushes without the lock, onto an inbox the lock's next holder
 // empties into the lists in push order before it looks at them, so a
 // source does not contend with the workers for the lock at every message.
-// Its node comes from a stack of spare nodes the lock's holders refill.
+// Its node comes from a stack of spare nodes, topped up from the free list
+// whenever the inbox is drained.
 // The first pushes of a key, and any push when no node is spare, take the
 // lock (emptying the inbox first, so order holds).
 //
@@ -140,6 +141,7 @@ public:
             Sender& sender = senders_[first_key];
             if (!count_in(sender)) return false;
             Node* node = allocate();
+            if (context.queue != this) refill_spares();  // the next pushes go without the lock
             fill(node, callable, first_key, second_key, kind, &sender, &receivers_[second_key]);
             if (!let_in(node)) return true;  // its receiver's end lets it in
             if (context.queue != this) {
@@ -483,7 +485,7 @@ private:
         Node* node = take_spare();
         if (!node) return std::nullopt;
         if (!count_in(*sender)) {
-            give_spare(node);
+            give_spares(node, node, 1);
             return false;
         }
         fill(node, callable, first_key, second_key, kind, sender, receiver);
@@ -522,6 +524,7 @@ private:
             Node* node = std::exchange(in_order, in_order->next);
             if (let_in(node)) make_ready(node);
         }
+        refill_spares();
     }
 
     // Whether a task is ready, the inbox drained first. Under the lock.
@@ -543,12 +546,31 @@ private:
         return node;
     }
 
-    void give_spare(Node* node) noexcept {
+    // Puts the chain `first`..`last` of `count` nodes onto the spare stack.
+    void give_spares(Node* first, Node* last, std::uint32_t count) noexcept {
         Node* head = spare_.load(std::memory_order_relaxed);
         do {
-            node->next = head;
-        } while (!spare_.compare_exchange_weak(head, node, std::memory_order_release, std::memory_order_relaxed));
-        spare_count_.fetch_add(1, std::memory_order_relaxed);
+            last->next = head;
+        } while (!spare_.compare_exchange_weak(head, first, std::memory_order_release, std::memory_order_relaxed));
+        spare_count_.fetch_add(count, std::memory_order_relaxed);
+    }
+
+    // Tops the spare stack up from the free list, as one chain. Under the
+    // lock, where pushes without it happen (the inbox was drained, or such
+    // a push needed the lock): a queue only its workers push to keeps no
+    // spares.
+    void refill_spares() noexcept {
+        const std::uint32_t have = spare_count_.load(std::memory_order_relaxed);
+        if (have >= spare_target || !free_) return;
+        Node* first = free_;
+        Node* last = first;
+        std::uint32_t count = 1;
+        while (count < spare_target - have && last->next) {
+            last = last->next;
+            ++count;
+        }
+        free_ = last->next;
+        give_spares(first, last, count);
     }
 
     // A worker's first push of a kind that never waits, kept in the
@@ -641,13 +663,7 @@ private:
         return node;
     }
 
-    // Under the lock. Pushes without the lock take their nodes from the
-    // spare stack: it is refilled first.
     void free(Node* node) noexcept {
-        if (spare_count_.load(std::memory_order_relaxed) < spare_target) {
-            give_spare(node);
-            return;
-        }
         node->next = free_;
         free_ = node;
     }

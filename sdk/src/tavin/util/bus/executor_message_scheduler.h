@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "tavin/util/bus/delivery.h"
 #include "tavin/util/exec/executor.h"
@@ -43,9 +44,13 @@ public:
             (*signal)(message);
             return true;
         }
-        if (executor_->push([message, receiver = signal.get()] { (*receiver)(message); }, keys.sender, keys.receiver,
-                            keys.kind))
-            return true;
+        // A copy of the message, not a `const` one: a const member would be
+        // copied at every move of the task, which then could throw and
+        // would need an allocation of its own.
+        auto delivery = [message = message, receiver = signal.get()] { (*receiver)(message); };
+        static_assert(exec::detail::Task_function::stores_inline<decltype(delivery)>,
+                      "a delivery must fit in a task without an allocation");
+        if (executor_->push(std::move(delivery), keys.sender, keys.receiver, keys.kind)) return true;
         report_refused(keys.sender);
         return false;
     }

@@ -19,12 +19,17 @@ class Task_function {
 public:
     static constexpr std::size_t inline_size = 64;
 
+    // Whether a callable of type F is kept in place (without an allocation).
+    template <typename F>
+    static constexpr bool stores_inline = sizeof(F) <= inline_size && alignof(F) <= alignof(std::max_align_t) &&
+                                          std::is_nothrow_move_constructible_v<F>;
+
     Task_function() noexcept = default;
 
     template <typename F, typename Callable = std::decay_t<F>,
               typename = std::enable_if_t<!std::is_same_v<Callable, Task_function> && std::is_invocable_v<Callable&>>>
     Task_function(F&& function) {  // NOLINT: converts like std::function
-        if constexpr (fits_inline<Callable>) {
+        if constexpr (stores_inline<Callable>) {
             ::new (static_cast<void*>(storage_)) Callable(std::forward<F>(function));
             operations_ = &inline_operations<Callable>;
         } else {
@@ -64,11 +69,6 @@ private:
         void (*relocate)(void* from, void* to) noexcept;
         void (*destroy)(void* storage) noexcept;
     };
-
-    template <typename Callable>
-    static constexpr bool fits_inline = sizeof(Callable) <= inline_size &&
-                                        alignof(Callable) <= alignof(std::max_align_t) &&
-                                        std::is_nothrow_move_constructible_v<Callable>;
 
     template <typename Callable>
     static constexpr Operations inline_operations{

@@ -369,7 +369,7 @@ private:
                 ++spinners_;
                 spinning_.fetch_add(1, std::memory_order_seq_cst);
                 lock.unlock();
-                spin();
+                const bool stirred = spin();
                 lock = lock_quickly();
                 --spinners_;
                 // Counted out before the inbox is read: a push without the
@@ -377,6 +377,9 @@ private:
                 // or is in the inbox now.
                 spinning_.fetch_sub(1, std::memory_order_seq_cst);
                 if (!running_.load(std::memory_order_relaxed) || has_ready()) break;
+                // Pushes for busy receivers (they wait their turn) or a task
+                // another worker took: the pipeline is busy, spin on.
+                if (stirred) continue;
                 // A kept task whose worker has not come back for it within
                 // the spin (its task runs on, or waits for it) runs here.
                 if (Node* kept = steal_kept()) return start_and_free(kept, receiver);
@@ -493,10 +496,12 @@ private:
         do {
             node->next = head;
         } while (!inbox_.compare_exchange_weak(head, node, std::memory_order_seq_cst, std::memory_order_relaxed));
-        // A spinning worker drains the inbox once it stops spinning; without
+        // Onto earlier pushes not yet let in: whoever takes them takes this
+        // one too, and each of them made sure somebody will. Otherwise a
+        // spinning worker lets the inbox in once it stops spinning; without
         // one, the push makes sure a worker comes, as a push under the lock
         // does.
-        if (spinning_.load(std::memory_order_seq_cst) == 0) {
+        if (!head && spinning_.load(std::memory_order_seq_cst) == 0) {
             Sleeper* wake = nullptr;
             {
                 const auto lock = lock_quickly();
@@ -633,18 +638,19 @@ private:
     }
 
     // Waits a few microseconds for a task before the worker sleeps: in a
-    // busy pipeline the next task is usually that close.
-    void spin() const noexcept {
+    // busy pipeline the next task is usually that close. True when a task
+    // or a push showed up (or the queue closed), false when none did.
+    bool spin() const noexcept {
         using Clock = std::chrono::steady_clock;
         const auto end = Clock::now() + std::chrono::microseconds(20);
         for (;;) {
             for (int i = 0; i < 64; ++i) {
                 if (ready_count_.load(std::memory_order_relaxed) != 0 ||
                     inbox_.load(std::memory_order_relaxed) != nullptr || !running_.load(std::memory_order_relaxed))
-                    return;
+                    return true;
                 cpu_relax();
             }
-            if (Clock::now() >= end) return;
+            if (Clock::now() >= end) return false;
         }
     }
 

@@ -20,11 +20,10 @@
 // the core that made it. A later push of the same sender to the same
 // receiver moves the kept task into the ready list ahead of it, so the two
 // start in push order. A kept task is not in the ready list: an idle
-// worker takes it only after spinning for ready tasks in vain (its worker's
-// task runs on, or waits for it), or at a sleeper's periodic look (at most
-// 50 ms). With a policy that takes
-// strictly in push order the first task goes into the ready list, still
-// without a wake-up.
+// worker takes it only after spinning for ready tasks in vain for 20 us
+// (its worker's task runs on, or waits for it), or at a sleeper's periodic
+// look (at most 50 ms). With a policy that takes strictly in push order the
+// first task goes into the ready list, still without a wake-up.
 //
 // Inbox: a thread that is not one of the workers (a source feeding the
 // engine) pushes without the lock, onto an inbox the lock's next holder
@@ -40,8 +39,10 @@
 // inbox wakes one only when no worker spins (a spinner empties the inbox
 // once it stops). A worker that starts a task while no other looks for one
 // wakes a sleeper to stand by, so the wake-up is paid on a worker rather
-// than by the next push. Up to two idle workers spin briefly before they
-// sleep; each sleeper waits on a semaphore of its own.
+// than by the next push. A push onto earlier pushes still in the inbox
+// wakes nobody: those made sure of a worker. Up to two idle workers spin
+// before they sleep, 20 us after the last push or task they saw; each
+// sleeper waits on a semaphore of its own.
 //
 // Thread-safe. One mutex guards the lists; tasks run, and are built and
 // destroyed, outside it. The counts (waiting tasks per sender, active tasks
@@ -314,7 +315,10 @@ private:
         Node_list waiting;                     // in push order; under the mutex
     };
 
+    using Clock = std::chrono::steady_clock;
+
     static constexpr std::uint32_t max_spinners = 2;
+    static constexpr std::chrono::microseconds spin_time{20};
     static constexpr std::uint32_t spare_target = 32;
     // A worker runs the first ready delivery its own task pushed as soon as
     // that task returns, before anything in the ready list: the delivery
@@ -362,6 +366,7 @@ private:
 
     std::optional<Task> take(std::unique_lock<std::mutex>& lock, Receiver*& receiver) {
         Sleeper self;
+        std::optional<Clock::time_point> first_spin;
         while (running_.load(std::memory_order_relaxed) && !has_ready()) {
             if (spinners_ < max_spinners) {
                 // A few idle workers spin, so a busy pipeline needs no
@@ -369,7 +374,9 @@ private:
                 ++spinners_;
                 spinning_.fetch_add(1, std::memory_order_seq_cst);
                 lock.unlock();
-                const bool stirred = spin();
+                const auto now = Clock::now();
+                if (!first_spin) first_spin = now;
+                const bool stirred = spin(now + spin_time);
                 lock = lock_quickly();
                 --spinners_;
                 // Counted out before the inbox is read: a push without the
@@ -377,12 +384,15 @@ private:
                 // or is in the inbox now.
                 spinning_.fetch_sub(1, std::memory_order_seq_cst);
                 if (!running_.load(std::memory_order_relaxed) || has_ready()) break;
+                // A kept task whose worker has not come back for it within
+                // a spin's time (its task runs on, or waits for it) runs
+                // here.
+                if (!stirred || Clock::now() - *first_spin >= spin_time) {
+                    if (Node* kept = steal_kept()) return start_and_free(kept, receiver);
+                }
                 // Pushes for busy receivers (they wait their turn) or a task
                 // another worker took: the pipeline is busy, spin on.
                 if (stirred) continue;
-                // A kept task whose worker has not come back for it within
-                // the spin (its task runs on, or waits for it) runs here.
-                if (Node* kept = steal_kept()) return start_and_free(kept, receiver);
             }
             self.next = std::exchange(sleepers_, &self);
             lock.unlock();
@@ -637,12 +647,11 @@ private:
         if (receiver.waiting.empty()) receiver.has_waiting.store(false, std::memory_order_relaxed);
     }
 
-    // Waits a few microseconds for a task before the worker sleeps: in a
-    // busy pipeline the next task is usually that close. True when a task
-    // or a push showed up (or the queue closed), false when none did.
-    bool spin() const noexcept {
-        using Clock = std::chrono::steady_clock;
-        const auto end = Clock::now() + std::chrono::microseconds(20);
+    // Waits until `end` for a task before the worker sleeps: in a busy
+    // pipeline the next task is usually a few microseconds away. True when
+    // a task or a push showed up (or the queue closed), false when none
+    // did.
+    bool spin(Clock::time_point end) const noexcept {
         for (;;) {
             for (int i = 0; i < 64; ++i) {
                 if (ready_count_.load(std::memory_order_relaxed) != 0 ||

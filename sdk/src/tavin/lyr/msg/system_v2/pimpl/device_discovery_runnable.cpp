@@ -39,7 +39,10 @@ public:
     template <typename Message, typename Signal>
     bool schedule(const Message& message, const std::shared_ptr<Signal>& signal,
                   const util::bus::Delivery_keys& keys) {
-        return executor_.push([message, signal] { (*signal)(message); }, keys.sender, keys.receiver, keys.kind);
+        // A copy of the message, not a `const` one, so moves of the task
+        // do not copy it.
+        return executor_.push([message = message, signal] { (*signal)(message); }, keys.sender, keys.receiver,
+                              keys.kind);
     }
 
 private:

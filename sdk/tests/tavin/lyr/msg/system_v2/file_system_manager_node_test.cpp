@@ -8,6 +8,7 @@
 #include <iostream>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "bus_client_fixture.h"
 #include "support/file_bytes.h"
@@ -102,12 +103,13 @@ TEST_F(FileSystemManagerNodeTest, ListsFilesAndDirectoriesWithBareNames) {
     write_file_bytes(user_data / "notes.txt", "x");
     write_file_bytes(application_data / "presentation.json", "x");
 
-    const struct {
+    struct Case {
         const char* name;
         Ask ask;
         std::string path;
         Entries expected;
-    } cases[] = {
+    };
+    const std::vector<Case> cases{
         {"user data, path ignored", {"/", Entry::USER_DATA}, user_data.string(), {{Entry::FILE, "notes.txt"}}},
         {"application data",
          {std::nullopt, Entry::APPLICATION_DATA},

@@ -357,7 +357,7 @@ private:
     // after unlocking.
     Sleeper* claim_wake_up(bool keep_one_looking = false) noexcept {
         if (!sleepers_) return nullptr;
-        const std::uint32_t looking = spinners_ + waking_;
+        const std::uint32_t looking = spinning_.load(std::memory_order_relaxed) + waking_;
         if (ready_count_.load(std::memory_order_relaxed) <= looking && !(keep_one_looking && looking == 0))
             return nullptr;
         ++waking_;
@@ -368,17 +368,15 @@ private:
         Sleeper self;
         std::optional<Clock::time_point> first_spin;
         while (running_.load(std::memory_order_relaxed) && !has_ready()) {
-            if (spinners_ < max_spinners) {
+            if (spinning_.load(std::memory_order_relaxed) < max_spinners) {
                 // A few idle workers spin, so a busy pipeline needs no
                 // wake-ups; the others sleep.
-                ++spinners_;
                 spinning_.fetch_add(1, std::memory_order_seq_cst);
                 lock.unlock();
                 const auto now = Clock::now();
                 if (!first_spin) first_spin = now;
                 const bool stirred = spin(now + spin_time);
                 lock = lock_quickly();
-                --spinners_;
                 // Counted out before the inbox is read: a push without the
                 // lock either sees no spinner and makes sure a worker comes,
                 // or is in the inbox now.
@@ -698,7 +696,9 @@ private:
     // lets them in).
     alignas(cache_line) std::atomic<std::size_t> ready_count_{0};
     std::atomic<Node*> inbox_{nullptr};
-    alignas(cache_line) std::atomic<std::uint32_t> spinning_{0};  // spinners_, for pushes without the lock
+    // Spinning workers: changed under the lock, read without it by pushes
+    // onto the inbox.
+    alignas(cache_line) std::atomic<std::uint32_t> spinning_{0};
     // Nodes for those pushes, given back by the lock's holders; made under
     // the lock and kept in chunks_ like every node.
     alignas(cache_line) std::atomic<Node*> spare_{nullptr};
@@ -707,7 +707,6 @@ private:
     alignas(cache_line) mutable std::mutex mutex_;  // guards everything below
     Node_list ready_;                               // in the order tasks became ready
     Sleeper* sleepers_ = nullptr;  // the latest first: its cache is the warmest
-    std::uint32_t spinners_ = 0;
     std::uint32_t waking_ = 0;  // sleepers released, not yet back under the lock
     Node* free_ = nullptr;
     std::vector<Worker_context*> workers_;  // of the threads in work()

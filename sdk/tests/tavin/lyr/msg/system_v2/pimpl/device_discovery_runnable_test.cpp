@@ -26,6 +26,12 @@ using test::device_message;
 using test::Fake_discoverer;
 using Map = Device_discovery_runnable::Discoverer_map;
 
+// The messages in address order: calls that run at once record theirs in any order.
+std::vector<Control_message_safe> in_address_order(std::vector<Control_message_safe> messages) {
+    std::sort(messages.begin(), messages.end(), [](const auto& x, const auto& y) { return x.get() < y.get(); });
+    return messages;
+}
+
 // A runnable over a map, with the messages it hands on collected.
 struct Discovery {
     explicit Discovery(Map discoverers) : map(std::move(discoverers)) {}
@@ -67,12 +73,8 @@ TEST(DeviceDiscoveryRunnable, ReportsGoToTheCallbackWhenTheyNameADeviceAndToEver
     for (const auto& discoverer : {thrower, reporter}) {
         SCOPED_TRACE(discoverer->id());
         EXPECT_EQ(discoverer->discover_calls, 1);
-        auto offered = discoverer->offered();
-        const auto by_address = [](const auto& x, const auto& y) { return x.get() < y.get(); };
-        std::sort(offered.begin(), offered.end(), by_address);
-        std::vector<Control_message_safe> expected{device, without_device_id, without_discoverer_id};
-        std::sort(expected.begin(), expected.end(), by_address);
-        EXPECT_EQ(offered, expected);
+        EXPECT_EQ(in_address_order(discoverer->offered()),
+                  in_address_order({device, without_device_id, without_discoverer_id}));
     }
     EXPECT_EQ(discovery.runnable.started_calls(), 2u + 2u * 3u);
     const auto texts = log.texts();
@@ -92,7 +94,8 @@ TEST(DeviceDiscoveryRunnable, RediscoveriesCascadeAndRediscoveryErrorsAreLogged)
     Discovery discovery({{"a", finder}, {"b", detailer}});
     ASSERT_TRUE(discovery.run_to_end());
     EXPECT_EQ(discovery.reported.items(), (std::vector<Control_message_safe>{first, second}));
-    EXPECT_EQ(finder->offered(), (std::vector<Control_message_safe>{first, second}));
+    // The finder's two rediscoveries may run at once, so either may record first.
+    EXPECT_EQ(in_address_order(finder->offered()), in_address_order({first, second}));
     EXPECT_TRUE(test::logged(log, log::Severity::Error, "Error while rediscovering devices: lost it"));
 }
 

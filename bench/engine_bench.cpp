@@ -8,8 +8,11 @@
 // then the baselines, measured in the same run: gst-launch-1.0 pipelines
 // of a fake source, one element (identity: in the source's thread; queue:
 // handed to a thread of its own) and a fake sink, with buffers of up to 64
-// bytes, and the ratio of one forwarding component to them (each side the
-// median of three runs):
+// bytes, and the ratio of one forwarding component to them. Ours and the
+// baseline run in turn, nine rounds, and each figure is the median of its
+// rounds. On a virtual machine whose CPUs the host moves between dies, the
+// speed of threads that hand work to each other changes by up to 2.5x
+// within seconds, on either side: only runs close in time compare.
 //
 //   baseline <element> <buffers_per_s>
 //   ratio synchronous <ours/identity>
@@ -37,6 +40,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -133,8 +137,16 @@ Result run_case(bool synchronous, bool statistics, int components, std::size_t p
     std::vector<tavin::cmp::Message_ptr> inputs;
     for (int i = 0; i < messages; ++i)
         inputs.push_back(std::make_shared<Indexed_message>(envelope, static_cast<std::size_t>(i)));
-    std::vector<Clock::time_point> sent(static_cast<std::size_t>(messages));
-    std::vector<double> latency_us(static_cast<std::size_t>(messages), -1.0);
+    // A message's send time and latency, on a cache line of its own: with
+    // eight to a line, the producer writing the next send time would take
+    // the line from the engine's thread reading the last one, at every
+    // message, and the threads writing latencies would take it from each
+    // other.
+    struct alignas(64) Timing {
+        Clock::time_point sent;
+        double latency_us = -1.0;
+    };
+    std::vector<Timing> timings(static_cast<std::size_t>(messages));
 
     // Each message's latency is written by the thread that delivers it, and
     // read once every message has arrived. A delivery wakes the producer
@@ -148,7 +160,8 @@ Result run_case(bool synchronous, bool statistics, int components, std::size_t p
                               const auto now = Clock::now();
                               const auto i =
                                   static_cast<const Indexed_message&>(*output->get_messages().begin()->second).index();
-                              latency_us[i] = std::chrono::duration<double, std::micro>(now - sent[i]).count();
+                              timings[i].latency_us =
+                                  std::chrono::duration<double, std::micro>(now - timings[i].sent).count();
                               received.fetch_add(1);
                               if (producer_sleeps.load()) {
                                   std::lock_guard lock(mutex);
@@ -161,9 +174,13 @@ Result run_case(bool synchronous, bool statistics, int components, std::size_t p
 
     // Waits until fewer than `in_flight` messages are under way: spins a few
     // microseconds, then sleeps (leaving the CPU to the workers) until a
-    // delivery wakes it; false after the deadline.
+    // delivery wakes it; false after the deadline. While the count last
+    // read shows room, it does not read the count again: every delivery
+    // writes its cache line.
+    std::size_t seen = 0;
     const auto wait_for_room = [&](std::size_t sent_so_far, std::size_t in_flight, Clock::time_point deadline) {
-        const auto has_room = [&] { return sent_so_far - received.load() < in_flight; };
+        if (sent_so_far - seen < in_flight) return true;
+        const auto has_room = [&] { return sent_so_far - (seen = received.load()) < in_flight; };
         for (int i = 0; i < 256; ++i) {
             if (has_room()) return true;
             tavin::cpu_relax();
@@ -184,7 +201,7 @@ Result run_case(bool synchronous, bool statistics, int components, std::size_t p
     const auto deadline = start + std::chrono::seconds(60);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         if (!wait_for_room(i, window, deadline)) throw std::runtime_error("messages lost");
-        sent[i] = Clock::now();
+        timings[i].sent = Clock::now();
         producer(inputs[i]);
     }
     if (!wait_for_room(inputs.size(), 1, deadline)) throw std::runtime_error("messages lost");
@@ -192,6 +209,9 @@ Result run_case(bool synchronous, bool statistics, int components, std::size_t p
     engine->stop();
     connection.disconnect();
 
+    std::vector<double> latency_us;
+    latency_us.reserve(timings.size());
+    for (const auto& timing : timings) latency_us.push_back(timing.latency_us);
     std::sort(latency_us.begin(), latency_us.end());
     const auto at = [&](double q) { return latency_us[static_cast<std::size_t>(q * (latency_us.size() - 1))]; };
     return Result{messages / seconds, at(0.50), at(0.99)};
@@ -219,20 +239,44 @@ double time_gstreamer(const char* element, int buffers) {
 
 // Buffers per second through `element`: the difference of a long and a
 // short run, so the start-up of the process and the plug-in registry cancel
-// out; the median of three. Negative when gst-launch-1.0 cannot run.
+// out. Zero when the runs do not tell (the long one was not longer),
+// negative when gst-launch-1.0 cannot run.
 double gstreamer_rate(const char* element) {
     constexpr int short_run = 1000;
     constexpr int long_run = 300000;
-    std::vector<double> rates;
-    for (int i = 0; i < 3; ++i) {
-        const double short_seconds = time_gstreamer(element, short_run);
-        const double long_seconds = time_gstreamer(element, long_run);
-        if (short_seconds < 0 || long_seconds < 0) return -1;
-        if (long_seconds > short_seconds) rates.push_back((long_run - short_run) / (long_seconds - short_seconds));
+    const double short_seconds = time_gstreamer(element, short_run);
+    const double long_seconds = time_gstreamer(element, long_run);
+    if (short_seconds < 0 || long_seconds < 0) return -1;
+    if (long_seconds <= short_seconds) return 0;
+    return (long_run - short_run) / (long_seconds - short_seconds);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One forwarding component with small messages, ours and then the baseline
+// element, nine rounds: the medians of the baseline's rates and of the
+// rounds' ratios. Nothing when gst-launch-1.0 cannot run.
+struct Comparison {
+    double baseline = 0;
+    double ratio = 0;
+};
+std::optional<Comparison> compare(bool synchronous, const char* element) {
+    constexpr int rounds = 9;
+    std::vector<double> baselines;
+    std::vector<double> ratios;
+    for (int i = 0; i < rounds; ++i) {
+        const double ours = run_case(synchronous, false, 1, 64, 300000).messages_per_second;
+        const double theirs = gstreamer_rate(element);
+        if (theirs < 0) return std::nullopt;
+        if (theirs == 0) continue;
+        baselines.push_back(theirs);
+        ratios.push_back(ours / theirs);
     }
-    if (rates.empty()) return -1;
-    std::sort(rates.begin(), rates.end());
-    return rates[rates.size() / 2];
+    if (ratios.empty()) return std::nullopt;
+    return Comparison{median(baselines), median(ratios)};
 }
 
 } // namespace
@@ -265,8 +309,6 @@ int main(int argc, char** argv) {
         int messages;
     };
     const Payload payloads[] = {{"small", 64, 300000}, {"1MB", 1 << 20, 2000}};
-    double synchronous_one = 0;
-    double executor_one = 0;
     for (const auto& variant : variants)
         for (const int components : {1, 5, 20})
             for (const auto& payload : payloads) {
@@ -277,25 +319,15 @@ int main(int argc, char** argv) {
                 std::printf("engine %s %d %s %.0f %.1f %.1f\n", variant.name, components, payload.name,
                             r.messages_per_second, r.p50_us, r.p99_us);
                 std::fflush(stdout);
-                if (only.empty() && components == 1 && payload.bytes <= 64 && !variant.statistics) {
-                    // The ratios compare medians of three runs on both sides,
-                    // as the baselines are medians of three.
-                    std::vector<double> rates{r.messages_per_second};
-                    for (int i = 0; i < 2; ++i)
-                        rates.push_back(run_case(variant.synchronous, false, 1, payload.bytes, payload.messages)
-                                            .messages_per_second);
-                    std::sort(rates.begin(), rates.end());
-                    (variant.synchronous ? synchronous_one : executor_one) = rates[1];
-                }
             }
     if (!only.empty()) return 0;
-    const double identity = gstreamer_rate("identity");
-    const double queue = gstreamer_rate("queue");
-    if (identity <= 0 || queue <= 0) {
+    const auto identity = compare(true, "identity");
+    const auto queue = identity ? compare(false, "queue") : std::nullopt;
+    if (!identity || !queue) {
         std::printf("baseline unavailable: gst-launch-1.0 did not run\n");
         return 0;
     }
-    std::printf("baseline identity %.0f\nbaseline queue %.0f\n", identity, queue);
-    std::printf("ratio synchronous %.2f\nratio executor %.2f\n", synchronous_one / identity, executor_one / queue);
+    std::printf("baseline identity %.0f\nbaseline queue %.0f\n", identity->baseline, queue->baseline);
+    std::printf("ratio synchronous %.2f\nratio executor %.2f\n", identity->ratio, queue->ratio);
     return 0;
 }

@@ -36,10 +36,11 @@
 //
 // Wake-ups: other pushes wake a sleeping worker only when the ready tasks
 // outnumber the workers already about to look for one; a push onto the
-// inbox wakes one only when no worker spins (a spinner empties the inbox
-// once it stops). A worker that starts a task while no other looks for one
-// wakes a sleeper to stand by, so the wake-up is paid on a worker rather
-// than by the next push. A push onto earlier pushes still in the inbox
+// inbox takes the lock, and wakes one, only when no worker spins or is
+// being woken (a spinner empties the inbox once it stops, a woken worker
+// once it is back under the lock). A worker that starts a task while no
+// other looks for one wakes a sleeper to stand by, so the wake-up is paid on
+// a worker rather than by the next push. A push onto earlier pushes still in the inbox
 // wakes nobody: those made sure of a worker. Up to two idle workers spin
 // before they sleep, 20 us after the last push or task they saw; each
 // sleeper waits on a semaphore of its own.
@@ -113,7 +114,7 @@ public:
             std::lock_guard lock(mutex_);
             running_.store(false, std::memory_order_relaxed);
             sleepers = std::exchange(sleepers_, nullptr);
-            for (Sleeper* s = sleepers; s; s = s->next) ++waking_;
+            for (Sleeper* s = sleepers; s; s = s->next) waking_.fetch_add(1, std::memory_order_seq_cst);
         }
         while (sleepers) std::exchange(sleepers, sleepers->next)->woken.release();
     }
@@ -357,10 +358,11 @@ private:
     // after unlocking.
     Sleeper* claim_wake_up(bool keep_one_looking = false) noexcept {
         if (!sleepers_) return nullptr;
-        const std::uint32_t looking = spinning_.load(std::memory_order_relaxed) + waking_;
+        const std::uint32_t looking =
+            spinning_.load(std::memory_order_relaxed) + waking_.load(std::memory_order_relaxed);
         if (ready_count_.load(std::memory_order_relaxed) <= looking && !(keep_one_looking && looking == 0))
             return nullptr;
-        ++waking_;
+        waking_.fetch_add(1, std::memory_order_seq_cst);
         return std::exchange(sleepers_, sleepers_->next);
     }
 
@@ -409,7 +411,8 @@ private:
                 self.woken.acquire();
                 lock = lock_quickly();
             }
-            --waking_;
+            // Counted out before the inbox is read, as a spinner is.
+            waking_.fetch_sub(1, std::memory_order_seq_cst);
         }
         if (!running_.load(std::memory_order_relaxed)) return std::nullopt;
         Node* node = ready_.pop_front();
@@ -506,10 +509,11 @@ private:
         } while (!inbox_.compare_exchange_weak(head, node, std::memory_order_seq_cst, std::memory_order_relaxed));
         // Onto earlier pushes not yet let in: whoever takes them takes this
         // one too, and each of them made sure somebody will. Otherwise a
-        // spinning worker lets the inbox in once it stops spinning; without
-        // one, the push makes sure a worker comes, as a push under the lock
-        // does.
-        if (!head && spinning_.load(std::memory_order_seq_cst) == 0) {
+        // spinning worker lets the inbox in once it stops spinning, and a
+        // woken one once it is back under the lock; without either, the push
+        // makes sure a worker comes, as a push under the lock does.
+        if (!head && spinning_.load(std::memory_order_seq_cst) == 0 &&
+            waking_.load(std::memory_order_seq_cst) == 0) {
             Sleeper* wake = nullptr;
             {
                 const auto lock = lock_quickly();
@@ -696,9 +700,11 @@ private:
     // lets them in).
     alignas(cache_line) std::atomic<std::size_t> ready_count_{0};
     std::atomic<Node*> inbox_{nullptr};
-    // Spinning workers: changed under the lock, read without it by pushes
-    // onto the inbox.
+    // Spinning workers, and sleepers released but not yet back under the
+    // lock: changed under the lock, read without it by pushes onto the
+    // inbox.
     alignas(cache_line) std::atomic<std::uint32_t> spinning_{0};
+    std::atomic<std::uint32_t> waking_{0};
     // Nodes for those pushes, given back by the lock's holders; made under
     // the lock and kept in chunks_ like every node.
     alignas(cache_line) std::atomic<Node*> spare_{nullptr};
@@ -707,7 +713,6 @@ private:
     alignas(cache_line) mutable std::mutex mutex_;  // guards everything below
     Node_list ready_;                               // in the order tasks became ready
     Sleeper* sleepers_ = nullptr;  // the latest first: its cache is the warmest
-    std::uint32_t waking_ = 0;  // sleepers released, not yet back under the lock
     Node* free_ = nullptr;
     std::vector<Worker_context*> workers_;  // of the threads in work()
     // Waiting tasks left at destruction are destroyed unrun with their nodes.

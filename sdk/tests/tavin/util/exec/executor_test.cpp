@@ -133,6 +133,40 @@ TEST(Executor, TaskPushedWhileEveryWorkerSleepsStartsAtOnce) {
     EXPECT_LT(waited_ms[waited_ms.size() / 2], 15.0);
 }
 
+// A second push right after the one that woke a sleeper leaves the inbox
+// to that worker, which is not yet back: once back, it takes the first task
+// and wakes another worker for the second. The first task waits for the
+// second, so the second runs only on another worker, and not only at a
+// sleeper's periodic look (50 ms).
+TEST(Executor, TaskPushedWhileAWorkerIsBeingWokenStartsAtOnce) {
+    Smart_executor executor;
+    std::vector<double> waited_ms;
+    for (int round = 0; round < 15; ++round) {
+        std::this_thread::sleep_for(5ms);  // the idle workers stop spinning and sleep
+        Counter second_started;
+        Counter both_done;
+        const auto pushed_at = std::chrono::steady_clock::now();
+        std::atomic<std::int64_t> second_ns{0};
+        ASSERT_TRUE(executor.push(
+            [&] {
+                second_started.wait_for(1);
+                both_done.add();
+            },
+            1, 2, 0));
+        ASSERT_TRUE(executor.push(
+            [&] {
+                second_ns = (std::chrono::steady_clock::now() - pushed_at).count();
+                second_started.add();
+                both_done.add();
+            },
+            3, 4, 0));
+        ASSERT_TRUE(both_done.wait_for(2));
+        waited_ms.push_back(double(second_ns.load()) / 1e6);
+    }
+    std::sort(waited_ms.begin(), waited_ms.end());
+    EXPECT_LT(waited_ms[waited_ms.size() / 2], 15.0);
+}
+
 TEST(Executor, KindZeroTasksOfOneReceiverRunTogether) {
     Fifo_executor fifo;
     Smart_executor executor;

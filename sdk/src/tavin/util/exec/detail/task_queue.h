@@ -36,9 +36,10 @@
 //
 // Wake-ups: other pushes wake a sleeping worker only when the ready tasks
 // outnumber the workers already about to look for one; a push onto the
-// inbox takes the lock, and wakes one, only when no worker spins or is
-// being woken (a spinner empties the inbox once it stops, a woken worker
-// once it is back under the lock). A worker that starts a task while no
+// inbox takes the lock, and wakes one, only when a worker sleeps and none
+// spins or is being woken (a spinner empties the inbox once it stops, a
+// woken worker once it is back under the lock, and a worker reads the inbox
+// again after it counts itself asleep). A worker that starts a task while no
 // other looks for one wakes a sleeper to stand by, so the wake-up is paid on
 // a worker rather than by the next push. A push onto earlier pushes still in the inbox
 // wakes nobody: those made sure of a worker. Up to two idle workers spin
@@ -114,7 +115,10 @@ public:
             std::lock_guard lock(mutex_);
             running_.store(false, std::memory_order_relaxed);
             sleepers = std::exchange(sleepers_, nullptr);
-            for (Sleeper* s = sleepers; s; s = s->next) waking_.fetch_add(1, std::memory_order_seq_cst);
+            for (Sleeper* s = sleepers; s; s = s->next) {
+                waking_.fetch_add(1, std::memory_order_seq_cst);
+                sleeping_.fetch_sub(1, std::memory_order_seq_cst);
+            }
         }
         while (sleepers) std::exchange(sleepers, sleepers->next)->woken.release();
     }
@@ -363,6 +367,7 @@ private:
         if (ready_count_.load(std::memory_order_relaxed) <= looking && !(keep_one_looking && looking == 0))
             return nullptr;
         waking_.fetch_add(1, std::memory_order_seq_cst);
+        sleeping_.fetch_sub(1, std::memory_order_seq_cst);
         return std::exchange(sleepers_, sleepers_->next);
     }
 
@@ -393,6 +398,14 @@ private:
                 // Pushes for busy receivers (they wait their turn) or a task
                 // another worker took: the pipeline is busy, spin on.
                 if (stirred) continue;
+            }
+            // Counted in before the inbox is read again: a push without the
+            // lock either sees a sleeper and makes sure a worker comes, or
+            // is in the inbox now.
+            sleeping_.fetch_add(1, std::memory_order_seq_cst);
+            if (inbox_.load(std::memory_order_seq_cst)) {
+                sleeping_.fetch_sub(1, std::memory_order_seq_cst);
+                continue;
             }
             self.next = std::exchange(sleepers_, &self);
             lock.unlock();
@@ -510,10 +523,13 @@ private:
         // Onto earlier pushes not yet let in: whoever takes them takes this
         // one too, and each of them made sure somebody will. Otherwise a
         // spinning worker lets the inbox in once it stops spinning, and a
-        // woken one once it is back under the lock; without either, the push
-        // makes sure a worker comes, as a push under the lock does.
+        // woken one once it is back under the lock; with none asleep, every
+        // worker reads the inbox before it may sleep (or runs a task, and
+        // looks when it ends). Only when a worker sleeps and none of the
+        // others looks does the push make sure one comes, as a push under
+        // the lock does.
         if (!head && spinning_.load(std::memory_order_seq_cst) == 0 &&
-            waking_.load(std::memory_order_seq_cst) == 0) {
+            waking_.load(std::memory_order_seq_cst) == 0 && sleeping_.load(std::memory_order_seq_cst) != 0) {
             Sleeper* wake = nullptr;
             {
                 const auto lock = lock_quickly();
@@ -630,6 +646,7 @@ private:
         for (Sleeper** link = &sleepers_; *link; link = &(*link)->next) {
             if (*link == sleeper) {
                 *link = sleeper->next;
+                sleeping_.fetch_sub(1, std::memory_order_seq_cst);
                 return true;
             }
         }
@@ -700,11 +717,12 @@ private:
     // lets them in).
     alignas(cache_line) std::atomic<std::size_t> ready_count_{0};
     std::atomic<Node*> inbox_{nullptr};
-    // Spinning workers, and sleepers released but not yet back under the
-    // lock: changed under the lock, read without it by pushes onto the
-    // inbox.
+    // Spinning workers, sleepers released but not yet back under the lock,
+    // and sleepers still on the list: changed under the lock, read without
+    // it by pushes onto the inbox.
     alignas(cache_line) std::atomic<std::uint32_t> spinning_{0};
     std::atomic<std::uint32_t> waking_{0};
+    std::atomic<std::uint32_t> sleeping_{0};
     // Nodes for those pushes, given back by the lock's holders; made under
     // the lock and kept in chunks_ like every node.
     alignas(cache_line) std::atomic<Node*> spare_{nullptr};

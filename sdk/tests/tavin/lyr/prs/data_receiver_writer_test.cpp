@@ -30,10 +30,18 @@ class Test_writer final : public Data_receiver_writer {
 public:
     static std::shared_ptr<Test_writer> create(Data_receiver_mode mode, Callback callback, Playback_status status,
                                                std::shared_ptr<Message_bus> bus, bool manual,
-                                               const Settings& settings = {}) {
-        std::shared_ptr<Test_writer> writer(new Test_writer(
-            settings, make_data_receiver_description("rx", "source", mode), std::move(bus), std::move(callback),
-            status, manual));
+                                               const Settings& settings = {},
+                                               std::shared_ptr<std::atomic<bool>> destroyed = nullptr) {
+        // The flag is set once the whole writer is gone, bases included:
+        // its last owner may be another thread, still in the destructor
+        // when the weak pointers have expired.
+        std::shared_ptr<Test_writer> writer(
+            new Test_writer(settings, make_data_receiver_description("rx", "source", mode), std::move(bus),
+                            std::move(callback), status, manual),
+            [destroyed = std::move(destroyed)](Test_writer* gone) {
+                delete gone;
+                if (destroyed) destroyed->store(true);
+            });
         writer->listen();
         return writer;
     }
@@ -204,6 +212,7 @@ TEST_F(DataReceiverWriterTest, TheConsumerMayStopOrDropTheReceiverFromItsCallbac
         std::weak_ptr<Test_writer> target;
         std::shared_ptr<Test_writer> owner;
         std::atomic<int> calls{0};
+        const auto destroyed = std::make_shared<std::atomic<bool>>(false);
         auto writer = Test_writer::create(
             Data_receiver_mode::live_only,
             [&](const Data_receiver::Data_ptr&) {
@@ -217,7 +226,7 @@ TEST_F(DataReceiverWriterTest, TheConsumerMayStopOrDropTheReceiverFromItsCallbac
                 ++calls;  // last: the test goes on once it sees the count
                 return true;
             },
-            Playback_status::live, bus, false);
+            Playback_status::live, bus, false, {}, destroyed);
         const std::weak_ptr<Test_writer> weak = writer;
         {
             std::lock_guard lock(mutex);
@@ -229,7 +238,10 @@ TEST_F(DataReceiverWriterTest, TheConsumerMayStopOrDropTheReceiverFromItsCallbac
         if (drop) writer.reset();  // the callback lets go of the last owner
         ASSERT_TRUE(test::eventually([&] { return calls.load() == 1; }));
         if (drop) {
-            EXPECT_TRUE(test::eventually([&] { return weak.expired(); }));
+            // Gone whole, so the pool thread that dropped it holds no
+            // part of the bus when the test lets go of it.
+            EXPECT_TRUE(test::eventually([&] { return destroyed->load(); }));
+            EXPECT_TRUE(weak.expired());
             continue;
         }
         EXPECT_TRUE(test::eventually([&] { return writer->is_stopping(); }));

@@ -13,6 +13,7 @@
 #include "loopback_engine.h"
 #include "presentation_messages.h"
 #include "support/eventually.h"
+#include "support/pool_keeper.h"
 #include "support/log_capture.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
@@ -64,6 +65,7 @@ protected:
         return settings;
     }
 
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const std::shared_ptr<ext::bst::asio::Io_service_context> pool =
         ext::bst::asio::Io_service_context_singleton::instance();
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();

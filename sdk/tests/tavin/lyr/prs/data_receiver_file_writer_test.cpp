@@ -14,6 +14,7 @@
 #include "receiver_consumer.h"
 #include "support/collector.h"
 #include "support/eventually.h"
+#include "support/pool_keeper.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "support/recording_fixture.h"
@@ -76,6 +77,7 @@ protected:
         bus->send(message);
     }
 
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const std::shared_ptr<ext::bst::asio::Io_service_context> pool =
         ext::bst::asio::Io_service_context_singleton::instance();
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();

@@ -11,6 +11,7 @@
 #include "receiver_consumer.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
+#include "support/pool_keeper.h"
 #include "support/free_port.h"
 #include "support/log_capture.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
@@ -69,6 +70,7 @@ protected:
         return receiver;
     }
 
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const std::shared_ptr<ext::bst::asio::Io_service_context> pool =
         ext::bst::asio::Io_service_context_singleton::instance();
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();

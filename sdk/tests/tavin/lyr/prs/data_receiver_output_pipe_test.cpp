@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
+#include "support/pool_keeper.h"
 #include "support/gate.h"
 #include "support/log_capture.h"
 #include "support/openssl_envelopes.h"
@@ -80,6 +81,7 @@ protected:
 
     // Held first and let go last, from the test's thread: its destruction
     // joins the pool's threads, so no bus delivery outlives the test.
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const std::shared_ptr<ext::bst::asio::Io_service_context> pool = ext::bst::asio::Io_service_context_singleton::instance();
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();
     std::shared_ptr<Engine> engine = std::make_shared<Engine>();

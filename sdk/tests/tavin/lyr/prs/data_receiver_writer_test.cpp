@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
+#include "support/pool_keeper.h"
 #include "support/log_capture.h"
 #include "support/openssl_envelopes.h"
 #include "receiver_consumer.h"
@@ -90,6 +91,7 @@ protected:
         bus->send(message);
     }
 
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const std::shared_ptr<ext::bst::asio::Io_service_context> pool =
         ext::bst::asio::Io_service_context_singleton::instance();
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();

@@ -10,6 +10,7 @@
 
 #include "support/collector.h"
 #include "support/eventually.h"
+#include "support/pool_keeper.h"
 #include "support/manual_clock.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
@@ -74,6 +75,7 @@ public:
 private:
     // Held first and let go last, from the test's thread: its destruction
     // joins the pool's threads, so no delivery outlives the test.
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const std::shared_ptr<ext::bst::asio::Io_service_context> pool_ = ext::bst::asio::Io_service_context_singleton::instance();
 
 public:

@@ -18,6 +18,7 @@
 #include "presentation_messages.h"
 #include "support/collector.h"
 #include "support/eventually.h"
+#include "support/pool_keeper.h"
 #include "support/log_capture.h"
 #include "support/pipeline_definition.h"
 #include "support/program_options.h"
@@ -142,6 +143,7 @@ protected:
         return all;
     }
 
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const std::shared_ptr<ext::bst::asio::Io_service_context> pool =
         ext::bst::asio::Io_service_context_singleton::instance();
     test::Temp_dir settings_dir;

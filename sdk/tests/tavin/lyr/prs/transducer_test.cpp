@@ -11,6 +11,7 @@
 #include "loopback_engine.h"
 #include "presentation_fakes.h"
 #include "support/eventually.h"
+#include "support/pool_keeper.h"
 #include "support/free_port.h"
 #include "support/log_capture.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
@@ -48,6 +49,7 @@ protected:
         return names;
     }
 
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const std::shared_ptr<ext::bst::asio::Io_service_context> pool = ext::bst::asio::Io_service_context_singleton::instance();
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();
     const std::shared_ptr<test::Loopback_engine> engine = std::make_shared<test::Loopback_engine>();

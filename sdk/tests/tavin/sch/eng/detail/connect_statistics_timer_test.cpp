@@ -55,7 +55,8 @@ TEST(ConnectStatisticsTimer, TicksRotateWindowsWhileTheOwnerLives) {
 
     std::weak_ptr<Computer> watch = owner;
     owner.reset();
-    EXPECT_TRUE(watch.expired()) << "the connection does not keep the owner";
+    // A tick under way holds the owner until it returns.
+    EXPECT_TRUE(wait_for([&] { return watch.expired(); })) << "the connection does not keep the owner";
     EXPECT_TRUE(wait_for([&] { return !connection.connected(); }));
 }
 

@@ -110,27 +110,38 @@ TEST(Executor, PushesFromSeveralOtherThreadsKeepEachSendersOrder) {
     }
 }
 
+// The median, over 15 rounds, of the delay in milliseconds that a round
+// returns in nanoseconds. Each round starts once the idle workers have
+// stopped spinning and sleep.
+template <typename Round>
+double median_delay_ms(Round round) {
+    std::vector<double> waited_ms;
+    for (int i = 0; i < 15; ++i) {
+        std::this_thread::sleep_for(5ms);
+        waited_ms.push_back(double(round()) / 1e6);
+    }
+    std::sort(waited_ms.begin(), waited_ms.end());
+    return waited_ms[waited_ms.size() / 2];
+}
+
 // A push from another thread while every worker sleeps wakes one: the task
 // does not wait for a sleeper's periodic look (50 ms).
 TEST(Executor, TaskPushedWhileEveryWorkerSleepsStartsAtOnce) {
     Smart_executor executor;
-    std::vector<double> waited_ms;
-    for (int round = 0; round < 15; ++round) {
-        std::this_thread::sleep_for(5ms);  // the idle workers stop spinning and sleep
-        Counter started;
-        const auto pushed_at = std::chrono::steady_clock::now();
-        std::atomic<std::int64_t> started_ns{0};
-        ASSERT_TRUE(executor.push(
-            [&] {
-                started_ns = (std::chrono::steady_clock::now() - pushed_at).count();
-                started.add();
-            },
-            1, 2, 0));
-        ASSERT_TRUE(started.wait_for(1));
-        waited_ms.push_back(double(started_ns.load()) / 1e6);
-    }
-    std::sort(waited_ms.begin(), waited_ms.end());
-    EXPECT_LT(waited_ms[waited_ms.size() / 2], 15.0);
+    EXPECT_LT(median_delay_ms([&] {
+                  Counter started;
+                  const auto pushed_at = std::chrono::steady_clock::now();
+                  std::atomic<std::int64_t> started_ns{0};
+                  EXPECT_TRUE(executor.push(
+                      [&] {
+                          started_ns = (std::chrono::steady_clock::now() - pushed_at).count();
+                          started.add();
+                      },
+                      1, 2, 0));
+                  EXPECT_TRUE(started.wait_for(1));
+                  return started_ns.load();
+              }),
+              15.0);
 }
 
 // A second push right after the one that woke a sleeper leaves the inbox
@@ -140,31 +151,28 @@ TEST(Executor, TaskPushedWhileEveryWorkerSleepsStartsAtOnce) {
 // sleeper's periodic look (50 ms).
 TEST(Executor, TaskPushedWhileAWorkerIsBeingWokenStartsAtOnce) {
     Smart_executor executor;
-    std::vector<double> waited_ms;
-    for (int round = 0; round < 15; ++round) {
-        std::this_thread::sleep_for(5ms);  // the idle workers stop spinning and sleep
-        Counter second_started;
-        Counter both_done;
-        const auto pushed_at = std::chrono::steady_clock::now();
-        std::atomic<std::int64_t> second_ns{0};
-        ASSERT_TRUE(executor.push(
-            [&] {
-                second_started.wait_for(1);
-                both_done.add();
-            },
-            1, 2, 0));
-        ASSERT_TRUE(executor.push(
-            [&] {
-                second_ns = (std::chrono::steady_clock::now() - pushed_at).count();
-                second_started.add();
-                both_done.add();
-            },
-            3, 4, 0));
-        ASSERT_TRUE(both_done.wait_for(2));
-        waited_ms.push_back(double(second_ns.load()) / 1e6);
-    }
-    std::sort(waited_ms.begin(), waited_ms.end());
-    EXPECT_LT(waited_ms[waited_ms.size() / 2], 15.0);
+    EXPECT_LT(median_delay_ms([&] {
+                  Counter second_started;
+                  Counter both_done;
+                  const auto pushed_at = std::chrono::steady_clock::now();
+                  std::atomic<std::int64_t> second_ns{0};
+                  EXPECT_TRUE(executor.push(
+                      [&] {
+                          second_started.wait_for(1);
+                          both_done.add();
+                      },
+                      1, 2, 0));
+                  EXPECT_TRUE(executor.push(
+                      [&] {
+                          second_ns = (std::chrono::steady_clock::now() - pushed_at).count();
+                          second_started.add();
+                          both_done.add();
+                      },
+                      3, 4, 0));
+                  EXPECT_TRUE(both_done.wait_for(2));
+                  return second_ns.load();
+              }),
+              15.0);
 }
 
 TEST(Executor, KindZeroTasksOfOneReceiverRunTogether) {

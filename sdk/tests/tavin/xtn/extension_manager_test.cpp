@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
+#include "support/pool_keeper.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/shell.h"
@@ -226,6 +227,7 @@ TEST_F(ExtensionManagerTest, ExtensionsWithoutTheirInterfacesOrFactoriesAreLogge
 TEST_F(ExtensionManagerTest, EveryCapabilityAcrossTheLibraryBoundary) {
     write_extension_settings(root, R"({"enabled": true, "name": "tavin::test::Across", "runnable-count": 2})");
     const auto library = install_test_extension(root, good);
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
     tavin::test::Log_capture capture;
     std::shared_ptr<res::Discoverer> kept;

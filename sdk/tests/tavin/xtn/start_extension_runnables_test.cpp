@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
+#include "support/pool_keeper.h"
 #include "tavin/core/exception.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/run/runnable_runner.h"
@@ -58,6 +59,7 @@ private:
 };
 
 TEST(StartExtensionRunnables, RunsEachOnAPoolThreadOfItsOwnUntilItsRunnerGoes) {
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
     const auto first = std::make_shared<Waiting_runnable>();
     const auto second = std::make_shared<Waiting_runnable>();
@@ -73,6 +75,7 @@ TEST(StartExtensionRunnables, RunsEachOnAPoolThreadOfItsOwnUntilItsRunnerGoes) {
 }
 
 TEST(StartExtensionRunnables, NullRunnableThrows) {
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
     EXPECT_THROW(start_extension_runnables({nullptr}), Invalid_pointer);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
+#include "support/pool_keeper.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tavin/cmp/catalog_options.h"
@@ -69,6 +70,7 @@ Entry entry_of(std::optional<std::string> url, const std::string& name = "entry"
 enum class Made { none, output_pipe, network, playback };
 
 TEST(CreateDataReceiver, BuildsByKindOrSaysWhyNot) {
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
     const test::Temp_dir dir;
     const auto file = dir / "file";

@@ -391,6 +391,7 @@ TEST_F(RecordingLocationTest, WithoutAPipelineTheAnswerIsEmpty) {
 // pipeline whose "input" feeds "Presentation command", joined to the layer
 // by pipe name, its engine the layer's local engine.
 TEST(PresentationLayerOnALocalServer, CatalogueMakesTheNodesAndButtonsSwitchThePresentation) {
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
     test::Temp_dir dir;
     auto pipeline = test::make_v2_pipeline();
@@ -473,6 +474,7 @@ TEST(PresentationLayerOnALocalServer, CatalogueMakesTheNodesAndButtonsSwitchTheP
 }
 
 TEST(PresentationLayerSettings, ThePrivateKeyNeverShowsInTheLog) {
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
     test::Temp_dir dir;
     const std::string secret = "-----BEGIN PRIVATE KEY-----MIIsecret";

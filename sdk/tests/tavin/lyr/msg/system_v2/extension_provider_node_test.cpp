@@ -12,6 +12,7 @@
 
 #include "bus_client_fixture.h"
 #include "support/eventually.h"
+#include "support/pool_keeper.h"
 #include "support/log_capture.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/lyr/msg/system_v2/pimpl/events_service.h"
@@ -115,6 +116,7 @@ struct Fixture {
         return client.ask(node->node_id(), request);
     }
 
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     std::shared_ptr<ext::bst::asio::Io_service_context> pool = ext::bst::asio::Io_service_context_singleton::instance();
     std::vector<std::shared_ptr<Fake_runnable>> runnables;
     std::atomic<int> asked{0};

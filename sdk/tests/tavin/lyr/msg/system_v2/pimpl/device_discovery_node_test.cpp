@@ -16,6 +16,7 @@
 #include "fake_discoverer.h"
 #include "support/collector.h"
 #include "support/eventually.h"
+#include "support/pool_keeper.h"
 #include "support/gate.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -78,6 +79,7 @@ struct Fixture {
         return static_cast<int>(std::count(types.begin(), types.end(), type));
     }
 
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     std::shared_ptr<ext::bst::asio::Io_service_context> pool = ext::bst::asio::Io_service_context_singleton::instance();
     std::shared_ptr<sys::System_bus> bus = std::make_shared<sys::System_bus>();
     Bus_client client{bus};
@@ -201,6 +203,7 @@ TEST(DeviceDiscoveryNode, TakesTheDiscoverersOfTheLoadedExtensions) {
     test::write_extension_settings(dir.path() / "one", R"({"enabled": true})");
     const auto manager = xtn::Extension_manager_singleton::instance();
     manager->load_extensions({{dir.path()}, false});
+    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
     const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
     Device_discovery_node node;
     const auto ids = node.discoverer_ids();

@@ -27,8 +27,11 @@
 // engine refuses). The producer waits for room by spinning on the count of
 // arrived messages, and sleeps only when the window stays full; a delivery
 // takes a lock and wakes it only then.
-// Small messages carry 64 bytes, the baseline's largest buffer, and run
-// 300,000 times, as the baseline's long run does.
+// Small messages carry 64 bytes, the baseline's largest buffer. Every case
+// runs 300,000 messages, as the baseline's long run does; the messages of
+// a case share one envelope, so 1 MB ones cost no more memory. A short run
+// would not do: its p99 would be its first few messages, which find the
+// workers asleep and the caches cold.
 
 #include <algorithm>
 #include <atomic>
@@ -308,7 +311,7 @@ int main(int argc, char** argv) {
         std::size_t bytes;
         int messages;
     };
-    const Payload payloads[] = {{"small", 64, 300000}, {"1MB", 1 << 20, 2000}};
+    const Payload payloads[] = {{"small", 64, 300000}, {"1MB", 1 << 20, 300000}};
     for (const auto& variant : variants)
         for (const int components : {1, 5, 20})
             for (const auto& payload : payloads) {

@@ -11,14 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
-#include "support/pool_keeper.h"
 #include "support/log_capture.h"
+#include "support/pool_keeper.h"
 #include "support/scoped_env.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
 #include "support/test_extensions.h"
 #include "tavin/core/exception.h"
-#include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/lyr/msg/sys/message.h"
 #include "tavin/res/discoverer.h"
 #include "tavin/run/runnable_runner.h"
@@ -227,8 +226,8 @@ TEST_F(ExtensionManagerTest, ExtensionsWithoutTheirInterfacesOrFactoriesAreLogge
 TEST_F(ExtensionManagerTest, EveryCapabilityAcrossTheLibraryBoundary) {
     write_extension_settings(root, R"({"enabled": true, "name": "tavin::test::Across", "runnable-count": 2})");
     const auto library = install_test_extension(root, good);
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     tavin::test::Log_capture capture;
     std::shared_ptr<res::Discoverer> kept;
     {

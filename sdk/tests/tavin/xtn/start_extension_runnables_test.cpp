@@ -11,7 +11,6 @@
 #include "support/eventually.h"
 #include "support/pool_keeper.h"
 #include "tavin/core/exception.h"
-#include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/run/runnable_runner.h"
 #include "tavin/xtn/extension_runnable.h"
 
@@ -59,8 +58,8 @@ private:
 };
 
 TEST(StartExtensionRunnables, RunsEachOnAPoolThreadOfItsOwnUntilItsRunnerGoes) {
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     const auto first = std::make_shared<Waiting_runnable>();
     const auto second = std::make_shared<Waiting_runnable>();
     {
@@ -75,8 +74,8 @@ TEST(StartExtensionRunnables, RunsEachOnAPoolThreadOfItsOwnUntilItsRunnerGoes) {
 }
 
 TEST(StartExtensionRunnables, NullRunnableThrows) {
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     EXPECT_THROW(start_extension_runnables({nullptr}), Invalid_pointer);
 }
 

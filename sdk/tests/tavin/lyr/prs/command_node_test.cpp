@@ -13,10 +13,8 @@
 #include "loopback_engine.h"
 #include "presentation_messages.h"
 #include "support/eventually.h"
-#include "support/pool_keeper.h"
 #include "support/log_capture.h"
-#include "tavin/ext/bst/asio/io_service_context.h"
-#include "tavin/ext/bst/asio/io_service_context_singleton.h"
+#include "support/pool_keeper.h"
 
 namespace tavin::lyr::prs {
 namespace {
@@ -65,9 +63,8 @@ protected:
         return settings;
     }
 
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const std::shared_ptr<ext::bst::asio::Io_service_context> pool =
-        ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();
     std::shared_ptr<test::Loopback_engine> engine = std::make_shared<test::Loopback_engine>();
     test::Bus_listener commands{*bus, {Message_type::change_state_or_time}};

@@ -9,12 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
-#include "support/pool_keeper.h"
 #include "support/log_capture.h"
+#include "support/pool_keeper.h"
 #include "support/temp_dir.h"
 #include "tavin/cmp/catalog_options.h"
-#include "tavin/ext/bst/asio/io_service_context.h"
-#include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/lyr/prs/data_receiver_file_writer.h"
 #include "tavin/lyr/prs/data_receiver_network_writer.h"
 #include "tavin/lyr/prs/data_receiver_output_pipe.h"
@@ -70,8 +68,8 @@ Entry entry_of(std::optional<std::string> url, const std::string& name = "entry"
 enum class Made { none, output_pipe, network, playback };
 
 TEST(CreateDataReceiver, BuildsByKindOrSaysWhyNot) {
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     const test::Temp_dir dir;
     const auto file = dir / "file";
     std::ofstream(file) << "x";

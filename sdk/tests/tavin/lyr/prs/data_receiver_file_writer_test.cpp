@@ -14,13 +14,11 @@
 #include "receiver_consumer.h"
 #include "support/collector.h"
 #include "support/eventually.h"
-#include "support/pool_keeper.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
+#include "support/pool_keeper.h"
 #include "support/recording_fixture.h"
 #include "support/temp_dir.h"
-#include "tavin/ext/bst/asio/io_service_context.h"
-#include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/msg/container/v1/recording_file_writer.h"
 #include "tavin/msg/container/v1/time_stamp.h"
 
@@ -77,9 +75,8 @@ protected:
         bus->send(message);
     }
 
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const std::shared_ptr<ext::bst::asio::Io_service_context> pool =
-        ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();
     const std::shared_ptr<test::Manual_clock> clock = std::make_shared<test::Manual_clock>();
     test::Receiver_consumer consumer;

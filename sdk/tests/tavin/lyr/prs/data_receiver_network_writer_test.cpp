@@ -11,11 +11,9 @@
 #include "receiver_consumer.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
-#include "support/pool_keeper.h"
 #include "support/free_port.h"
 #include "support/log_capture.h"
-#include "tavin/ext/bst/asio/io_service_context.h"
-#include "tavin/ext/bst/asio/io_service_context_singleton.h"
+#include "support/pool_keeper.h"
 
 namespace tavin::lyr::prs {
 namespace {
@@ -70,9 +68,8 @@ protected:
         return receiver;
     }
 
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const std::shared_ptr<ext::bst::asio::Io_service_context> pool =
-        ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();
     Consumer consumer;
     const std::string url = test::free_tcp_endpoint();

@@ -11,17 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
-#include "support/pool_keeper.h"
 #include "support/gate.h"
 #include "support/log_capture.h"
 #include "support/openssl_envelopes.h"
+#include "support/pool_keeper.h"
 #include "loopback_engine.h"
 #include "receiver_consumer.h"
 #include "tavin/cmp/exception.h"
 #include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/core/exception.h"
-#include "tavin/ext/bst/asio/io_service_context.h"
-#include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/lyr/scheduler_engine_access.h"
 #include "tavin/lyr/source.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
@@ -79,10 +77,8 @@ protected:
         bus->send(message);
     }
 
-    // Held first and let go last, from the test's thread: its destruction
-    // joins the pool's threads, so no bus delivery outlives the test.
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const std::shared_ptr<ext::bst::asio::Io_service_context> pool = ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();
     std::shared_ptr<Engine> engine = std::make_shared<Engine>();
     Consumer consumer;

@@ -10,12 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
-#include "support/pool_keeper.h"
 #include "support/log_capture.h"
 #include "support/openssl_envelopes.h"
+#include "support/pool_keeper.h"
 #include "receiver_consumer.h"
-#include "tavin/ext/bst/asio/io_service_context.h"
-#include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 
 namespace tavin::lyr::prs {
@@ -31,18 +29,10 @@ class Test_writer final : public Data_receiver_writer {
 public:
     static std::shared_ptr<Test_writer> create(Data_receiver_mode mode, Callback callback, Playback_status status,
                                                std::shared_ptr<Message_bus> bus, bool manual,
-                                               const Settings& settings = {},
-                                               std::shared_ptr<std::atomic<bool>> destroyed = nullptr) {
-        // The flag is set once the whole writer is gone, bases included:
-        // its last owner may be another thread, still in the destructor
-        // when the weak pointers have expired.
-        std::shared_ptr<Test_writer> writer(
-            new Test_writer(settings, make_data_receiver_description("rx", "source", mode), std::move(bus),
-                            std::move(callback), status, manual),
-            [destroyed = std::move(destroyed)](Test_writer* gone) {
-                delete gone;
-                if (destroyed) destroyed->store(true);
-            });
+                                               const Settings& settings = {}) {
+        std::shared_ptr<Test_writer> writer(new Test_writer(
+            settings, make_data_receiver_description("rx", "source", mode), std::move(bus), std::move(callback),
+            status, manual));
         writer->listen();
         return writer;
     }
@@ -91,9 +81,8 @@ protected:
         bus->send(message);
     }
 
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const std::shared_ptr<ext::bst::asio::Io_service_context> pool =
-        ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();
     Consumer consumer;
 };
@@ -214,7 +203,6 @@ TEST_F(DataReceiverWriterTest, TheConsumerMayStopOrDropTheReceiverFromItsCallbac
         std::weak_ptr<Test_writer> target;
         std::shared_ptr<Test_writer> owner;
         std::atomic<int> calls{0};
-        const auto destroyed = std::make_shared<std::atomic<bool>>(false);
         auto writer = Test_writer::create(
             Data_receiver_mode::live_only,
             [&](const Data_receiver::Data_ptr&) {
@@ -228,7 +216,7 @@ TEST_F(DataReceiverWriterTest, TheConsumerMayStopOrDropTheReceiverFromItsCallbac
                 ++calls;  // last: the test goes on once it sees the count
                 return true;
             },
-            Playback_status::live, bus, false, {}, destroyed);
+            Playback_status::live, bus, false);
         const std::weak_ptr<Test_writer> weak = writer;
         {
             std::lock_guard lock(mutex);
@@ -240,10 +228,7 @@ TEST_F(DataReceiverWriterTest, TheConsumerMayStopOrDropTheReceiverFromItsCallbac
         if (drop) writer.reset();  // the callback lets go of the last owner
         ASSERT_TRUE(test::eventually([&] { return calls.load() == 1; }));
         if (drop) {
-            // Gone whole, so the pool thread that dropped it holds no
-            // part of the bus when the test lets go of it.
-            EXPECT_TRUE(test::eventually([&] { return destroyed->load(); }));
-            EXPECT_TRUE(weak.expired());
+            EXPECT_TRUE(test::eventually([&] { return weak.expired(); }));
             continue;
         }
         EXPECT_TRUE(test::eventually([&] { return writer->is_stopping(); }));

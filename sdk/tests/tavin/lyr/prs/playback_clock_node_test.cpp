@@ -10,10 +10,8 @@
 
 #include "support/collector.h"
 #include "support/eventually.h"
-#include "support/pool_keeper.h"
 #include "support/manual_clock.h"
-#include "tavin/ext/bst/asio/io_service_context.h"
-#include "tavin/ext/bst/asio/io_service_context_singleton.h"
+#include "support/pool_keeper.h"
 
 namespace tavin::lyr::prs {
 namespace {
@@ -73,10 +71,8 @@ public:
     }
 
 private:
-    // Held first and let go last, from the test's thread: its destruction
-    // joins the pool's threads, so no delivery outlives the test.
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const std::shared_ptr<ext::bst::asio::Io_service_context> pool_ = ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
 
 public:
     const std::shared_ptr<test::Manual_clock> wall = std::make_shared<test::Manual_clock>();

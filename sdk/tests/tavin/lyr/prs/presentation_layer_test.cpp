@@ -18,14 +18,12 @@
 #include "presentation_messages.h"
 #include "support/collector.h"
 #include "support/eventually.h"
-#include "support/pool_keeper.h"
 #include "support/log_capture.h"
 #include "support/pipeline_definition.h"
+#include "support/pool_keeper.h"
 #include "support/program_options.h"
 #include "support/server_layer.h"
 #include "support/temp_dir.h"
-#include "tavin/ext/bst/asio/io_service_context.h"
-#include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/lyr/msg/sys/message.h"
 #include "tavin/lyr/msg/system_v2/scheduler_engine_node.h"
 #include "tavin/lyr/prs/command_node.h"
@@ -143,9 +141,8 @@ protected:
         return all;
     }
 
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const std::shared_ptr<ext::bst::asio::Io_service_context> pool =
-        ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     test::Temp_dir settings_dir;
     const std::shared_ptr<test::Fake_transformer_factory> transformers = std::make_shared<test::Fake_transformer_factory>();
     std::shared_ptr<test::Loopback_engine> engine;  // the local system's, when a test makes one
@@ -391,8 +388,8 @@ TEST_F(RecordingLocationTest, WithoutAPipelineTheAnswerIsEmpty) {
 // pipeline whose "input" feeds "Presentation command", joined to the layer
 // by pipe name, its engine the layer's local engine.
 TEST(PresentationLayerOnALocalServer, CatalogueMakesTheNodesAndButtonsSwitchThePresentation) {
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     test::Temp_dir dir;
     auto pipeline = test::make_v2_pipeline();
     test::add_input_pipe(pipeline, 1, "input");
@@ -474,8 +471,8 @@ TEST(PresentationLayerOnALocalServer, CatalogueMakesTheNodesAndButtonsSwitchTheP
 }
 
 TEST(PresentationLayerSettings, ThePrivateKeyNeverShowsInTheLog) {
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     test::Temp_dir dir;
     const std::string secret = "-----BEGIN PRIVATE KEY-----MIIsecret";
     std::ofstream(dir / "presentation.json")

@@ -12,10 +12,8 @@
 #include "catalog_entries.h"
 #include "presentation_fakes.h"
 #include "support/eventually.h"
-#include "support/pool_keeper.h"
 #include "support/log_capture.h"
-#include "tavin/ext/bst/asio/io_service_context.h"
-#include "tavin/ext/bst/asio/io_service_context_singleton.h"
+#include "support/pool_keeper.h"
 
 namespace tavin::lyr::prs {
 namespace {
@@ -53,8 +51,8 @@ protected:
     }
     std::shared_ptr<test::Fake_receiver> receiver(std::size_t index) { return receivers.made().at(index); }
 
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const std::shared_ptr<ext::bst::asio::Io_service_context> pool = ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();
     test::Catalog catalog;
     const test::Catalog_entry* live_entry = nullptr;

@@ -11,11 +11,9 @@
 #include "loopback_engine.h"
 #include "presentation_fakes.h"
 #include "support/eventually.h"
-#include "support/pool_keeper.h"
 #include "support/free_port.h"
 #include "support/log_capture.h"
-#include "tavin/ext/bst/asio/io_service_context.h"
-#include "tavin/ext/bst/asio/io_service_context_singleton.h"
+#include "support/pool_keeper.h"
 #include "tavin/lyr/prs/input_pipe_sink.h"
 #include "tavin/lyr/prs/network_reader_sink.h"
 
@@ -49,8 +47,8 @@ protected:
         return names;
     }
 
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const std::shared_ptr<ext::bst::asio::Io_service_context> pool = ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();
     const std::shared_ptr<test::Loopback_engine> engine = std::make_shared<test::Loopback_engine>();
     const std::shared_ptr<test::Fake_transformer_factory> transformers = std::make_shared<test::Fake_transformer_factory>();

@@ -41,9 +41,9 @@
 // woken worker once it is back under the lock, and a worker reads the inbox
 // again after it counts itself asleep). A worker that starts a task while no
 // other looks for one wakes a sleeper to stand by, so the wake-up is paid on
-// a worker rather than by the next push. A push onto earlier pushes still in the inbox
-// wakes nobody: those made sure of a worker. Up to two idle workers spin
-// before they sleep, 20 us after the last push or task they saw; each
+// a worker rather than by the next push. A push onto earlier pushes still in
+// the inbox wakes nobody: those made sure of a worker. Up to two idle workers
+// spin before they sleep, 20 us after the last push or task they saw; each
 // sleeper waits on a semaphore of its own.
 //
 // Thread-safe. One mutex guards the lists; tasks run, and are built and

@@ -12,9 +12,8 @@
 
 #include "bus_client_fixture.h"
 #include "support/eventually.h"
-#include "support/pool_keeper.h"
 #include "support/log_capture.h"
-#include "tavin/ext/bst/asio/io_service_context_singleton.h"
+#include "support/pool_keeper.h"
 #include "tavin/lyr/msg/system_v2/pimpl/events_service.h"
 #include "tavin/msg/controlmessages/v1/response.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -116,8 +115,8 @@ struct Fixture {
         return client.ask(node->node_id(), request);
     }
 
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    std::shared_ptr<ext::bst::asio::Io_service_context> pool = ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     std::vector<std::shared_ptr<Fake_runnable>> runnables;
     std::atomic<int> asked{0};
     std::shared_ptr<sys::System_bus> bus = std::make_shared<sys::System_bus>();

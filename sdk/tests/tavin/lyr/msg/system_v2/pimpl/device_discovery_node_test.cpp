@@ -16,13 +16,11 @@
 #include "fake_discoverer.h"
 #include "support/collector.h"
 #include "support/eventually.h"
-#include "support/pool_keeper.h"
 #include "support/gate.h"
 #include "support/log_capture.h"
+#include "support/pool_keeper.h"
 #include "support/temp_dir.h"
 #include "support/test_extensions.h"
-#include "tavin/ext/bst/asio/io_service_context.h"
-#include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
 #include "tavin/xtn/extension_manager.h"
@@ -79,8 +77,8 @@ struct Fixture {
         return static_cast<int>(std::count(types.begin(), types.end(), type));
     }
 
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    std::shared_ptr<ext::bst::asio::Io_service_context> pool = ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     std::shared_ptr<sys::System_bus> bus = std::make_shared<sys::System_bus>();
     Bus_client client{bus};
     List plugins;
@@ -203,8 +201,8 @@ TEST(DeviceDiscoveryNode, TakesTheDiscoverersOfTheLoadedExtensions) {
     test::write_extension_settings(dir.path() / "one", R"({"enabled": true})");
     const auto manager = xtn::Extension_manager_singleton::instance();
     manager->load_extensions({{dir.path()}, false});
-    const test::Pool_keeper pool_keeper;  // before all that may hold the pool: it goes after them
-    const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
+    // Before all that may hold the pool, so it goes after them.
+    const test::Pool_keeper pool_keeper;
     Device_discovery_node node;
     const auto ids = node.discoverer_ids();
     ASSERT_EQ(ids.size(), 2u);

@@ -208,14 +208,16 @@ TEST_F(QelvaneServicesTest, DiscoveryBroadcastsAndAnswersInANetworkNamespace) {
         auto program = start_qelvane({"--log-to-stdout", "Debug", "--v2-ser-net-url", loopback_url(port),
                                       "--v2-discovery", "off", "--discoverer-url", loopback_url(free_tcp_port())});
         bool broadcast = false;
+        std::string heard;  // what the listener said, for a failure
         while (auto line = listener->read_line(seconds(10))) {
+            heard += *line + "\n";
             if (line->rfind("datagram port=5555", 0) == 0 && line->find("json=1") != std::string::npos &&
                 line->find("type=79") != std::string::npos) {
                 broadcast = true;
                 break;
             }
         }
-        EXPECT_TRUE(broadcast) << program->output();
+        EXPECT_TRUE(broadcast) << "listener:\n" << heard << "program:\n" << program->output();
         ASSERT_TRUE(program->wait_until_signals_blocked());
         program->send_signal(SIGTERM);
         EXPECT_EQ(program->wait(), 0);

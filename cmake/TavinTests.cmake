@@ -5,6 +5,7 @@
 # main; the others use gmock's. Every suite is compiled with
 # TAVIN_TEST_COMPILE_OPTIONS.
 include(GoogleTest)
+find_program(TAVIN_QMLTESTRUNNER qmltestrunner PATHS /usr/lib/qt5/bin /usr/lib/x86_64-linux-gnu/qt5/bin REQUIRED)
 
 # The suites CI also runs under the sanitizers carry the label "concurrency".
 # Tests find the source and build trees through the compile definitions of
@@ -48,9 +49,32 @@ function(tavin_add_test_tree root prefix)
     if(target IN_LIST TAVIN_CONCURRENCY_SUITES)
       set(label concurrency)
     endif()
+    # Suites of the user interface, video and projection folders may hold
+    # QObjects and need a display: moc runs on them, and each test (and the
+    # listing of the tests) runs with an Xvfb server of its own.
+    if(d MATCHES "/tavin/(gui|ext/qt|ext/gst|prj)(/|$)")
+      set_target_properties(${target} PROPERTIES
+        AUTOMOC ON
+        CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/with-display.sh)
+      target_link_libraries(${target} PRIVATE Qt5::Test)
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       PROPERTIES LABELS ${label})
   endforeach()
+endfunction()
+
+# A QML test directory run by qmltestrunner under its own Xvfb server;
+# IMPORT_PATHS are added with -import.
+function(tavin_add_qml_test name dir)
+  cmake_parse_arguments(arg "" "" "IMPORT_PATHS" ${ARGN})
+  set(imports)
+  foreach(path IN LISTS arg_IMPORT_PATHS)
+    list(APPEND imports -import ${path})
+  endforeach()
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_SOURCE_DIR}/tools/with-display.sh
+                   ${TAVIN_QMLTESTRUNNER} -input ${dir} ${imports})
+  set_tests_properties(${name} PROPERTIES LABELS unlabelled)
 endfunction()

@@ -1,0 +1,50 @@
+#pragma once
+// Field access by name through protobuf reflection, shared by the
+// read-only and the read/write message wrappers. Do not include directly:
+// use const_message_wrapper_base.h or message_wrapper_base.h.
+//
+// Nothing here throws on bad input: a missing field, an index past the
+// end or a value of the wrong kind gives an invalid QVariant, 0 or false.
+
+#include <QString>
+#include <QVariant>
+
+namespace google::protobuf {
+class FieldDescriptor;
+class Message;
+} // namespace google::protobuf
+
+namespace tavin::gui::pb::detail {
+
+// The message's own field of that name, or, when `with_extensions`, an
+// extension of the message's type known by that full name; null when none.
+const google::protobuf::FieldDescriptor* find_field(const google::protobuf::Message& message, const QString& name,
+                                                    bool with_extensions);
+
+// Elements of a repeated field; 1 or 0 (presence) for a singular one.
+uint field_count(const google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field);
+
+// Whether the index names a value: any index of a singular field, one below
+// the size of a repeated one.
+bool index_in_range(const google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field,
+                    uint index);
+
+// The scalar value at the index (ignored for a singular field) as the
+// QVariant of its type; invalid for a message field.
+QVariant scalar_value(const google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field,
+                      uint index);
+
+// Stores the value, converted to the field's type, at an existing index (a
+// singular field ignores it); false when the value does not convert, an
+// enum number is no value of its type, or the field holds messages.
+bool set_scalar(google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field,
+                const QVariant& value, uint index);
+
+// Appends the converted value to a repeated scalar field; false as set_scalar.
+bool add_scalar(google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field,
+                const QVariant& value);
+
+// The message's JSON text, "" when the conversion fails.
+QString to_json(const google::protobuf::Message& message);
+
+} // namespace tavin::gui::pb::detail

@@ -9,13 +9,15 @@ Layers, lowest first:
     the access helpers auth);
   po and xtn, with the interfaces extensions implement (res, tsf);
   the schemas (pb);
+  the GStreamer display path (ext/gst), which reads the schemas' codec
+    descriptions;
   msg, with the combined transformers built on the schemas (tsfc);
   contracts (and pipes);
   cmp (cmp/msg among them);
   sch;
   lyr, with the transports it drives (net, ptc);
-  gui, with the Qt and GStreamer wrappers of the video side (ext/qt,
-    ext/gst), which use the layers below like the user interface does;
+  gui, with the Qt wrappers of the video side (ext/qt), which use the
+    layers below like the user interface does;
   app.
 A file may include its own layer and those below it; what a low layer must
 call higher up is passed in (a function or an interface), not included.
@@ -32,13 +34,14 @@ LAYERS = {
     "log": 1, "run": 1, "time": 1, "ext": 1, "util": 1, "cntr": 1, "auth": 1,
     "po": 2, "xtn": 2, "res": 2, "tsf": 2,
     "pb": 3,
-    "msg": 4, "tsfc": 4,
-    "contracts": 5,
-    "cmp": 6,
-    "sch": 7,
-    "lyr": 8, "net": 8, "ptc": 8,
-    "gui": 9, "ext/qt": 9, "ext/gst": 9,
-    "app": 10,
+    "ext/gst": 4,
+    "msg": 5, "tsfc": 5,
+    "contracts": 6,
+    "cmp": 7,
+    "sch": 8,
+    "lyr": 9, "net": 9, "ptc": 9,
+    "gui": 10, "ext/qt": 10,
+    "app": 11,
 }
 
 # Upward includes still to be moved out, by file (relative to the source

@@ -1,0 +1,102 @@
+#pragma once
+// tavin::gui::qml::Decoder: the GStreamer pipeline that decodes the video of
+// GStreamer video items and draws it into them. The pipeline starts empty
+// and grows one branch per item:
+//   source element ! queueN ! decoder_N (decodebin) ! glsinkbin_N (sink_N, a qmlglsink)
+// Branches are added and removed while the pipeline plays. add_branch and
+// remove_branch only push an action into a lock-free table and change the
+// pipeline's state; the runner's thread runs the action when the pipeline
+// reports the state it waits for (READY on the way up for an addition,
+// READY on the way to NULL for a removal) and plays the pipeline again, so
+// the other branches keep running.
+//
+// Each (new state, pending state) cell holds at most 64 waiting actions;
+// one more is dropped. Branch numbers grow for the life of the decoder.
+//
+// add_branch and remove_branch: any thread. Everything else, the branch map
+// among it, belongs to the runner's thread.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "tavin/ext/gst/gst_object_context.h"
+#include "tavin/ext/gst/pipeline_base.h"
+
+class QQuickItem;
+
+namespace tavin::gui::qml {
+
+class Decoder : public ext::gst::Pipeline_base<Decoder> {
+public:
+    // The shared decoder: "Gstreamer Decoder pipeline", any decoder plug-in.
+    // Starts its thread.
+    Decoder();
+    // One item's decoder; decodebin may use only elements of the plug-in
+    // named (any when empty). Starts its thread.
+    Decoder(const std::string& name, const std::string& decoder_plugin);
+    ~Decoder() override;
+
+    // Shares the element; the item is the GstGLVideoItem the sink draws into.
+    void add_branch(const ext::gst::Element_ptr& source, QQuickItem* item);
+    void remove_branch(const ext::gst::Element_ptr& source, QQuickItem* item);
+
+    // The bus watch (runner's thread).
+    bool handle_message(GstMessage* message);
+
+    static constexpr std::size_t cell_capacity = 64;
+
+private:
+    struct Branch {
+        ext::gst::Element_ptr queue;
+        ext::gst::Element_ptr decodebin;
+        ext::gst::Element_ptr glsinkbin;
+        ext::gst::Element_ptr sink;
+    };
+
+    enum class Action_kind : std::uint8_t { add, remove };
+    struct Action {
+        Action_kind kind = Action_kind::add;
+        ext::gst::Element_ptr source;
+        QQuickItem* item = nullptr;
+    };
+
+    // A fixed-capacity lock-free stack (Treiber, with tagged indices against
+    // ABA) over a pool of its own: pushes from any thread, pops from any.
+    class Action_stack {
+    public:
+        Action_stack();
+        // False (and the action released) when all nodes are in use.
+        bool push(Action&& action);
+        bool pop(Action& action);
+
+    private:
+        static constexpr std::uint32_t none = 0xffffffffu;
+        struct Node {
+            Action action;
+            std::atomic<std::uint32_t> next{none};
+        };
+        static bool pop_index(std::atomic<std::uint64_t>& head, std::array<Node, cell_capacity>& nodes,
+                              std::uint32_t& index);
+        static void push_index(std::atomic<std::uint64_t>& head, std::array<Node, cell_capacity>& nodes,
+                               std::uint32_t index);
+
+        std::array<Node, cell_capacity> nodes_;
+        std::atomic<std::uint64_t> free_;
+        std::atomic<std::uint64_t> used_;
+    };
+
+    void push(int new_state, int pending_state, Action&& action);
+    void run_add(Action& action);
+    void run_remove(Action& action);
+    void play();
+
+    std::map<QQuickItem*, Branch> branches_;
+    std::array<std::array<Action_stack, 5>, 5> state_actions_;
+    std::string decoder_plugin_;
+    std::uint64_t branch_count_ = 0;
+};
+
+} // namespace tavin::gui::qml

@@ -167,11 +167,14 @@ void Decoder::run_add(Action& action) {
     g_object_set(branch.glsinkbin.get(), "sink", branch.sink.get(), nullptr);
     g_object_set(branch.sink.get(), "widget", static_cast<gpointer>(action.item), nullptr);
     // Linked before their states follow the pipeline's: a source that
-    // plays unlinked fails with "not-linked" and restarts every branch.
+    // plays unlinked fails with "not-linked" and restarts every branch. The
+    // decodebin follows too: when the pipeline already heads for PLAYING,
+    // playing it again does not reach a new child.
     ext::gst::link_elements(source, branch.queue.get());
     ext::gst::link_elements(branch.queue.get(), branch.decodebin.get());
     gst_element_sync_state_with_parent(source);
     gst_element_sync_state_with_parent(branch.queue.get());
+    gst_element_sync_state_with_parent(branch.decodebin.get());
     gst_element_sync_state_with_parent(branch.glsinkbin.get());
     gst_element_sync_state_with_parent(branch.sink.get());
     play();

@@ -172,8 +172,8 @@ protected:
     QQuickItem* items[3] = {};
 };
 
-// Disabled: the second item of the shared decoder stays black under Xvfb
-// (its qmlglsink gets no negotiated frame); being looked into.
+// Disabled: both items play, but the removal of the first branch is not
+// seen within the test's time on every run; being looked into.
 TEST_F(DecoderTest, DISABLED_BranchesAreNumberedAndRemovingOneLeavesTheOtherPlaying) {
     auto decoder = std::make_unique<Decoder>();
     GstElement* pipeline = decoder->pipeline();
@@ -235,7 +235,7 @@ TEST_F(DecoderTest, ADecoderPluginLimitsWhatDecodebinUses) {
     }
 }
 
-// Disabled with the test above: it needs a second item that plays.
+// Disabled with the test above: not yet passing.
 TEST_F(DecoderTest, DISABLED_SixtyFiveAdditionsWaitingForOneStateChangeRunSixtyFour) {
     Decoder decoder;
     GstElement* pipeline = decoder.pipeline();

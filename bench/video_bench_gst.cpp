@@ -157,10 +157,16 @@ double ours(const std::vector<std::string>& frames, QQuickItem* item) {
         source.receive_data(message_of(frames[0]));
         taken.attach(source.element().get(), "src");
         // The branch is built on the decoder's thread.
+        GstElement* glsinkbin = nullptr;
+        for (int i = 0; i < 2000 && glsinkbin == nullptr; ++i) {
+            glsinkbin = gst_bin_get_by_name(GST_BIN(decoder.pipeline()), "glsinkbin_1");
+            if (glsinkbin == nullptr) std::this_thread::sleep_for(5ms);
+        }
+        // glsinkbin renames the sink it holds.
         GstElement* sink = nullptr;
-        for (int i = 0; i < 2000 && sink == nullptr; ++i) {
-            sink = gst_bin_get_by_name(GST_BIN(decoder.pipeline()), "sink_1");
-            if (sink == nullptr) std::this_thread::sleep_for(5ms);
+        if (glsinkbin != nullptr) {
+            g_object_get(glsinkbin, "sink", &sink, nullptr);
+            gst_object_unref(glsinkbin);
         }
         if (sink != nullptr) {
             shown.attach(sink, "sink");

@@ -10,6 +10,8 @@ Layers, lowest first:
   po and xtn, with the interfaces extensions implement (res, tsf);
   the schemas (pb);
   msg, with the combined transformers built on the schemas (tsfc);
+  ext/qt, the video player over FFmpeg and Qt, which reads schema enums,
+    program options and the data-item readers of msg;
   contracts (and pipes);
   cmp (cmp/msg among them);
   sch;
@@ -33,6 +35,7 @@ LAYERS = {
     "po": 2, "xtn": 2, "res": 2, "tsf": 2,
     "pb": 3,
     "msg": 4, "tsfc": 4,
+    "ext/qt": 4.5,
     "contracts": 5,
     "cmp": 6,
     "sch": 7,

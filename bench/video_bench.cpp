@@ -24,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -115,18 +116,23 @@ std::pair<double, std::uint64_t> ours(const std::vector<std::shared_ptr<Base_typ
     const auto set_up = Base_type_player::make(*item);
     set_up->set_frame_rate(1e9);  // unpaced
     const auto start = Clock::now();
-    bool playing = false;
-    for (const auto& message : messages) {
-        while (!set_up->input().wait_for_room(10ms)) QCoreApplication::processEvents();
-        set_up->push(message, 0);
-        if (!playing) set_up->play();
-        playing = true;
-        QCoreApplication::processEvents();
-    }
-    while (set_up->input().queued() != 0) set_up->input().wait_for_room(10ms), QCoreApplication::processEvents();
-    set_up->input().close();
-    const auto deadline = Clock::now() + 120s;
-    while (!set_up->player().is_finished() && Clock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Messages come from a thread of their own, as from the presentation
+    // layer; the GUI thread only runs the window.
+    std::thread producer([&] {
+        bool playing = false;
+        for (const auto& message : messages) {
+            while (!set_up->input().wait_for_queued_at_most(Base_type_safe_idx_media_io::capacity - 1, 1s)) {}
+            set_up->push(message, 0);
+            if (!playing) set_up->play();
+            playing = true;
+        }
+        while (!set_up->input().wait_for_queued_at_most(0, 1s)) {}
+        set_up->input().close();
+    });
+    const auto deadline = Clock::now() + 300s;
+    while (!set_up->player().is_finished() && Clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    producer.join();
     const double elapsed = seconds_since(start);
     const auto decoded = set_up->player().frames_decoded();
     set_up->stop();
@@ -163,9 +169,11 @@ const std::vector<std::pair<std::string, std::function<void(const Settings&)>>> 
 int main(int argc, char** argv) {
     const auto sink = tavin::log::add_stdout_sink(std::cerr, tavin::log::Severity::Warning);
     QGuiApplication application(argc, argv);
-    // The player set-up reads the video playback options: their defaults.
-    const char* const no_arguments[] = {"video_bench"};
-    boost::program_options::store(boost::program_options::parse_command_line(1, no_arguments, tavin::po::options()),
+    // The player set-up reads the video playback options: their defaults,
+    // without extra demuxer options, since with "nobuffer" FFmpeg drops the
+    // packets it probes and not every frame would be shown.
+    const char* const arguments[] = {"video_bench", "--video-decoder-options"};
+    boost::program_options::store(boost::program_options::parse_command_line(2, arguments, tavin::po::options()),
                                   tavin::po::variables());
     boost::program_options::notify(tavin::po::variables());
     Settings settings;

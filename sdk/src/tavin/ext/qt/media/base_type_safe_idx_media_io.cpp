@@ -95,9 +95,9 @@ std::int64_t Base_type_safe_idx_media_io::read(char* data, std::int64_t max_size
     return static_cast<std::int64_t>(total);
 }
 
-bool Base_type_safe_idx_media_io::wait_for_room(std::chrono::milliseconds timeout) {
+bool Base_type_safe_idx_media_io::wait_for_queued_at_most(std::size_t count, std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return closed_ || queue_.size() < capacity; }) && !closed_;
+    return changed_.wait_for(lock, timeout, [&] { return closed_ || queue_.size() <= count; }) && !closed_;
 }
 
 std::size_t Base_type_safe_idx_media_io::queued() const {

@@ -63,10 +63,11 @@ public:
     // at once).
     void close();
 
-    // Waits until the queue has room or the input is closed, at most
-    // `timeout`; whether there is room. For producers that must not lose
-    // buffers (benchmarks, files).
-    bool wait_for_room(std::chrono::milliseconds timeout);
+    // Waits until at most `count` buffers are queued or the input is
+    // closed, at most `timeout`; whether it came to that while open. For
+    // producers that must not lose buffers (benchmarks, files): at most
+    // capacity - 1 leaves room for one more, 0 means all were read.
+    bool wait_for_queued_at_most(std::size_t count, std::chrono::milliseconds timeout);
     std::size_t queued() const;
 
 private:

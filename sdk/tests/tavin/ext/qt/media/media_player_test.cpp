@@ -28,12 +28,12 @@ using test::Stream;
 void play_through(Base_type_player& set_up, const Stream& stream) {
     bool playing = false;
     for (const auto& message : stream.messages) {
-        ASSERT_TRUE(set_up.input().wait_for_room(5s));
+        ASSERT_TRUE(set_up.input().wait_for_queued_at_most(Base_type_safe_idx_media_io::capacity - 1, 5s));
         ASSERT_TRUE(set_up.push(message, 0));
         if (!playing) set_up.play();
         playing = true;
     }
-    ASSERT_TRUE(tavin::test::eventually([&] { return set_up.input().queued() == 0; }, 20s));
+    ASSERT_TRUE(set_up.input().wait_for_queued_at_most(0, 20s));
     set_up.input().close();
     ASSERT_TRUE(tavin::test::eventually([&] { return set_up.player().is_finished(); }, 20s));
 }

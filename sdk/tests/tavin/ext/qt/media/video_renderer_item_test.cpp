@@ -59,11 +59,11 @@ protected:
         item.set_out_aspect_ratio(out_aspect_ratio);
         set_up->set_frame_rate(1e6);
         for (const auto& message : stream.messages) {
-            EXPECT_TRUE(set_up->input().wait_for_room(5s));
+            EXPECT_TRUE(set_up->input().wait_for_queued_at_most(Base_type_safe_idx_media_io::capacity - 1, 5s));
             set_up->push(message, 0);
             set_up->play();  // after the first push, which gives the demuxer its options
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return set_up->input().queued() == 0; }, 20000));
+        EXPECT_TRUE(set_up->input().wait_for_queued_at_most(0, 20s));
         set_up->input().close();
         EXPECT_TRUE(QTest::qWaitFor([&] { return set_up->player().is_finished(); }, 20000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return item.framesDrawn() > 0; }, 5000));

@@ -1,13 +1,13 @@
 #include "tavin/ext/qt/media/codec_factory.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/pixdesc.h>
 }
 
+#include "tavin/ext/qt/media/name_tables.h"
 #include "tavin/ext/qt/media/video_renderer.h"
 
 namespace tavin::ext::qt::media {
@@ -16,13 +16,12 @@ namespace {
 
 constexpr int rawvideo_codec_id = 14;  // MediaCodecProperties.RAWVIDEO
 
-// Inserts the entry of the format unless the schema cannot name it.
+// Inserts the entry of the format unless the schema cannot name it (a
+// format newer than the schema is not offered).
 void insert_named(Pixel_format_set& set, int format) {
-    try {
+    const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(format));
+    if (is_hardware_pixel_format(format) || (name != nullptr && get_pixel_format_bijection().contains(name)))
         set.insert(Pixel_format_entry(format));
-    } catch (const std::out_of_range&) {
-        // newer than the schema: not offered
-    }
 }
 
 } // namespace
@@ -36,11 +35,9 @@ Codec_factory::Codec_factory() : log_bridge_("Codec factory", AV_LOG_INFO) {
     void* state = nullptr;
     while (const AVCodec* codec = av_codec_iterate(&state)) {
         if (codec->type != AVMEDIA_TYPE_VIDEO || !av_codec_is_decoder(codec)) continue;
-        try {
-            codec_table_[Codec_entry(codec->id)].push_back(codec);
-        } catch (const std::out_of_range&) {
-            // a codec newer than the schema
-        }
+        // A codec newer than the schema is left out.
+        if (!get_codec_id_bijection().contains(avcodec_get_name(codec->id))) continue;
+        codec_table_[Codec_entry(codec->id)].push_back(codec);
     }
 }
 
@@ -71,7 +68,7 @@ std::shared_ptr<std::vector<Format>> make_formats(const Video_renderer& renderer
         }
         for (const auto& pixel : own) {
             const bool shown = std::any_of(supported.begin(), supported.end(), [&](const Pixel_format_entry& other) {
-                return !Less_name_nocase::less(pixel.name, other.name) && !Less_name_nocase::less(other.name, pixel.name);
+                return !less_nocase(pixel.name, other.name) && !less_nocase(other.name, pixel.name);
             });
             if (shown) add(pixel);
         }

@@ -7,7 +7,6 @@ extern "C" {
 }
 
 #include "tavin/ext/qt/media/name_tables.h"
-#include "tavin/util/compare_nocase.h"
 
 namespace tavin::ext::qt::media {
 
@@ -36,9 +35,5 @@ Media_type_entry::Media_type_entry(int type)
     : name(or_default(av_get_media_type_string(static_cast<AVMediaType>(type)), "unknown")),
       ffmpeg_type(type),
       media_type_id(get_media_type_bijection().value(name)) {}
-
-bool Less_name_nocase::less(const std::string& first, const std::string& second) {
-    return util::compare_nocase(first.c_str(), second.c_str()) < 0;
-}
 
 } // namespace tavin::ext::qt::media

@@ -9,6 +9,8 @@
 // are pure; any thread.
 #include <string>
 
+#include "tavin/ext/qt/media/name_table.h"
+
 namespace tavin::ext::qt::media {
 
 // Whether FFmpeg's pixel format is one whose frames live in a hardware
@@ -46,9 +48,8 @@ struct Media_type_entry {
 struct Less_name_nocase {
     template <typename Entry>
     bool operator()(const Entry& first, const Entry& second) const {
-        return less(first.name, second.name);
+        return less_nocase(first.name, second.name);
     }
-    static bool less(const std::string& first, const std::string& second);
 };
 
 } // namespace tavin::ext::qt::media

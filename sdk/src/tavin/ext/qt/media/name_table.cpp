@@ -7,7 +7,7 @@
 
 namespace tavin::ext::qt::media {
 
-bool Name_table::Less_nocase::operator()(const std::string& first, const std::string& second) const {
+bool less_nocase(const std::string& first, const std::string& second) {
     return util::compare_nocase(first.c_str(), second.c_str()) < 0;
 }
 

@@ -12,6 +12,9 @@
 
 namespace tavin::ext::qt::media {
 
+// Whether `first` orders before `second` by util::compare_nocase.
+bool less_nocase(const std::string& first, const std::string& second);
+
 class Name_table {
 public:
     // Adds the row. Throws First_already_present when the name (letter case
@@ -26,7 +29,7 @@ public:
 
 private:
     struct Less_nocase {
-        bool operator()(const std::string& first, const std::string& second) const;
+        bool operator()(const std::string& first, const std::string& second) const { return less_nocase(first, second); }
     };
     std::map<std::string, int, Less_nocase> by_name_;
     std::unordered_map<int, std::string> by_value_;

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QQuickItem>
 #include <QQmlEngine>
@@ -33,20 +35,22 @@ using namespace std::chrono_literals;
 class VideoRendererItemTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (QGuiApplication::instance() == nullptr) GTEST_SKIP() << "no window system in this build";
+        view = std::make_unique<QQuickView>();
         static const int registered = qmlRegisterType<Video_renderer_item>("TavinTest", 1, 0, "VideoRenderer");
         (void)registered;
         tavin::test::parse_program_options({"--video-decoder-options"});
     }
 
     Video_renderer_item& show(const QByteArray& qml, QSize size) {
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(size);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(size);
         const QString file = QString::fromStdString((dir / "view.qml").string());
         std::ofstream(file.toStdString()) << qml.toStdString();
-        view.setSource(QUrl::fromLocalFile(file));
-        view.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
-        auto* item = view.rootObject()->findChild<Video_renderer_item*>("video");
+        view->setSource(QUrl::fromLocalFile(file));
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        auto* item = view->rootObject()->findChild<Video_renderer_item*>("video");
         EXPECT_NE(item, nullptr);
         return *item;
     }
@@ -68,7 +72,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return set_up->player().is_finished(); }, 20000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return item.framesDrawn() > 0; }, 5000));
         set_up->stop();
-        QImage image = view.grabWindow();
+        QImage image = view->grabWindow();
         image.save(QString::fromStdString((dir / "screenshot.png").string()));
         if (const char* keep = std::getenv("TAVIN_KEEP_SCREENSHOT")) image.save(keep);
         return image.convertToFormat(QImage::Format_RGB32);
@@ -78,7 +82,7 @@ protected:
     double out_aspect_ratio = 1.0;  // as the player set-up sets it
 
     tavin::test::Temp_dir dir;
-    QQuickView view;
+    std::unique_ptr<QQuickView> view;
 };
 
 // The last frame as FFmpeg decodes it, in RGB at its own size.

@@ -16,8 +16,8 @@ Layers, lowest first:
   cmp (cmp/msg among them);
   sch;
   lyr, with the transports it drives (net, ptc);
-  gui, with the Qt and GStreamer wrappers of the video side (ext/qt,
-    ext/gst), which use the layers below like the user interface does;
+  gui, with the GStreamer wrappers of the video side (ext/gst), which use
+    the layers below like the user interface does;
   app.
 A file may include its own layer and those below it; what a low layer must
 call higher up is passed in (a function or an interface), not included.
@@ -40,7 +40,7 @@ LAYERS = {
     "cmp": 6,
     "sch": 7,
     "lyr": 8, "net": 8, "ptc": 8,
-    "gui": 9, "ext/qt": 9, "ext/gst": 9,
+    "gui": 9, "ext/gst": 9,
     "app": 10,
 }
 

@@ -12,12 +12,13 @@ Layers, lowest first:
   the GStreamer display path (ext/gst), which reads the schemas' codec
     descriptions;
   msg, with the combined transformers built on the schemas (tsfc);
+  ext/qt, the video player over FFmpeg and Qt, which reads schema enums,
+    program options and the data-item readers of msg;
   contracts (and pipes);
   cmp (cmp/msg among them);
   sch;
   lyr, with the transports it drives (net, ptc);
-  gui, with the Qt wrappers of the video side (ext/qt), which use the
-    layers below like the user interface does;
+  gui;
   app.
 A file may include its own layer and those below it; what a low layer must
 call higher up is passed in (a function or an interface), not included.
@@ -36,11 +37,12 @@ LAYERS = {
     "pb": 3,
     "ext/gst": 4,
     "msg": 5, "tsfc": 5,
+    "ext/qt": 5.5,
     "contracts": 6,
     "cmp": 7,
     "sch": 8,
     "lyr": 9, "net": 9, "ptc": 9,
-    "gui": 10, "ext/qt": 10,
+    "gui": 10,
     "app": 11,
 }
 

@@ -11,14 +11,17 @@ Layers, lowest first:
   the schemas (pb);
   the GStreamer display path (ext/gst), which reads the schemas' codec
     descriptions;
-  msg, with the combined transformers built on the schemas (tsfc);
+  msg, with the combined transformers built on the schemas (tsfc), and the
+    projection model, its conversion from the schema and the projection
+    math and shader generation (prj, prj/qt/scenegraph), which stay free of
+    Qt's QML side so the PTO tools link without it;
   ext/qt, the video player over FFmpeg and Qt, which reads schema enums,
     program options and the data-item readers of msg;
   contracts (and pipes);
   cmp (cmp/msg among them);
   sch;
   lyr, with the transports it drives (net, ptc);
-  gui;
+  gui, with the QML-facing projection types (prj/qt);
   app.
 A file may include its own layer and those below it; what a low layer must
 call higher up is passed in (a function or an interface), not included.
@@ -36,13 +39,13 @@ LAYERS = {
     "po": 2, "xtn": 2, "res": 2, "tsf": 2,
     "pb": 3,
     "ext/gst": 4,
-    "msg": 5, "tsfc": 5,
+    "msg": 5, "tsfc": 5, "prj": 5, "prj/qt/scenegraph": 5,
     "ext/qt": 5.5,
     "contracts": 6,
     "cmp": 7,
     "sch": 8,
     "lyr": 9, "net": 9, "ptc": 9,
-    "gui": 10,
+    "gui": 10, "prj/qt": 10,
     "app": 11,
 }
 

@@ -146,13 +146,7 @@ TEST(ProjectionStages, ValuesStatementsAndOmissions)
             EXPECT_TRUE(built.closing.empty());
             continue;
         }
-        EXPECT_THAT(built.body, testing::ElementsAre(c.statement));
-        EXPECT_THAT(built.closing, testing::ElementsAre(""));
-        Shader_context refreshing = built;
-        refreshing.build = false;
-        const Shader_context refreshed = c.stage(refreshing);
-        EXPECT_TRUE(test::same_text(refreshed, built));
-        EXPECT_EQ(values_of(refreshed), c.values);
+        test::expect_stage(c.stage, built, c.values, c.statement);
     }
 }
 

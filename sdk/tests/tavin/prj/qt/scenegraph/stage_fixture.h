@@ -1,9 +1,13 @@
 #pragma once
 // What a stage leaves in a context, as plain values to compare.
 
+#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "tavin/prj/qt/scenegraph/shader_context.h"
 
@@ -26,6 +30,22 @@ inline std::string float_literal(float value) { return Shader_value{value, false
 inline bool same_text(const Shader_context& a, const Shader_context& b)
 {
     return a.functions == b.functions && a.body == b.body && a.closing == b.closing;
+}
+
+// A produced stage: its one statement and empty closing text; run again in
+// refresh mode over what it built, it stores the same values and touches no
+// text.
+inline void expect_stage(const std::function<Shader_context(Shader_context)>& stage, const Shader_context& built,
+                         const Value_set& values, const std::string& statement)
+{
+    EXPECT_THAT(built.body, testing::ElementsAre(statement));
+    EXPECT_FALSE(built.functions.empty());
+    EXPECT_THAT(built.closing, testing::ElementsAre(""));
+    Shader_context refreshing = built;
+    refreshing.build = false;
+    const Shader_context refreshed = stage(refreshing);
+    EXPECT_TRUE(same_text(refreshed, built));
+    EXPECT_EQ(values_of(refreshed), values);
 }
 
 } // namespace tavin::prj::qt::scenegraph::test

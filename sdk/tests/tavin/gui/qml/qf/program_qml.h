@@ -1,0 +1,40 @@
+#pragma once
+// An engine that knows the program's QML modules as the program registers
+// them ("Tavin" and "QuickFlux"), and objects made in it from QML text.
+
+#include <memory>
+
+#include <QByteArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "tavin/gui/flux/quick_flux.h"
+#include "tavin/gui/qml/plugin.h"
+
+namespace tavin::test {
+
+struct Program_qml {
+    Program_qml() {
+        static const bool registered = [] {
+            gui::qml::Plugin().registerTypes("Tavin");
+            gui::flux::register_quick_flux_types();
+            return true;
+        }();
+        (void)registered;
+    }
+
+    // Null, and a failed expectation, when the text does not load.
+    std::unique_ptr<QObject> make(const QByteArray& text) {
+        QQmlComponent component(&engine);
+        component.setData(text, QUrl("qrc:/program_qml_test.qml"));
+        std::unique_ptr<QObject> object(component.create());
+        EXPECT_NE(object, nullptr) << component.errorString().toStdString();
+        return object;
+    }
+
+    QQmlEngine engine;
+};
+
+} // namespace tavin::test

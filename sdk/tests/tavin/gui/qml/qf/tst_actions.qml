@@ -4,6 +4,7 @@ import QtQuick 2.12
 import QtTest 1.2
 import QuickFlux 1.1
 import "qrc:/qf/actions"
+import "qrc:/qf/stores"
 
 TestCase {
     name: "Actions"
@@ -75,6 +76,9 @@ TestCase {
         compare(received.map(function(r) { return r.type }), ["configSetLayout", "configSetNightMode"])
         compare(received[0].message.layoutNr, 1)
         compare(received[1].message.enabled, true)
+        // The state is the stores': triggering does not check the action.
+        compare(Actions.layout2.checked, false)
+        compare(Actions.nightMode.checked, false)
     }
 
     function test_listAndCategories() {
@@ -95,6 +99,11 @@ TestCase {
             }
         }
         compare(Actions.list.count, row)
+    }
+
+    function test_mainStoreHearsTheDispatcher() {
+        compare(MainStore.bindSource, AppDispatcher)
+        compare(MainStore.settings.count, 0)
     }
 
     SignalSpy { id: categoriesSpy; target: Actions; signalName: "categoriesChanged" }

@@ -21,6 +21,10 @@ QtObject {
     readonly property bool recording: !!remoteSystemStore && !!remoteSystemStore.isRecording
     readonly property bool playing: !!playbackStore && !!playbackStore.playing
 
+    // A checkable Action flips `checked` itself when triggered, which would
+    // cut its binding to the store; each one binds it again in onToggled, so
+    // the store alone decides.
+
     readonly property Action quit: Action {
         text: qsTr("Quit")
         onTriggered: Qt.quit()
@@ -31,6 +35,7 @@ QtObject {
         shortcut: "Ctrl+Shift+P"
         checkable: true
         checked: !!configStore && !!configStore.playbackMode
+        onToggled: checked = Qt.binding(function() { return !!configStore && !!configStore.playbackMode })
         enabled: systemRuns && !(!!configStore && configStore.preventLiveUsingRecordingLocation && checked
                                  && !!configStore.recordingLocation.toString())
         onTriggered: AppActions.configSetPlayblackMode(!(configStore && configStore.playbackMode))
@@ -47,6 +52,7 @@ QtObject {
         shortcut: "Ctrl+Shift+1"
         checkable: true
         checked: !!configStore && configStore.currentLayoutIndex === 0
+        onToggled: checked = Qt.binding(function() { return !!configStore && configStore.currentLayoutIndex === 0 })
         onTriggered: AppActions.configSetLayout(0)
     }
     readonly property Action layout2: Action {
@@ -55,6 +61,7 @@ QtObject {
         shortcut: "Ctrl+Shift+2"
         checkable: true
         checked: !!configStore && configStore.currentLayoutIndex === 1
+        onToggled: checked = Qt.binding(function() { return !!configStore && configStore.currentLayoutIndex === 1 })
         onTriggered: AppActions.configSetLayout(1)
     }
     readonly property Action saveCurrentLayout: Action {
@@ -66,6 +73,7 @@ QtObject {
         text: "Night mode"
         checkable: true
         checked: !!configStore && !!configStore.nightMode
+        onToggled: checked = Qt.binding(function() { return !!configStore && !!configStore.nightMode })
         onTriggered: AppActions.configSetNightMode(!(configStore && configStore.nightMode))
     }
     readonly property Action openRecordingLocation: Action {
@@ -86,6 +94,7 @@ QtObject {
         shortcut: "Ctrl+R"
         checkable: true
         checked: recording
+        onToggled: checked = Qt.binding(function() { return recording })
         enabled: systemRuns && !remoteSystemStore.settingRecordingState
         onTriggered: AppActions.startStopRecording()
     }

@@ -1,6 +1,7 @@
 // Builders and readers of base-type messages through the message wrappers
 // (get, count, set, add, create), and the schema's enumerations by name.
 .pragma library
+.import "qrc:/Utility.js" as Utility
 
 var UnitType = Object.freeze({
     UNKNOWN_UNITTYPE: 0, Unknown: 1, Degree: 2, Radian: 3, Celcius: 4, Normalized: 5, Degree_sec: 22,
@@ -42,27 +43,9 @@ var commands = Object.freeze({
     })
 })
 
-function* iterator(message, field) {
-    if (!message)
-        return
-    var count = message.count(field)
-    for (var i = 0; i < count; ++i) {
-        var entry = message.get(field, i)
-        if (entry)
-            yield entry
-    }
-}
-
-function* filter(items, predicate) {
-    for (var item of items)
-        if (predicate(item))
-            yield item
-}
-
-function* map(items, f) {
-    for (var item of items)
-        yield f(item)
-}
+var iterator = Utility.iterator
+var filter = Utility.filter
+var map = Utility.map
 
 function get(message) {
     var value = message

@@ -1,6 +1,30 @@
 // Helpers shared by views and stores.
 .pragma library
 
+// The entries of a repeated field of a message wrapper, skipping empty
+// ones; nothing for an absent message.
+function* iterator(message, field) {
+    if (!message)
+        return
+    var count = message.count(field)
+    for (var i = 0; i < count; ++i) {
+        var entry = message.get(field, i)
+        if (entry)
+            yield entry
+    }
+}
+
+function* filter(items, predicate) {
+    for (var item of items)
+        if (predicate(item))
+            yield item
+}
+
+function* map(items, f) {
+    for (var item of items)
+        yield f(item)
+}
+
 // An array view of a list model (anything with `count` and `get`): length,
 // rows by number, and the array methods running over the rows; other names
 // read the model's own properties. Not a Proxy: the JavaScript engine reads

@@ -7,17 +7,17 @@
 """
 
 import json
+import os
 import sys
 
 sys.path.insert(0, sys.argv[1])
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "pb"))
 
-from google.protobuf import descriptor
+from wrapper_messages import fill
 
 from tavin.pb.container.v1 import BaseType_pb2
 from tavin.pb.container.v1.commands import Command_pb2, PTZ_pb2
 from tavin.pb.container.v1.units import Unit_pb2
-
-FD = descriptor.FieldDescriptor
 
 
 def expected():
@@ -39,29 +39,6 @@ def expected():
     s.Name = "temp"
     s.StrValue.extend(["a", "b"])
     return m
-
-
-def fill(message, obj):
-    """Our JSON form: fields by name, extensions by full name."""
-    for key, value in obj.items():
-        field = message.DESCRIPTOR.fields_by_name.get(key)
-        target = None
-        if field is None:
-            field = message.Extensions._FindExtensionByName(key)
-            target = message.Extensions
-        if field.label == FD.LABEL_REPEATED:
-            container = target[field] if target is not None else getattr(message, key)
-            for item in value:
-                if field.type == FD.TYPE_MESSAGE:
-                    fill(container.add(), item)
-                else:
-                    container.append(item)
-        elif field.type == FD.TYPE_MESSAGE:
-            fill(target[field] if target is not None else getattr(message, key), value)
-        elif target is not None:
-            target[field] = value
-        else:
-            setattr(message, key, value)
 
 
 with open(sys.argv[2], encoding="utf-8") as f:

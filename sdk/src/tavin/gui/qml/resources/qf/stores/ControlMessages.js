@@ -2,6 +2,7 @@
 // control messages. Each bijection answers both the number of a name and
 // the name of a number.
 .pragma library
+.import "qrc:/Utility.js" as Utility
 
 function makeBijection(table) {
     var keys = Object.keys(table)
@@ -47,24 +48,6 @@ function getEventByType(event) {
     return field ? event.get(field) : undefined
 }
 
-function* iterator(message, field) {
-    if (!message)
-        return
-    var count = message.count(field)
-    for (var i = 0; i < count; ++i) {
-        var entry = message.get(field, i)
-        if (entry)
-            yield entry
-    }
-}
-
-function* filter(items, predicate) {
-    for (var item of items)
-        if (predicate(item))
-            yield item
-}
-
-function* map(items, f) {
-    for (var item of items)
-        yield f(item)
-}
+var iterator = Utility.iterator
+var filter = Utility.filter
+var map = Utility.map

@@ -9,7 +9,7 @@ Store::Store(QObject* parent) : QObject(parent) {}
 
 Store::~Store() = default;
 
-QQmlListProperty<QObject> Store::children() {
+QQmlListProperty<QObject> Store::child_list() {
     return QQmlListProperty<QObject>(this, nullptr, &Store::append_child, &Store::child_count, &Store::child_at,
                                      &Store::clear_children);
 }

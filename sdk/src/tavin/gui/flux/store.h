@@ -25,14 +25,15 @@ namespace tavin::gui::flux {
 
 class Store : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QQmlListProperty<QObject> children READ children)
+    Q_PROPERTY(QQmlListProperty<QObject> children READ child_list)
     Q_PROPERTY(QObject* bindSource READ bind_source WRITE set_bind_source NOTIFY bindSourceChanged)
     Q_CLASSINFO("DefaultProperty", "children")
 public:
     explicit Store(QObject* parent = nullptr);
     ~Store() override;
 
-    QQmlListProperty<QObject> children();
+    // The QML list "children" (QObject::children stays as it is).
+    QQmlListProperty<QObject> child_list();
     QObject* bind_source() const { return bind_source_; }
     // Takes the actions of a dispatcher or a store from now on; anything
     // else is refused with a warning.

@@ -1,6 +1,8 @@
 // Throughput of the message paths: pipe hops, bus sends and executor
 // deliveries, each next to a baseline measured in the same run (a direct
 // std::function call, or a boost::asio::thread_pool of 5 threads).
+// "--busy-machine" runs them all beside a busy thread per core; the
+// executor's ratio to the thread pool is printed after the table.
 
 #include <atomic>
 #include <cstdint>
@@ -172,4 +174,8 @@ BENCHMARK(asio_thread_pool_throughput)->UseRealTime();
 
 } // namespace
 
-TAVIN_BENCHMARK_MAIN();
+TAVIN_BENCHMARK_MAIN_WITH_RATIOS({
+    {"executor_throughput/senders:1/real_time", "asio_thread_pool_throughput/real_time"},
+    {"executor_throughput/senders:5/real_time", "asio_thread_pool_throughput/real_time"},
+    {"executor_throughput/senders:50/real_time", "asio_thread_pool_throughput/real_time"},
+});

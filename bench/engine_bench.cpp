@@ -15,8 +15,11 @@
 // within seconds, on either side: only runs close in time compare.
 //
 //   baseline <element> <buffers_per_s>
-//   ratio synchronous <ours/identity>
-//   ratio executor <ours/queue>
+//   ratio synchronous <ours> <identity> <ours/identity>
+//   ratio executor <ours> <queue> <ours/queue>
+//
+// "--busy-machine" runs everything, the baselines too, beside a busy thread
+// per core (support/busy_machine.h).
 //
 // Latency runs from the write into the input pipe to the output pipe's
 // consumer. The synchronous variants finish each message before the write
@@ -70,6 +73,7 @@
 #include "tavin/sch/scheduler_output.h"
 #include "tavin/sch/scheduler_pipe.h"
 #include "tavin/util/period_timer_singleton.h"
+#include "support/busy_machine.h"
 #include "support/line_pipeline.h"
 
 namespace {
@@ -263,11 +267,13 @@ double median(std::vector<double> values) {
 // element, nine rounds: the medians of the baseline's rates and of the
 // rounds' ratios. Nothing when gst-launch-1.0 cannot run.
 struct Comparison {
+    double ours = 0;
     double baseline = 0;
     double ratio = 0;
 };
 std::optional<Comparison> compare(bool synchronous, const char* element) {
     constexpr int rounds = 9;
+    std::vector<double> ourselves;
     std::vector<double> baselines;
     std::vector<double> ratios;
     for (int i = 0; i < rounds; ++i) {
@@ -275,16 +281,23 @@ std::optional<Comparison> compare(bool synchronous, const char* element) {
         const double theirs = gstreamer_rate(element);
         if (theirs < 0) return std::nullopt;
         if (theirs == 0) continue;
+        ourselves.push_back(ours);
         baselines.push_back(theirs);
         ratios.push_back(ours / theirs);
     }
     if (ratios.empty()) return std::nullopt;
-    return Comparison{median(baselines), median(ratios)};
+    return Comparison{median(ourselves), median(baselines), median(ratios)};
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // "--busy-machine": the whole run, baselines included, beside a busy
+    // thread per core.
+    const bool busy = tavin::bench::take_busy_machine_flag(argc, argv);
+    std::optional<tavin::bench::Busy_machine> machine;
+    if (busy) machine.emplace();
+    tavin::bench::print_mode(busy, machine ? machine->threads() : 0);
     // An argument runs only the variant it names, without the baselines.
     // A second one runs only that number of components.
     const std::string only = argc > 1 ? argv[1] : "";
@@ -331,6 +344,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::printf("baseline identity %.0f\nbaseline queue %.0f\n", identity->baseline, queue->baseline);
-    std::printf("ratio synchronous %.2f\nratio executor %.2f\n", identity->ratio, queue->ratio);
+    std::printf("ratio synchronous %.0f %.0f %.2f\nratio executor %.0f %.0f %.2f\n", identity->ours, identity->baseline,
+                identity->ratio, queue->ours, queue->baseline, queue->ratio);
     return 0;
 }

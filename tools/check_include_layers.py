@@ -20,11 +20,21 @@ Layers, lowest first:
   contracts (and pipes);
   cmp (cmp/msg among them);
   sch;
-  lyr, with the transports it drives (net, ptc);
+  lyr, with the transports it drives (net, ptc), in sub-layers, lowest
+    first: the files of lyr itself with net and ptc; lyr/msg/sys; the system
+    layers lyr/msg/system_v1 and lyr/msg/system_v2; the presentation layer
+    lyr/prs; the services controller lyr/mgr;
   gui, with the QML-facing projection types (prj/qt);
   app.
 A file may include its own layer and those below it; what a low layer must
 call higher up is passed in (a function or an interface), not included.
+Nor may it name a higher layer's namespace in a forward declaration
+("namespace tavin::lyr::msg::sys { class Message; }" in cmp): that is the
+same dependency without the include.
+
+A header in a folder named "detail" is plumbing of the folder above it:
+only files of that parent folder (and of the detail folder itself) include
+it.
 
 Usage: check_include_layers.py SOURCE_ROOT
 """
@@ -44,7 +54,11 @@ LAYERS = {
     "contracts": 6,
     "cmp": 7,
     "sch": 8,
-    "lyr": 9, "net": 9, "ptc": 9,
+    "lyr": 9.0, "net": 9.0, "ptc": 9.0,
+    "lyr/msg/sys": 9.1,
+    "lyr/msg/system_v1": 9.2, "lyr/msg/system_v2": 9.2,
+    "lyr/prs": 9.3,
+    "lyr/mgr": 9.4,
     "gui": 10, "prj/qt": 10,
     "app": 11,
 }
@@ -53,7 +67,19 @@ LAYERS = {
 # root); none are left.
 KNOWN_EXCEPTIONS: set = set()
 
+# Upward forward declarations still to be moved out, by file: the
+# transformer sink of the extension interface names the component layer's
+# base-type message.
+KNOWN_DECLARATIONS = {"sdk/src/tavin/tsf/sink.h"}
+
+# Schema messages may be named opaquely from any layer (the holders of core
+# carry them): a forward declaration of a generated type needs nothing of
+# the schema layer.
+OPAQUE_ANYWHERE = {"pb"}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*"tavin/([^"]+)"')
+# "namespace tavin::a::b {": a declaration in (or of) that namespace.
+NAMESPACE = re.compile(r'^\s*namespace\s+tavin::([\w:]+)\s*\{')
 
 
 def layer_of(path):
@@ -65,33 +91,59 @@ def layer_of(path):
     return None, None
 
 
+def detail_owner(path):
+    """The folder a detail header belongs to, or None for other headers."""
+    parts = path.split("/")
+    if "detail" not in parts[:-1]:
+        return None
+    index = len(parts) - 2 - parts[:-1][::-1].index("detail")
+    return "/".join(parts[:index])
+
+
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
     base = root / "sdk" / "src" / "tavin"
     failures = []
-    unused = set(KNOWN_EXCEPTIONS)
+    unused = set(KNOWN_EXCEPTIONS) | set(KNOWN_DECLARATIONS)
     for source in sorted(base.rglob("*")):
         if source.suffix not in (".h", ".cpp"):
             continue
         relative = source.relative_to(root).as_posix()
-        own_name, own = layer_of(source.relative_to(base).as_posix())
+        own_path = source.relative_to(base).as_posix()
+        own_folder = own_path.rsplit("/", 1)[0] if "/" in own_path else ""
+        own_name, own = layer_of(own_path)
         if own is None:
             failures.append(f"{relative}: no layer for its folder")
             continue
         for number, line in enumerate(source.read_text(errors="replace").splitlines(), 1):
             match = INCLUDE.match(line)
-            if not match:
+            if match:
+                included = match.group(1)
+                name, layer = layer_of(included)
+                if layer is None:
+                    failures.append(f"{relative}:{number}: no layer for tavin/{included}")
+                    continue
+                if layer > own:
+                    if relative in KNOWN_EXCEPTIONS:
+                        unused.discard(relative)
+                        continue
+                    failures.append(f"{relative}:{number}: {own_name} includes higher layer {name} (tavin/{included})")
+                owner = detail_owner(included)
+                if owner is not None and own_folder != owner and not own_folder.startswith(owner + "/detail"):
+                    failures.append(f"{relative}:{number}: includes tavin/{included}, a detail header of {owner}")
                 continue
-            name, layer = layer_of(match.group(1))
-            if layer is None:
-                failures.append(f"{relative}:{number}: no layer for tavin/{match.group(1)}")
-            elif layer > own:
-                if relative in KNOWN_EXCEPTIONS:
+            match = NAMESPACE.match(line)
+            if match:
+                named = match.group(1).replace("::", "/")
+                name, layer = layer_of(named)
+                if layer is None or layer <= own or name in OPAQUE_ANYWHERE:
+                    continue
+                if relative in KNOWN_DECLARATIONS:
                     unused.discard(relative)
                     continue
-                failures.append(f"{relative}:{number}: {own_name} includes higher layer {name} (tavin/{match.group(1)})")
+                failures.append(f"{relative}:{number}: {own_name} declares in higher layer {name} (tavin::{match.group(1)})")
     for relative in sorted(unused):
-        failures.append(f"{relative}: listed as a known exception but includes no higher layer; remove it from the list")
+        failures.append(f"{relative}: listed as a known exception but names no higher layer; remove it from the list")
     for failure in failures:
         print(failure)
     if failures:

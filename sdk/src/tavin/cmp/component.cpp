@@ -190,7 +190,7 @@ Connection Component::connect_output_pipe(const std::string& output_pipe_id, Out
     return output_signals_->at(output_pipe_id).output_and_sender.connect(std::move(slot));
 }
 
-void Component::do_process_rpc(const lyr::msg::sys::Message&) {}
+void Component::do_process_rpc(const System_message&) {}
 
 bool Component::do_initialize(const Initialization_context&) { return true; }
 

@@ -36,8 +36,8 @@ namespace tavin::run {
 class Runnable;
 }
 
-namespace tavin::lyr::msg::sys {
-class Message;
+namespace tavin {
+class System_message;
 }
 
 namespace tavin::cmp {
@@ -90,7 +90,7 @@ public:
     // Handles a remote procedure call addressed to this instance; the
     // scheduler engine node calls it with the request as it received it.
     // Does nothing by default.
-    virtual void do_process_rpc(const lyr::msg::sys::Message& message);
+    virtual void do_process_rpc(const System_message& message);
 
     // The component's properties. Thread-safe.
     Property_access& get_property_access() noexcept;

@@ -17,8 +17,8 @@
 namespace tavin::run {
 class Runnable;
 }
-namespace tavin::lyr::msg::sys {
-class Message;
+namespace tavin {
+class System_message;
 }
 
 namespace tavin::cmp {
@@ -47,7 +47,7 @@ public:
     virtual bool do_process_sequentially(const std::string&, const Message_ptr&, const std::string&) {
         return false;
     }
-    virtual void do_process_rpc(const lyr::msg::sys::Message&) {}
+    virtual void do_process_rpc(const System_message&) {}
 };
 
 } // namespace tavin::cmp

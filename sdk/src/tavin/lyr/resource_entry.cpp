@@ -12,11 +12,11 @@ bool both_named_and_different(const std::string& a, const std::string& b) {
 
 } // namespace
 
-std::optional<Resource_selection> Resource_entry::select(prs::Playback_status status) const {
+std::optional<Resource_selection> Resource_entry::select(Playback_status status) const {
     switch (status) {
-    case prs::Playback_status::live:
+    case Playback_status::live:
         return Resource_selection{sink, grabber, streams};
-    case prs::Playback_status::playback:
+    case Playback_status::playback:
         if (!playback) return std::nullopt;
         return Resource_selection{playback->sink, playback->grabber, streams};
     }

@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "tavin/lyr/prs/message.h"
+#include "tavin/lyr/playback_status.h"
 
 namespace tavin::lyr {
 
@@ -44,7 +44,7 @@ struct Resource_entry {
 
     // Live: sink, grabber and streams. Playback: the playback pair with the
     // same streams, when there is one. Any other status: nothing.
-    std::optional<Resource_selection> select(prs::Playback_status status) const;
+    std::optional<Resource_selection> select(Playback_status status) const;
 
     // Called on a candidate with the requested entry: -1 when a name both
     // give differs or a requested stream is missing here; otherwise the

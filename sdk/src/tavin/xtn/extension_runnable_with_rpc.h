@@ -5,8 +5,8 @@
 
 #include <string>
 
-namespace tavin::lyr::msg::sys {
-class Message;
+namespace tavin {
+class System_message;
 }
 
 namespace tavin::xtn {
@@ -20,7 +20,7 @@ public:
     virtual std::string get_rpc_name() = 0;
     // Handles the REMOTE_PROCEDURE_CALL request the message carries and
     // writes the answer into its control message.
-    virtual void process_rpc(lyr::msg::sys::Message& message) = 0;
+    virtual void process_rpc(System_message& message) = 0;
 };
 
 } // namespace tavin::xtn

@@ -67,7 +67,7 @@ Plugin_callback_data Plugin_component::make_callback_data() {
     return data;
 }
 
-void Plugin_component::do_process_rpc(const lyr::msg::sys::Message& message) {
+void Plugin_component::do_process_rpc(const System_message& message) {
     implementation_->do_process_rpc(message);
 }
 

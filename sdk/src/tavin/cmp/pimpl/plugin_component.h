@@ -42,7 +42,7 @@ public:
     ~Plugin_component() override;
 
     const Component_info& get_component_info() const override { return info_; }
-    void do_process_rpc(const lyr::msg::sys::Message& message) override;
+    void do_process_rpc(const System_message& message) override;
 
 protected:
     bool do_initialize(const Initialization_context& context) override;

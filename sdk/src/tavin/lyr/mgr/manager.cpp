@@ -115,7 +115,7 @@ Manager::Manager(std::function<void()> on_shutdown)
 Manager::~Manager() {
     gate_->close();
     {
-        std::lock_guard lock(client_mutex_);
+        std::lock_guard operation(operation_mutex_);
         clear(v1_client_runners_, v1_client_runnables_);
         clear(v2_client_runners_, v2_client_runnables_);
         clear(service_runners_, service_runnables_);
@@ -132,6 +132,7 @@ void Manager::start_services(const std::string& system_guid, std::shared_ptr<Pre
         layer->set_key_pair_generator(generate_key_pair_);
         auto runnables = layer->setup_server(system_guid);
         {
+            std::lock_guard operation(operation_mutex_);
             std::lock_guard lock(client_mutex_);
             server_layer_ = layer;
         }
@@ -145,6 +146,7 @@ void Manager::start_services(const std::string& system_guid, std::shared_ptr<Pre
         log_debug(Text("Discoverer service requested"));
         auto layer = std::make_shared<Discovery_layer>(discovery_cycle_);
         {
+            std::lock_guard operation(operation_mutex_);
             std::lock_guard lock(client_mutex_);
             discovery_layer_ = layer;
         }
@@ -160,7 +162,7 @@ void Manager::start_services(const std::string& system_guid, std::shared_ptr<Pre
 
 void Manager::run_services() {
     auto runners = make_runners(service_runnables_);
-    std::lock_guard lock(client_mutex_);
+    std::lock_guard operation(operation_mutex_);
     clear(service_runners_, service_runnables_);
     service_runners_ = std::move(runners);
 }
@@ -186,7 +188,7 @@ int Manager::generation(System_version version) noexcept {
 
 void Manager::connect(const std::string& url, System_version version, const std::string& guid) {
     const int wanted = generation(version);
-    std::lock_guard lock(client_mutex_);
+    std::lock_guard operation(operation_mutex_);
     if (connected_.load(std::memory_order_acquire)) clear_client(client_generation_.load());
     client_generation_.store(wanted, std::memory_order_release);
     connected_.store(true, std::memory_order_release);
@@ -219,6 +221,7 @@ void Manager::connect_v1(const std::string& url) {
             gate->try_pass([&] { on_control_message(System_version::System_v1_garnet_vole, message); });
         });
     if (connector_) connector_->connect_system_v1_layer(*layer);
+    std::lock_guard lock(client_mutex_);
     v1_client_layer_ = std::move(layer);
 }
 
@@ -239,6 +242,7 @@ void Manager::connect_v2(const std::string& url, const std::string& guid) {
                 gate->try_pass([&] { on_control_message(System_version::System_v2_copper_wren, message); });
             });
         if (connector_) connector_->connect_system_v2_layer(*layer);
+        std::lock_guard lock(client_mutex_);
         v2_client_layer_ = std::move(layer);
     }
     std::shared_ptr<Scheduler_engine_access> access;
@@ -277,19 +281,19 @@ bool Manager::drop_client() {
 
 void Manager::disconnect() {
     {
-        std::lock_guard lock(client_mutex_);
+        std::lock_guard operation(operation_mutex_);
         if (!drop_client()) return;
     }
     on_shutdown_();
 }
 
 void Manager::stop_client() {
-    std::lock_guard lock(client_mutex_);
+    std::lock_guard operation(operation_mutex_);
     if (connected_.load(std::memory_order_acquire)) clear_client(client_generation_.load());
 }
 
 void Manager::stop_services() {
-    std::lock_guard lock(client_mutex_);
+    std::lock_guard operation(operation_mutex_);
     clear(service_runners_, service_runnables_);
 }
 

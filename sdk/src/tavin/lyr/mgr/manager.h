@@ -23,9 +23,13 @@
 // thread (the user interface) may connect. A SHUTTING_DOWN event reaching
 // the client layer's control pipe, in whatever thread writes it, only posts
 // `disconnect` to the pool. `connect`, `disconnect`, `stop_client` and
-// `stop_services` are serialised by the client mutex; nothing is posted or
-// waited for while it is held, and the on-shutdown callback is called
-// after it is released. The destructor waits for a posted `disconnect` that
+// `stop_services` are serialised by the operation mutex, held while
+// runners stop and start; the layer accessors take only the client mutex,
+// held for the moment a pointer is read or set, so they never wait for a
+// teardown. Nothing is posted or waited for under the client mutex, and
+// the on-shutdown callback is called after both are released. The socket
+// loops stop at once (their wait ends when asked), so a reconnect costs
+// milliseconds, not a poll timeout. The destructor waits for a posted `disconnect` that
 // is running and drops those still queued.
 
 #include <atomic>
@@ -152,8 +156,10 @@ private:
     std::function<std::pair<std::string, std::string>()> generate_key_pair_;
     Scoped_connection v1_receiver_;
     Scoped_connection v2_receiver_;
-    // Guards the runner groups, the client layers and connected_ against a
-    // concurrent connect, disconnect or stop.
+    // Serialises connect, disconnect and the stops; guards the runner
+    // groups. Taken before client_mutex_.
+    std::mutex operation_mutex_;
+    // Guards the layer pointers; held only to read or set one.
     mutable std::mutex client_mutex_;
     // Lets posted disconnects and control messages in until destruction.
     std::shared_ptr<Gate> gate_;

@@ -17,6 +17,7 @@
 #include <boost/date_time/posix_time/ptime.hpp>
 
 #include "tavin/core/bijection.h"
+#include "tavin/lyr/playback_status.h"
 
 namespace tavin::lyr::prs {
 
@@ -32,7 +33,7 @@ enum class Message_type : std::uint32_t {
     recording_location_taken = 7,
 };
 
-enum class Playback_status : std::uint32_t { live = 0, playback = 1 };
+using Playback_status = lyr::Playback_status;
 enum class Playback_buffering : std::uint32_t { on = 0, off = 1 };
 enum class Playback_consumption : std::uint32_t { on = 0, off = 1 };
 

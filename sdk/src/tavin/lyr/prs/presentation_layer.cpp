@@ -16,7 +16,7 @@
 #include <boost/property_tree/json_parser.hpp>
 
 #include "tavin/log/entry.h"
-#include "tavin/lyr/msg/sys/pimpl/detail/timer_connection.h"
+#include "tavin/lyr/msg/sys/timer_connection.h"
 #include "tavin/lyr/prs/command_node.h"
 #include "tavin/lyr/prs/playback_clock_node.h"
 #include "tavin/lyr/prs/transducer.h"
@@ -178,7 +178,7 @@ struct Presentation_layer::State {
     std::shared_ptr<contracts::Control_message_pipe> control_pipe;
     std::shared_ptr<contracts::Control_message_pipe> control_request_pipe;
     Pipe_container pipes{"Presentation_layer"};
-    msg::sys::pimpl::detail::Timer_connection tick_connection;
+    msg::sys::Timer_connection tick_connection;
 
     std::mutex mutex;  // guards the three below; held while handing something to every transducer
     std::weak_ptr<Scheduler_engine_access> scheduler_engine_access;

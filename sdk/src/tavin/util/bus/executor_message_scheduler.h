@@ -18,6 +18,7 @@
 // bus goes, and the bus's scheduler goes (or is stopped) before them.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -54,6 +55,9 @@ public:
         report_refused(keys.sender);
         return false;
     }
+
+    // Waits until no delivery waits or runs (see Executor::wait_idle).
+    bool wait_idle(std::chrono::milliseconds within) const { return executor_->wait_idle(within); }
 
     // Stops the executor now (see Executor::stop): running deliveries
     // finish, waiting and later ones are dropped. Not from a delivery.

@@ -1,5 +1,8 @@
 #include "tavin/util/exec/executor.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "tavin/log/entry.h"
 #include "tavin/run/simple_blocking_runnable.h"
 
@@ -33,6 +36,18 @@ std::unique_ptr<run::Runnable_runner> start_worker(ext::bst::asio::Io_service_co
     // Period 0: the worker steps again as soon as a step returns; the step
     // itself waits for a task.
     return pool.make_runner(run::make_simple_blocking_runnable(std::move(step), 0.0), 1);
+}
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds within) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + within;
+    auto pause = std::chrono::microseconds(20);
+    while (!condition()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(1000));
+    }
+    return true;
 }
 
 } // namespace tavin::util::exec::detail

@@ -11,6 +11,7 @@
 // closes the queue (pushes are refused), waits for running tasks and drops
 // the waiting ones unrun. It must not be destroyed from one of its own tasks.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,9 @@ void log_workers_stopping(std::size_t workers);
 void log_task_failure(const char* what) noexcept;
 std::unique_ptr<run::Runnable_runner> start_worker(ext::bst::asio::Io_service_context& pool,
                                                    std::function<void()> step);
+// Polls the condition, backing off from 20 us to 1 ms between looks, until
+// it holds (true) or `within` has passed (false).
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds within);
 } // namespace detail
 
 template <typename Policy, std::size_t Workers = 5>
@@ -66,6 +70,15 @@ public:
         // Last started first: the queue closes and wakes every worker, then
         // each worker is stopped after the task it may be running.
         while (!runners_.empty()) runners_.pop_back();
+    }
+
+    // Waits until no task waits or runs (tasks that running tasks push are
+    // waited for too), or until `within` has passed. True when idle; false
+    // at once when called from one of the executor's own tasks, which can
+    // never see its executor idle.
+    bool wait_idle(std::chrono::milliseconds within) const {
+        if (queue_->on_worker()) return false;
+        return detail::wait_until([this] { return queue_->idle(); }, within);
     }
 
     // True when the task was queued; false when the queue is closed or the

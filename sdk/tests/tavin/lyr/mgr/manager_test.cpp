@@ -212,7 +212,10 @@ TEST(Manager, OneDisconnectPerShuttingDownWhileConnected) {
         EXPECT_EQ(services.disconnects.value(), expected);
         EXPECT_EQ(manager.connected(), c.disconnects == 0);
     }
-    // Not connected: ignored.
+    // Not connected (the last case left the client connected): ignored.
+    manager.disconnect();
+    ASSERT_TRUE(services.disconnects.wait_for(++expected));
+    ASSERT_FALSE(manager.connected());
     manager.on_control_message(v2, message_with_events({SHUTTING_DOWN}));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(services.disconnects.value(), expected);
@@ -226,11 +229,14 @@ TEST(Manager, ConnectRacingAPostedDisconnectIsClean) {
     const auto nowhere = test::free_tcp_endpoint();
     const auto shutting_down = message_with_events({pbc::events::SHUTTING_DOWN});
     const auto v2 = System_version::System_v2_copper_wren;
+    // The socket loops stop at once: a reconnect costs no poll timeout.
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 8; ++i) {
         manager.connect(nowhere, v2, "guid-4");
         manager.on_control_message(v2, shutting_down);
         manager.connect(nowhere, v2, "guid-4");
     }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     // The last posted disconnect finds the last connect, whatever order the
     // others ran in.
     EXPECT_TRUE(services.disconnects.wait_for(1));

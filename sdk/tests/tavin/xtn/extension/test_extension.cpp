@@ -22,6 +22,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include "tavin/cmp/msg/base_type_message.h"
+#include "tavin/core/system_message.h"
 #include "tavin/core/text.h"
 #include "tavin/log/entry.h"
 #include "tavin/po/options.h"
@@ -73,7 +74,7 @@ public:
     }
 
     std::string get_rpc_name() override { return name_; }
-    void process_rpc(lyr::msg::sys::Message&) override { say(Text::format("Test runnable %s called."), name_); }
+    void process_rpc(System_message&) override { say(Text::format("Test runnable %s called."), name_); }
 
 private:
     const std::string name_;

@@ -1,6 +1,7 @@
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -232,6 +233,46 @@ Io_service_context::Io_service_context(std::uint32_t minimum) : state_(std::make
                  format(Text::format("Thread pool with %s threads created."), std::to_string(minimum)));
 }
 
+namespace {
+
+// Joins every pool thread, then lets the state go.
+void finish_stopping(std::shared_ptr<Io_service_context::State> state, std::vector<std::thread> threads,
+                     std::uint32_t n) {
+    for (auto& thread : threads) thread.join();
+    if (n > 1) log_text(log::Severity::Debug, format(Text::format("Thread pool with %s threads stopped."), std::to_string(n)));
+    state->work.reset();
+}
+
+// The threads that finish stopping pools whose last owner let go on one of
+// their own threads. Joined at the latest when the process exits.
+class Pool_reapers {
+public:
+    static Pool_reapers& instance() {
+        static Pool_reapers reapers;
+        return reapers;
+    }
+    ~Pool_reapers() { join_all(); }
+
+    void add(std::thread reaper) {
+        std::lock_guard lock(mutex_);
+        reapers_.push_back(std::move(reaper));
+    }
+    void join_all() {
+        std::vector<std::thread> reapers;
+        {
+            std::lock_guard lock(mutex_);
+            reapers.swap(reapers_);
+        }
+        for (auto& reaper : reapers) reaper.join();
+    }
+
+private:
+    std::mutex mutex_;  // guards reapers_
+    std::vector<std::thread> reapers_;
+};
+
+} // namespace
+
 Io_service_context::~Io_service_context() {
     const std::uint32_t n = thread_count();
     if (n > 1)
@@ -243,18 +284,20 @@ Io_service_context::~Io_service_context() {
         std::unique_lock lock(state_->threads_mutex);
         threads.swap(state_->threads);
     }
-    for (auto& thread : threads) {
-        // The last owner may let go of the pool inside one of its own
-        // handlers; that thread cannot join itself and ends by itself once
-        // the handler returns, since the io_context is stopped.
-        if (thread.get_id() == std::this_thread::get_id())
-            thread.detach();
-        else
-            thread.join();
+    const auto self = std::this_thread::get_id();
+    const bool on_own_thread =
+        std::any_of(threads.begin(), threads.end(), [&](const std::thread& thread) { return thread.get_id() == self; });
+    if (!on_own_thread) {
+        finish_stopping(std::move(state_), std::move(threads), n);
+        return;
     }
-    if (n > 1) log_text(log::Severity::Debug, format(Text::format("Thread pool with %s threads stopped."), std::to_string(n)));
-    state_->work.reset();
+    // The last owner let go inside one of the pool's handlers, a thread
+    // that cannot join itself. It ends once the handler returns (the
+    // io_context is stopped); a thread of no pool joins them all.
+    Pool_reapers::instance().add(std::thread(finish_stopping, std::move(state_), std::move(threads), n));
 }
+
+void Io_service_context::join_stopping_pools() { Pool_reapers::instance().join_all(); }
 
 void Io_service_context::set_minimum_threads(std::uint32_t n) {
     state_->minimum = n;

@@ -33,7 +33,10 @@ public:
     // thread library's resource error.
     explicit Io_service_context(std::uint32_t minimum);
     // Stops the io_context and joins every thread; handlers queued but not
-    // started are destroyed without being run.
+    // started are destroyed without being run. Destroyed on one of its own
+    // threads (the last owner let go inside a handler), it hands the joins
+    // to a thread of its own and returns: nothing is detached, and the
+    // process joins that thread at exit (or join_stopping_pools does).
     ~Io_service_context();
 
     Io_service_context(const Io_service_context&) = delete;
@@ -65,6 +68,10 @@ public:
     std::uint32_t thread_count() const;
     std::uint32_t blocked_count() const noexcept;
     std::uint32_t minimum_threads() const noexcept;
+
+    // Waits until every pool destroyed on one of its own threads has
+    // joined its threads. Not from a pool thread of such a pool.
+    static void join_stopping_pools();
 
     // The process pool (minimum 10): the living one, or a new one when
     // nobody holds it; the same as Io_service_context_singleton::instance().

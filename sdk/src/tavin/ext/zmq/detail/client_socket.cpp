@@ -50,11 +50,20 @@ void Client_socket::open_socket() {
 
 bool Client_socket::connected() const {
     std::lock_guard lock(mutex_);
-    return connected_;
+    return connected_ && !cancelled_.load(std::memory_order_acquire);
+}
+
+void Client_socket::cancel() noexcept {
+    // Shutting the context down is the one call libzmq allows from another
+    // thread: the poll under way returns with ETERM, and the socket's later
+    // use fails the same way.
+    if (cancelled_.exchange(true, std::memory_order_acq_rel)) return;
+    sockets_->context.shutdown();
 }
 
 void Client_socket::open_locked() noexcept {
     connected_ = false;
+    if (cancelled_.load(std::memory_order_acquire)) return;
     try {
         // Closed first, so that a bound endpoint is free for the new socket.
         sockets_->socket.reset();
@@ -75,14 +84,14 @@ void Client_socket::open_locked() noexcept {
 
 bool Client_socket::transmit(Frame_writer writer, const void* context) {
     std::lock_guard lock(mutex_);
-    if (!connected_) return false;
+    if (!connected_ || cancelled_.load(std::memory_order_acquire)) return false;
     return writer(context, *sockets_->socket);
 }
 
 bool Client_socket::exchange(Frame_writer writer, const void* writer_context, Frame_reader reader,
                              void* reader_context, int timeout_ms) noexcept {
     std::lock_guard lock(mutex_);
-    if (!connected_) return false;
+    if (!connected_ || cancelled_.load(std::memory_order_acquire)) return false;
     bool awaiting_answer = false;
     try {
         auto& socket = *sockets_->socket;
@@ -106,6 +115,8 @@ bool Client_socket::exchange(Frame_writer writer, const void* writer_context, Fr
         }
         return reader(reader_context, frame.data(), frame.size());
     } catch (const std::exception& e) {
+        // A cancel ends the wait with ETERM: not a failure.
+        if (cancelled_.load(std::memory_order_acquire)) return false;
         log_failure(e);
     }
     if (awaiting_answer) open_locked();

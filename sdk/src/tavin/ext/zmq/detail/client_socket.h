@@ -3,6 +3,7 @@
 // tavin/ext/zmq/zmq_client.h), kept out of the template so that libzmq
 // stays out of the headers its users include.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,11 @@ public:
 
     // Whether the last open succeeded.
     bool connected() const;
+
+    // Ends the exchange under way at once (it returns false) and makes the
+    // client silent for good: later sends and exchanges fail at once. Any
+    // thread; never blocks.
+    void cancel() noexcept;
 
     int socket_kind() const noexcept { return socket_kind_; }
     const std::string& endpoint() const noexcept { return endpoint_; }
@@ -65,6 +71,7 @@ private:
     std::unique_ptr<Sockets> sockets_;
     mutable std::mutex mutex_;  // serialises open, send and request
     bool connected_ = false;
+    std::atomic<bool> cancelled_{false};
 };
 
 } // namespace tavin::ext::zmq::detail

@@ -86,6 +86,8 @@ void Server_loop::stop() {
         std::lock_guard lock(mutex_);
         if (state_ == State::fresh) state_ = State::stop_pending;
         running_.store(false, std::memory_order_release);
+        // Thread-safe and never blocking; the cycle closes the context.
+        if (context_) zmq_ctx_shutdown(context_);
     }
     stop_condition_.notify_all();
 }
@@ -108,6 +110,19 @@ void Server_loop::set_endpoint(std::string endpoint) {
 bool Server_loop::run_cycle(const std::string& endpoint) {
     try {
         auto context = make_context();
+        {
+            std::lock_guard lock(mutex_);
+            // A stop from here on shuts the context down; one before is seen now.
+            if (!running_.load(std::memory_order_acquire)) return true;
+            context_ = context.handle();
+        }
+        struct Context_guard {
+            Server_loop& loop;
+            ~Context_guard() {
+                std::lock_guard lock(loop.mutex_);
+                loop.context_ = nullptr;
+            }
+        } context_guard{*this};
         ::zmq::socket_t socket(context, socket_kind_);
         // An answer still queued for a peer must not hold up the close.
         socket.set(::zmq::sockopt::linger, 0);
@@ -145,6 +160,10 @@ bool Server_loop::run_cycle(const std::string& endpoint) {
         if (countdown <= 0 && running_.load(std::memory_order_acquire))
             std::cout << "Reconnecting zmq socket" << std::endl;
         return true;
+    } catch (const ::zmq::error_t& e) {
+        // ETERM is how stop() ends a wait.
+        if (e.num() == ETERM && !running_.load(std::memory_order_acquire)) return true;
+        report_failure(endpoint, e.what());
     } catch (const std::exception& e) {
         report_failure(endpoint, e.what());
     } catch (...) {

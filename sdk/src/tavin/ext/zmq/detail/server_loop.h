@@ -29,8 +29,9 @@ public:
     // run. The calling thread is the socket's only user.
     void run();
 
-    // Ends the loop within one poll timeout, plus the message in hand. Any
-    // thread; never blocks. Before the first run it keeps that run from
+    // Ends the loop at once: a wait for input ends there, a message in hand
+    // is finished (on a REP socket its answer may go unsent). Any thread;
+    // never blocks. Before the first run it keeps that run from
     // looping; between two runs it has nothing to end and is ignored, so a
     // server that was stopped can run again. Pool runners (and
     // run::Blocking_runnable_wrapper) repeat their stop until run() has
@@ -72,9 +73,12 @@ private:
     const Socket_hook on_socket_created_;
     const Socket_hook on_connected_;
 
-    mutable std::mutex mutex_;  // guards endpoint_ and state_
+    mutable std::mutex mutex_;  // guards endpoint_, state_ and context_
     std::condition_variable stop_condition_;
     std::string endpoint_;
+    // The context of the cycle under way, which stop() shuts down: that
+    // ends its socket's wait at once.
+    void* context_ = nullptr;
     State state_ = State::fresh;
     std::atomic<bool> running_{true};
     std::unique_ptr<Limits> limits_;  // loop thread only

@@ -7,9 +7,7 @@ namespace tavin::lyr::msg::sys {
 
 namespace pb = tavin::pb::controlmessages::v1;
 
-Message::Message() : type(pb::PING) {}
-
-Message::Message(Control_message_safe control_message) : message(std::move(control_message)), type(pb::PING) {}
+static_assert(Message::default_type == pb::PING);
 
 pb::MessageType Message_type_extractor::operator()(const Message_ptr& message) const {
     return extract(*check_pointer(message));

@@ -4,7 +4,7 @@
 
 #include "tavin/lyr/msg/sys/upstream_printer.h"
 #include "tavin/lyr/msg/system_v2/client_node_set.h"
-#include "tavin/lyr/msg/system_v2/detail/setup_attempts.h"
+#include "tavin/lyr/msg/sys/setup_attempts.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/po/options.h"
 #include "tavin/run/runnable.h"
@@ -84,7 +84,7 @@ System_v1_layer::Runnables System_v1_layer::set_up() {
     inputs.ping_timing = ping_timing_;
     inputs.initial_requests = &initial_requests();
     inputs.capability_types = &capability_types();
-    auto result = system_v2::detail::run_setup_attempts(
+    auto result = sys::run_setup_attempts(
         "V1 client",
         [&](Runnables& runnables) { return system_v2::create_client_nodes(*nodes_, inputs, runnables); },
         [&] { return nodes_->empty_slots(); });

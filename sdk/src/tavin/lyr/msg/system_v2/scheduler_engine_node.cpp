@@ -88,10 +88,19 @@ Scheduler_engine_node::~Scheduler_engine_node() {
     detach();
     recording_connection_->disconnect();
     recording_gate_->close();
-    Lock lock(mutex_);
-    subscription_.reset();
-    engine_.reset();
-    pipeline_.reset();
+    std::lock_guard operation(operation_mutex_);
+    std::shared_ptr<cmp::pb::Property_change_subscription> subscription;
+    std::shared_ptr<sch::Scheduler_engine> engine;
+    {
+        Lock lock(mutex_);
+        subscription = std::move(subscription_);
+        engine = std::move(engine_);
+        pipeline_.reset();
+    }
+    // In this order, and without the member lock: a running engine stops
+    // its components, whose code may ask the node for its state.
+    subscription.reset();
+    engine.reset();
 }
 
 po::Option<bool> Scheduler_engine_node::make_synchronous_option() {
@@ -134,26 +143,41 @@ Scheduler_engine_state Scheduler_engine_node::state() const {
 
 void Scheduler_engine_node::receive(const sys::Message_ptr& message) {
     if (!message || !message->message) return;
-    bool rpc = false;
+    // The handler works on a copy of the request: the message is not held
+    // locked while the engine is built or run (the component code may look
+    // at it), only while the answer is put in.
+    pbc::MessageBase work;
     {
         const auto reader = message->message->read();
-        rpc = reader->has_request() && reader->request().type() == pbc::REMOTE_PROCEDURE_CALL;
+        if (reader->has_request() && reader->request().type() == pbc::REMOTE_PROCEDURE_CALL) {
+            // handle_rpc takes the locks it needs.
+        } else if (!reader->has_request() || reader->has_response()) {
+            return;
+        } else {
+            *work.mutable_request() = reader->request();
+        }
     }
-    if (rpc) {
+    if (!work.has_request()) {
         handle_rpc(message);
         return;
     }
     Events events;
     {
-        auto writer = message->message->write();
-        if (!writer->has_request() || writer->has_response()) return;
+        std::lock_guard operation(operation_mutex_);
         try {
-            handle_request(*writer, events);
+            handle_request(work, events);
+            cm::mutable_response_for_request(work);
         } catch (const std::exception& exception) {
-            // Answered anyway.
-            log::Entry(log::Severity::Warning).write(prefix_message(Text(prefix), Text(exception.what())));
+            // The client learns what failed, not a success.
+            const auto failure = format(Text::format("%s failed: %s"),
+                                        pbc::MessageType_Name(work.request().type()), exception.what());
+            log::Entry(log::Severity::Warning).write(prefix_message(Text(prefix), failure));
+            cm::answer_with_error(work, failure.text);
         }
-        cm::mutable_response_for_request(*writer);
+    }
+    {
+        auto writer = message->message->write();
+        if (!writer->has_response()) writer->mutable_response()->Swap(work.mutable_response());
     }
     emit(events);
     reply(message);
@@ -199,81 +223,102 @@ void Scheduler_engine_node::handle_request(pbc::MessageBase& message, Events& ev
 void Scheduler_engine_node::set_pipeline(pbc::MessageBase& message, Events& events) {
     if (!message.request().HasExtension(pbc::SetPipelineRequestMessage::SetPipelineRequest)) return;
     const auto& pipeline = message.request().GetExtension(pbc::SetPipelineRequestMessage::SetPipelineRequest).pipeline();
-    Lock lock(mutex_);
-    if (state_ == State::Running && engine_) stop_engine(lock, events);
+    if (state() == State::Running) stop_pipeline(events);
     log_debug(Text("Set pipeline."));
-    engine_.reset();
+    std::shared_ptr<sch::Scheduler_engine> engine;
+    {
+        Lock lock(mutex_);
+        engine = std::move(engine_);
+    }
+    // Engines are built, run and destroyed (plug-in code) without the
+    // member lock; only the finished engine is swapped in under it.
+    engine.reset();
 
     std::string failure = "The scheduler engine could not be built.";
     try {
-        engine_ = builder_ ? builder_(pipeline, synchronous_option.value, statistics_option.value == po::Enable_option::On,
-                                      interval_option.value, 10)
-                           : nullptr;
+        engine = builder_ ? builder_(pipeline, synchronous_option.value, statistics_option.value == po::Enable_option::On,
+                                     interval_option.value, 10)
+                          : nullptr;
     } catch (const std::exception& exception) {
         log_debug(prefix_message(Text("Exception"), Text(exception.what())));
         failure = exception.what();
-        engine_.reset();
+        engine.reset();
     }
-    if (engine_) {
+    if (engine) {
         log_debug(Text("The scheduler engine has been built."));
-        pipeline_ = std::make_shared<cmp::pb::Pipeline_in_force>(pipeline);
-        if (store_option.value == po::Enable_option::On) track_property_changes();
+        auto in_force = std::make_shared<cmp::pb::Pipeline_in_force>(pipeline);
+        auto subscription =
+            store_option.value == po::Enable_option::On ? track_property_changes(*engine, in_force) : nullptr;
+        Lock lock(mutex_);
+        engine_ = std::move(engine);
+        pipeline_ = std::move(in_force);
+        if (subscription) subscription_ = std::move(subscription);
         events.push_back(set_state(State::Initialized));
         log_debug(Text("The pipeline has been set."));
         return;
     }
     log_debug(Text("The scheduler engine could not be built."));
-    pipeline_ = std::make_shared<cmp::pb::Pipeline_in_force>(*cm::make_pipeline(System_kind::System_v2));
-    events.push_back(set_state(State::No_pipeline));
+    {
+        Lock lock(mutex_);
+        pipeline_ = std::make_shared<cmp::pb::Pipeline_in_force>(*cm::make_pipeline(System_kind::System_v2));
+        events.push_back(set_state(State::No_pipeline));
+    }
     cm::answer_with_error(message, failure);
 }
 
 void Scheduler_engine_node::start_pipeline(pbc::MessageBase& message, Events& events) {
-    Lock lock(mutex_);
-    if (state_ == State::Running) {
-        log_debug(Text("The pipeline is already running."));
-        return;
+    std::shared_ptr<sch::Scheduler_engine> engine;
+    {
+        Lock lock(mutex_);
+        if (state_ == State::Running) {
+            log_debug(Text("The pipeline is already running."));
+            return;
+        }
+        engine = engine_;
     }
-    if (!engine_) return;
-    const auto engine = engine_;
-    if (engine->start() == 1) {
+    if (!engine) return;
+    // The components' start runs here, without the member lock.
+    const bool started = engine->start() == 1;
+    if (!started) recording_manager_->stop_recording();
+    Lock lock(mutex_);
+    // A layer stop may have taken the engine meanwhile.
+    if (engine_ != engine) return;
+    if (started) {
         events.push_back(set_state(State::Running));
         return;
     }
-    stop_recording_unlocked(lock);
     events.push_back(set_state(state_));
     cm::answer_with_error(message, "The scheduler engine could not be started.");
 }
 
 void Scheduler_engine_node::stop_pipeline(Events& events) {
-    Lock lock(mutex_);
-    if (engine_) stop_engine(lock, events);
-}
-
-void Scheduler_engine_node::stop_engine(Lock& lock, Events& events) {
-    const auto engine = engine_;
+    std::shared_ptr<sch::Scheduler_engine> engine;
+    {
+        Lock lock(mutex_);
+        engine = engine_;
+    }
+    if (!engine) return;
     engine->stop();
-    stop_recording_unlocked(lock);
-    // Another request may have replaced the engine while the lock was free.
+    // The recording manager announces its change through
+    // on_recording_change, which takes the member lock.
+    recording_manager_->stop_recording();
+    Lock lock(mutex_);
     if (engine_ == engine) events.push_back(set_state(State::Stopped));
 }
 
-void Scheduler_engine_node::stop_recording_unlocked(Lock& lock) {
-    // The recording manager announces its change through
-    // on_recording_change, which takes the member lock.
-    lock.unlock();
-    recording_manager_->stop_recording();
-    lock.lock();
+std::shared_ptr<sch::Scheduler_engine> Scheduler_engine_node::current_engine() const {
+    Lock lock(mutex_);
+    return engine_;
 }
 
 void Scheduler_engine_node::get_output_catalog(pbc::MessageBase& message) {
     auto& response = cm::mutable_response_for_request(message);
     auto* answer = response.MutableExtension(pbc::GetOutputCatalogResponseMessage::GetOutputCatalogResponse);
     auto* catalog = answer->mutable_catalog();
-    Lock lock(mutex_);
-    if (!engine_) return;
+    const auto engine = current_engine();
+    if (!engine) return;
     try {
-        build_output_catalog(engine_->data(), *catalog);
+        build_output_catalog(engine->data(), *catalog);
     } catch (const std::exception& exception) {
         // Half a catalogue would send clients to the wrong places.
         catalog->Clear();
@@ -298,15 +343,18 @@ void Scheduler_engine_node::answer_running_state(pbc::MessageBase& message) {
 void Scheduler_engine_node::answer_pipeline(pbc::MessageBase& message) {
     auto& response = cm::mutable_response_for_request(message);
     auto* answer = response.MutableExtension(pbc::GetPipelineResponseMessage::GetPipelineResponse);
-    Lock lock(mutex_);
-    pipeline_->copy_to(*answer->mutable_pipeline());
+    std::shared_ptr<cmp::pb::Pipeline_in_force> pipeline;
+    {
+        Lock lock(mutex_);
+        pipeline = pipeline_;
+    }
+    pipeline->copy_to(*answer->mutable_pipeline());
 }
 
 void Scheduler_engine_node::answer_statistics(pbc::MessageBase& message) {
     auto& response = cm::mutable_response_for_request(message);
     auto* answer = response.MutableExtension(pbc::GetConnectionStatisticsResponseMessage::GetConnectionStatisticsResponse);
-    Lock lock(mutex_);
-    if (engine_) engine_->connection_statistics(*answer);
+    if (const auto engine = current_engine()) engine->connection_statistics(*answer);
 }
 
 Control_message_safe Scheduler_engine_node::set_state(State state) {
@@ -348,15 +396,20 @@ void Scheduler_engine_node::on_layer_event(sys::pimpl::Layer_event event) {
         return;
     }
     if (event != sys::pimpl::Layer_event::Stop) return;
+    // After the request under way, if any: it may be building an engine.
+    std::lock_guard operation(operation_mutex_);
     std::shared_ptr<sch::Scheduler_engine> engine;
+    std::shared_ptr<cmp::pb::Property_change_subscription> subscription;
     {
         Lock lock(mutex_);
         if (!engine_) return;
-        engine_->stop();
-        subscription_.reset();
+        subscription = std::move(subscription_);
         engine = std::move(engine_);
         state_ = State::No_pipeline;
     }
+    engine->stop();
+    subscription.reset();
+    engine.reset();
     recording_manager_->stop_recording();
 }
 
@@ -384,10 +437,10 @@ std::shared_ptr<sch::Scheduler_pipe> Scheduler_engine_node::find_pipe(const std:
     return index ? data.get_pipe(*index) : nullptr;
 }
 
-std::vector<std::string> Scheduler_engine_node::get_rpc_clients() const {
+std::vector<std::string> Scheduler_engine_node::get_rpc_clients(const sch::Scheduler_engine* engine) {
     std::vector<std::string> clients;
-    if (!engine_) return clients;
-    const auto& data = engine_->data();
+    if (!engine) return clients;
+    const auto& data = engine->data();
     const auto& rpc = cmp::get_rpc_keyword();
     for (auto vertex = data.vertices_begin(); vertex != data.vertices_end(); ++vertex) {
         if (vertex->kind != sch::Vertex_kind::Component) continue;
@@ -400,14 +453,15 @@ std::vector<std::string> Scheduler_engine_node::get_rpc_clients() const {
     return clients;
 }
 
-void Scheduler_engine_node::track_property_changes() {
+std::shared_ptr<cmp::pb::Property_change_subscription> Scheduler_engine_node::track_property_changes(
+    const sch::Scheduler_engine& engine, const std::shared_ptr<cmp::pb::Pipeline_in_force>& pipeline) {
     auto record = std::make_shared<cmp::pb::Property_change_subscription>();
-    record->set_pipeline(pipeline_);
-    subscription_ = record;
-    const auto& data = engine_->data();
+    record->set_pipeline(pipeline);
+    const auto& data = engine.data();
     for (auto vertex = data.vertices_begin(); vertex != data.vertices_end(); ++vertex)
         if (vertex->kind == sch::Vertex_kind::Component)
             cmp::pb::subscribe_property_changes(record, data.get_component(vertex->index).component);
+    return record;
 }
 
 void Scheduler_engine_node::handle_rpc(const sys::Message_ptr& message) {
@@ -422,7 +476,14 @@ void Scheduler_engine_node::handle_rpc(const sys::Message_ptr& message) {
         // stop or a new pipeline must not free under it.
         const auto [engine, component] = find_engine_vertex(*recipient);
         if (component) {
-            component->do_process_rpc(*message);
+            try {
+                component->do_process_rpc(*message);
+            } catch (const std::exception& exception) {
+                const auto failure = format(Text::format("REMOTE_PROCEDURE_CALL to '%s' failed: %s"), *recipient,
+                                            exception.what());
+                log::Entry(log::Severity::Warning).write(prefix_message(Text(prefix), failure));
+                cm::answer_with_error(*message->message->write(), failure.text);
+            }
         } else {
             auto writer = message->message->write();
             cm::add_rpc_recipient_not_found_error(cm::mutable_response_for_request(*writer), *recipient);
@@ -431,11 +492,7 @@ void Scheduler_engine_node::handle_rpc(const sys::Message_ptr& message) {
         reply(message);
         return;
     }
-    std::vector<std::string> clients;
-    {
-        Lock lock(mutex_);
-        clients = get_rpc_clients();
-    }
+    const auto clients = get_rpc_clients(current_engine().get());
     if (!clients.empty()) {
         cmp::msg::Rpc_manager manager(Text("Scheduler_engine_node"));
         cmp::Property_value_list allowed;

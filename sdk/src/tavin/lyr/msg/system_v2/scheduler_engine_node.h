@@ -11,13 +11,20 @@
 //
 // Every request is answered. A SET_PIPELINE or START_PIPELINE that fails
 // says so in a ResponseError of its response, next to the event and the
-// log line.
+// log line; so does a request whose handler throws ("<TYPE> failed: ...").
 //
-// Thread-safe. One lock serialises the node's members (state, engine,
-// pipeline in force, subscription) between requests, layer events,
-// recording changes and property changes, so a layer stop never frees the
-// engine while a request uses it; events are emitted after the lock is
-// released, in the thread that changed the state.
+// Thread-safe. Two locks:
+// - the operation lock serialises what changes the engine (requests and
+//   the layer stop) and is held while an engine is built, started, stopped
+//   and destroyed, which runs component and plug-in code;
+// - the member lock guards the members (state, engine, pipeline in force,
+//   subscription) only while they are read or swapped, never across
+//   component code, so `state()`, `find_vertex` and `find_pipe` answer at
+//   once, also from a component's start.
+// A request is handled on a copy of its request: the control message is
+// locked only to copy the request and to put the answer in. Events are
+// emitted after the locks are released, in the thread that changed the
+// state. Lock order: operation, then member.
 
 #include <cstdint>
 #include <functional>
@@ -132,24 +139,23 @@ private:
     void handle_rpc(const sys::Message_ptr& message);
     void set_pipeline(pb::controlmessages::v1::MessageBase& message, Events& events);
     void start_pipeline(pb::controlmessages::v1::MessageBase& message, Events& events);
+    // Stops the engine and the recording, then reports Stopped if the
+    // engine is still the current one.
     void stop_pipeline(Events& events);
-    // Stops the engine (the lock held) and the recording, then reports
-    // Stopped if the engine is still the current one.
-    void stop_engine(Lock& lock, Events& events);
-    // Stops the recording with the lock released, then takes it again.
-    void stop_recording_unlocked(Lock& lock);
+    std::shared_ptr<sch::Scheduler_engine> current_engine() const;
     void get_output_catalog(pb::controlmessages::v1::MessageBase& message);
     void answer_running_state(pb::controlmessages::v1::MessageBase& message);
     void answer_pipeline(pb::controlmessages::v1::MessageBase& message);
     void answer_statistics(pb::controlmessages::v1::MessageBase& message);
     // Under the member lock.
     Control_message_safe set_state(Scheduler_engine_state state);
-    std::vector<std::string> get_rpc_clients() const;
+    static std::vector<std::string> get_rpc_clients(const sch::Scheduler_engine* engine);
     // The engine with its component of that instance id; both empty without
     // engine or match.
     std::pair<std::shared_ptr<sch::Scheduler_engine>, std::shared_ptr<cmp::Component>>
     find_engine_vertex(const std::string& instance_id) const;
-    void track_property_changes();
+    static std::shared_ptr<cmp::pb::Property_change_subscription> track_property_changes(
+        const sch::Scheduler_engine& engine, const std::shared_ptr<cmp::pb::Pipeline_in_force>& pipeline);
     void emit(const Events& events);
     Control_message_safe make_pipeline_state_event(Scheduler_engine_state state,
                                                    util::rec::Recording_state recording) const;
@@ -157,7 +163,8 @@ private:
     Engine_builder builder_;
     Event_signal event_signal_;
     std::shared_ptr<util::rec::Recording_manager> recording_manager_;
-    mutable std::mutex mutex_;  // guards the four members below
+    std::mutex operation_mutex_;  // serialises requests and the layer stop; taken before mutex_
+    mutable std::mutex mutex_;    // guards the four members below; held for no component code
     Scheduler_engine_state state_ = Scheduler_engine_state::No_pipeline;
     std::shared_ptr<cmp::pb::Pipeline_in_force> pipeline_;
     std::shared_ptr<sch::Scheduler_engine> engine_;

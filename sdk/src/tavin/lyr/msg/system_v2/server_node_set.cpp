@@ -1,5 +1,8 @@
 #include "tavin/lyr/msg/system_v2/server_node_set.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <type_traits>
 
 #include <boost/uuid/random_generator.hpp>
@@ -95,193 +98,223 @@ std::vector<std::string> Server_node_set::empty_slots() const {
     return names;
 }
 
+namespace {
+
+// What one slot's maker works with.
+struct Slot_context {
+    Server_node_set& set;
+    const Server_inputs& inputs;
+    Runnables& runnables;
+};
+
+// A node's events go out through the event service.
+template <typename Event_signal>
+void publish_events_of(Server_node_set& set, Event_signal& signal) {
+    auto* events = set.event_service.get();
+    set.connections.emplace_back(signal.connect([events](const Control_message_safe& message) { events->publish(message); }));
+}
+
+// Runs only when discovery is on.
+void make_discoverable(Slot_context& c) {
+    auto node = std::make_shared<sys::pimpl::Discoverable_system_node>();
+    node->load_options(c.inputs.prefix);
+    node->set_control_url(c.inputs.control_url);
+    node->set_system_guid(c.inputs.system_guid);
+    if (node->discovery_enabled()) {
+        log::Entry(log::Severity::Debug).write(Text("Discoverability requested"));
+        c.runnables.push_back(
+            std::make_shared<run::Runnable_wrapper_with_type<sys::pimpl::Discoverable_system_node, run::Runnable::blocking>>(
+                node));
+    } else {
+        log::Entry(log::Severity::Debug).write(Text("Discoverability not requested"));
+    }
+    c.set.discoverable = std::move(node);
+}
+
+void make_event_service(Slot_context& c) {
+    auto node = std::make_unique<pimpl::Events_service>();
+    node->log_events_option.load(c.inputs.prefix);
+    node->set_publisher(tavin::msg::controlmessages::v1::events_url(util::Uri_parser(c.inputs.control_url)));
+    node->register_on(c.inputs.bus);
+    node->install_log_forwarding();
+    c.set.event_service = std::move(node);
+}
+
+void make_start_up_options(Slot_context& c) {
+    const std::string& prefix = c.inputs.prefix;
+    auto node = std::make_unique<pimpl::State_dependent_program_options_node>();
+    node->pipeline_option.load(prefix);
+    node->start_option.load(prefix);
+    detail::load(node->delay_option, prefix, detail::Duration_rule::nonnegative);
+    node->persistent_option.load(prefix);
+    node->prepare_start_up_pipeline(*c.set.event_service);
+    node->register_on(c.inputs.bus);
+    c.set.start_up_options = std::move(node);
+}
+
+void make_component_manager(Slot_context& c) {
+    auto node = std::make_unique<Component_manager_node>();
+    node->search_path_option.load(c.inputs.prefix);
+    node->unrestricted_load_option.load(c.inputs.prefix);
+    publish_events_of(c.set, node->event_signal());
+    node->register_on(c.inputs.bus);
+    const auto paths = node->get_search_paths();
+    if (!paths.empty()) node->load_plugins(paths);
+    c.set.component_manager = std::move(node);
+}
+
+void make_scheduler_engine(Slot_context& c) {
+    const std::string& prefix = c.inputs.prefix;
+    auto node = std::make_unique<Scheduler_engine_node>();
+    node->synchronous_option.load(prefix);
+    node->statistics_option.load(prefix);
+    detail::load(node->interval_option, prefix);
+    node->store_option.load(prefix);
+    node->register_on(c.inputs.bus);
+    publish_events_of(c.set, node->event_signal());
+    auto* engine = node.get();
+    if (c.inputs.layer_events)
+        c.set.connections.emplace_back(
+            c.inputs.layer_events->connect([engine](sys::pimpl::Layer_event event) { engine->on_layer_event(event); }));
+    if (auto runnable = recording_runnable(util::rec::Recording_manager::create())) c.runnables.push_back(runnable);
+    c.set.scheduler_engine = std::move(node);
+}
+
+// After the component manager, whose plug-ins bring discoverers.
+void make_device_discovery(Slot_context& c) {
+    auto node = std::make_unique<pimpl::Device_discovery_node>();
+    detail::load(node->cache_age_option, c.inputs.prefix);
+    node->apply_cache_age_option();
+    publish_events_of(c.set, node->event_signal());
+    node->register_on(c.inputs.bus);
+    c.set.device_discovery = std::move(node);
+}
+
+void make_file_system(Slot_context& c) {
+    auto node = std::make_unique<File_system_manager_node>(util::app::Application_info_singleton::instance());
+    node->register_on(c.inputs.bus);
+    c.set.file_system = std::move(node);
+}
+
+void make_data_content(Slot_context& c) {
+    auto node = std::make_unique<pimpl::Data_content_node>(util::app::Application_info_singleton::instance());
+    node->data_content_option.load(c.inputs.prefix);
+    node->register_on(c.inputs.bus);
+    publish_events_of(c.set, node->change_signal());
+    c.set.data_content = std::move(node);
+}
+
+void make_system_catalog(Slot_context& c) {
+    auto node = std::make_unique<pimpl::System_catalog_node>();
+    node->register_on(c.inputs.bus);
+    c.set.system_catalog = std::move(node);
+}
+
+void make_easy_requests(Slot_context& c) {
+    auto node = std::make_unique<pimpl::Easy_requests_node>();
+    node->load_options(c.inputs.prefix);
+    node->set_system_guid(c.inputs.system_guid);
+    node->set_key_pair_generator(c.inputs.generate_key_pair);
+    node->build_services_list();
+    node->register_on(c.inputs.bus);
+    c.set.easy_requests = std::move(node);
+}
+
+void make_extension_provider(Slot_context& c) {
+    auto node = std::make_unique<Extension_provider_node>();
+    node->register_on(c.inputs.bus);
+    c.set.event_service->add_event_receiver(node->node_id());
+    c.set.extension_provider = std::move(node);
+}
+
+void make_rpc(Slot_context& c) {
+    auto node = std::make_unique<pimpl::Rpc_node>();
+    node->set_targets(c.set.extension_provider->node_id(), c.set.scheduler_engine->node_id());
+    node->register_on(c.inputs.bus);
+    c.set.rpc = std::move(node);
+}
+
+void make_ping(Slot_context& c) {
+    auto node = std::make_unique<sys::pimpl::Ping_service_node>();
+    node->register_on(c.inputs.bus);
+    c.set.ping = std::move(node);
+}
+
+void make_network_processor(Slot_context& c) {
+    c.set.network_processor = std::make_shared<sys::pimpl::Network_processor_node>(c.inputs.timeouts);
+}
+
+// Never re-created for lack of traffic; requests above the control size
+// limit drop their peer.
+void make_rep_server(Slot_context& c) {
+    c.set.rep_server = std::make_shared<Rep_server>(
+        ext::zmq::socket_kind::rep, c.inputs.control_url, c.set.network_processor, 500, -1,
+        ext::zmq::max_message_size_hook(ext::zmq::control_request_size_limit), ext::zmq::no_socket_hook());
+    c.runnables.push_back(
+        std::make_shared<run::Runnable_wrapper_with_type<Rep_server, run::Runnable::blocking>>(c.set.rep_server));
+}
+
+void make_network_bridge(Slot_context& c) { c.set.network_bridge = bridge_processor(*c.set.network_processor, c.inputs); }
+
+void make_serial_processor(Slot_context& c) {
+    c.set.serial_processor = std::make_shared<sys::pimpl::Serial_processor_node>(c.inputs.timeouts);
+}
+
+// A port only when "com-service" was given; a device that cannot be opened
+// is logged and leaves no runnable.
+void make_serial_service(Slot_context& c) {
+    auto service = std::make_unique<sys::pimpl::Serial_service>();
+    service->com_service_option.load(c.inputs.prefix);
+    if (service->com_service_option.is_set) {
+        if (auto runnable = service->set_up(c.set.serial_processor, ext::bst::asio::Io_service_context::instance()))
+            c.runnables.push_back(std::move(runnable));
+    }
+    c.set.serial_service = std::move(service);
+}
+
+void make_serial_bridge(Slot_context& c) { c.set.serial_bridge = bridge_processor(*c.set.serial_processor, c.inputs); }
+
+struct Slot_maker {
+    Server_slot slot;
+    std::array<std::optional<Server_slot>, 2> needs;
+    void (*make)(Slot_context&);
+};
+
+using S = Server_slot;
+
+// In slot order; each made once what it needs is.
+const std::array<Slot_maker, server_slot_count> slot_makers = {{
+    {S::Discoverable, {}, make_discoverable},
+    {S::Event_service, {}, make_event_service},
+    {S::Start_up_options, {S::Scheduler_engine, S::Event_service}, make_start_up_options},
+    {S::Component_manager, {S::Event_service}, make_component_manager},
+    {S::Scheduler_engine, {S::Component_manager, S::Event_service}, make_scheduler_engine},
+    {S::Device_discovery, {S::Component_manager, S::Event_service}, make_device_discovery},
+    {S::File_system, {}, make_file_system},
+    {S::Data_content, {S::Event_service}, make_data_content},
+    {S::System_catalog, {}, make_system_catalog},
+    {S::Easy_requests, {}, make_easy_requests},
+    {S::Extension_provider, {S::Event_service}, make_extension_provider},
+    {S::Rpc, {S::Extension_provider, S::Scheduler_engine}, make_rpc},
+    {S::Ping, {}, make_ping},
+    {S::Network_processor, {}, make_network_processor},
+    {S::Rep_server, {S::Network_processor}, make_rep_server},
+    {S::Network_bridge, {S::Network_processor}, make_network_bridge},
+    {S::Serial_processor, {}, make_serial_processor},
+    {S::Serial_service, {S::Serial_processor}, make_serial_service},
+    {S::Serial_bridge, {S::Serial_processor}, make_serial_bridge},
+}};
+
+} // namespace
+
 bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runnables& runnables) {
-    using S = Server_slot;
-    const std::string& prefix = inputs.prefix;
-    auto ready = [&](std::initializer_list<S> needs) {
-        for (const S need : needs)
-            if (!set.filled(need)) return false;
-        return true;
-    };
-
-    // 1. Discoverable system: runs only when discovery is on.
-    if (!set.discoverable) {
-        auto node = std::make_shared<sys::pimpl::Discoverable_system_node>();
-        node->load_options(prefix);
-        node->set_control_url(inputs.control_url);
-        node->set_system_guid(inputs.system_guid);
-        if (node->discovery_enabled()) {
-            log::Entry(log::Severity::Debug).write(Text("Discoverability requested"));
-            runnables.push_back(
-                std::make_shared<run::Runnable_wrapper_with_type<sys::pimpl::Discoverable_system_node,
-                                                                 run::Runnable::blocking>>(node));
-        }
-        else
-            log::Entry(log::Severity::Debug).write(Text("Discoverability not requested"));
-        set.discoverable = std::move(node);
+    Slot_context context{set, inputs, runnables};
+    for (const auto& maker : slot_makers) {
+        if (set.filled(maker.slot)) continue;
+        const bool ready = std::all_of(maker.needs.begin(), maker.needs.end(),
+                                       [&](const std::optional<Server_slot>& need) { return !need || set.filled(*need); });
+        if (ready) maker.make(context);
     }
-
-    // 2. Event service.
-    if (!set.event_service) {
-        auto node = std::make_unique<pimpl::Events_service>();
-        node->log_events_option.load(prefix);
-        node->set_publisher(tavin::msg::controlmessages::v1::events_url(util::Uri_parser(inputs.control_url)));
-        node->register_on(inputs.bus);
-        node->install_log_forwarding();
-        set.event_service = std::move(node);
-    }
-
-    // 3. Start-up options.
-    if (!set.start_up_options && ready({S::Scheduler_engine, S::Event_service})) {
-        auto node = std::make_unique<pimpl::State_dependent_program_options_node>();
-        node->pipeline_option.load(prefix);
-        node->start_option.load(prefix);
-        detail::load(node->delay_option, prefix, detail::Duration_rule::nonnegative);
-        node->persistent_option.load(prefix);
-        node->prepare_start_up_pipeline(*set.event_service);
-        node->register_on(inputs.bus);
-        set.start_up_options = std::move(node);
-    }
-
-    // 4. Component manager.
-    if (!set.component_manager && ready({S::Event_service})) {
-        auto node = std::make_unique<Component_manager_node>();
-        node->search_path_option.load(prefix);
-        node->unrestricted_load_option.load(prefix);
-        auto* events = set.event_service.get();
-        set.connections.emplace_back(
-            node->event_signal().connect([events](const Control_message_safe& message) { events->publish(message); }));
-        node->register_on(inputs.bus);
-        const auto paths = node->get_search_paths();
-        if (!paths.empty()) node->load_plugins(paths);
-        set.component_manager = std::move(node);
-    }
-
-    // 5. Scheduler engine.
-    if (!set.scheduler_engine && ready({S::Component_manager, S::Event_service})) {
-        auto node = std::make_unique<Scheduler_engine_node>();
-        node->synchronous_option.load(prefix);
-        node->statistics_option.load(prefix);
-        detail::load(node->interval_option, prefix);
-        node->store_option.load(prefix);
-        node->register_on(inputs.bus);
-        auto* events = set.event_service.get();
-        set.connections.emplace_back(
-            node->event_signal().connect([events](const Control_message_safe& message) { events->publish(message); }));
-        auto* engine = node.get();
-        if (inputs.layer_events)
-            set.connections.emplace_back(
-                inputs.layer_events->connect([engine](sys::pimpl::Layer_event event) { engine->on_layer_event(event); }));
-        if (auto runnable = recording_runnable(util::rec::Recording_manager::create())) runnables.push_back(runnable);
-        set.scheduler_engine = std::move(node);
-    }
-
-    // 6. Device discovery: after the component manager, whose plug-ins
-    // bring discoverers.
-    if (!set.device_discovery && ready({S::Component_manager, S::Event_service})) {
-        auto node = std::make_unique<pimpl::Device_discovery_node>();
-        detail::load(node->cache_age_option, prefix);
-        node->apply_cache_age_option();
-        auto* events = set.event_service.get();
-        set.connections.emplace_back(
-            node->event_signal().connect([events](const Control_message_safe& message) { events->publish(message); }));
-        node->register_on(inputs.bus);
-        set.device_discovery = std::move(node);
-    }
-
-    // 7. File system.
-    if (!set.file_system) {
-        auto node = std::make_unique<File_system_manager_node>(util::app::Application_info_singleton::instance());
-        node->register_on(inputs.bus);
-        set.file_system = std::move(node);
-    }
-
-    // 8. Data content.
-    if (!set.data_content && ready({S::Event_service})) {
-        auto node = std::make_unique<pimpl::Data_content_node>(util::app::Application_info_singleton::instance());
-        node->data_content_option.load(prefix);
-        node->register_on(inputs.bus);
-        auto* events = set.event_service.get();
-        set.connections.emplace_back(
-            node->change_signal().connect([events](const Control_message_safe& message) { events->publish(message); }));
-        set.data_content = std::move(node);
-    }
-
-    // 9. System catalog.
-    if (!set.system_catalog) {
-        auto node = std::make_unique<pimpl::System_catalog_node>();
-        node->register_on(inputs.bus);
-        set.system_catalog = std::move(node);
-    }
-    // 10 to 12. Easy requests, extension provider, RPC.
-    if (!set.easy_requests) {
-        auto node = std::make_unique<pimpl::Easy_requests_node>();
-        node->load_options(prefix);
-        node->set_system_guid(inputs.system_guid);
-        node->set_key_pair_generator(inputs.generate_key_pair);
-        node->build_services_list();
-        node->register_on(inputs.bus);
-        set.easy_requests = std::move(node);
-    }
-    if (!set.extension_provider && ready({S::Event_service})) {
-        auto node = std::make_unique<Extension_provider_node>();
-        node->register_on(inputs.bus);
-        set.event_service->add_event_receiver(node->node_id());
-        set.extension_provider = std::move(node);
-    }
-    if (!set.rpc && ready({S::Extension_provider, S::Scheduler_engine})) {
-        auto node = std::make_unique<pimpl::Rpc_node>();
-        node->set_targets(set.extension_provider->node_id(), set.scheduler_engine->node_id());
-        node->register_on(inputs.bus);
-        set.rpc = std::move(node);
-    }
-
-    // 13. Ping.
-    if (!set.ping) {
-        auto node = std::make_unique<sys::pimpl::Ping_service_node>();
-        node->register_on(inputs.bus);
-        set.ping = std::move(node);
-    }
-
-    // 14. Network processor.
-    if (!set.network_processor)
-        set.network_processor = std::make_shared<sys::pimpl::Network_processor_node>(inputs.timeouts);
-
-    // 15. REP server.
-    if (!set.rep_server && ready({S::Network_processor})) {
-        // Poll 500 ms, never re-created for lack of traffic; requests above
-        // the control size limit drop their peer.
-        set.rep_server = std::make_shared<Rep_server>(
-            ext::zmq::socket_kind::rep, inputs.control_url, set.network_processor, 500, -1,
-            ext::zmq::max_message_size_hook(ext::zmq::control_request_size_limit), ext::zmq::no_socket_hook());
-        runnables.push_back(
-            std::make_shared<run::Runnable_wrapper_with_type<Rep_server, run::Runnable::blocking>>(set.rep_server));
-    }
-
-    // 16. Network bridge.
-    if (!set.network_bridge && ready({S::Network_processor}))
-        set.network_bridge = bridge_processor(*set.network_processor, inputs);
-
-    // 17. Serial processor.
-    if (!set.serial_processor)
-        set.serial_processor = std::make_shared<sys::pimpl::Serial_processor_node>(inputs.timeouts);
-
-    // 18. Serial service: a port only when "com-service" was given; a
-    // device that cannot be opened is logged and leaves no runnable.
-    if (!set.serial_service && ready({S::Serial_processor})) {
-        auto service = std::make_unique<sys::pimpl::Serial_service>();
-        service->com_service_option.load(prefix);
-        if (service->com_service_option.is_set) {
-            if (auto runnable = service->set_up(set.serial_processor, ext::bst::asio::Io_service_context::instance()))
-                runnables.push_back(std::move(runnable));
-        }
-        set.serial_service = std::move(service);
-    }
-
-    // 19. Serial bridge.
-    if (!set.serial_bridge && ready({S::Serial_processor}))
-        set.serial_bridge = bridge_processor(*set.serial_processor, inputs);
-
     return set.empty_slots().empty();
 }
 

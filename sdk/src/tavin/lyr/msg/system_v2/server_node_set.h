@@ -5,6 +5,42 @@
 // filled by `create_server_nodes` once its prerequisites are, and is never
 // emptied before the set goes.
 //
+// The road of a request (SET_PIPELINE, say), with the files it crosses:
+//   REP socket loop          ext/zmq/zmq_server.h, ext/zmq/detail/server_loop.cpp
+//   request processor        lyr/msg/sys/pimpl/network_processor_node.cpp
+//     (one request at a time; waits for the answer up to its type's timeout)
+//   router bus -> bridge     lyr/msg/sys/pimpl/bus_bridge.cpp   (bus hop 1)
+//   system bus, by type      lyr/msg/sys/system_bus.h           (bus hop 2, posted to the pool)
+//   the service node below   (it answers in the same control message)
+//   system bus -> bridge     back to the processor              (bus hop 3)
+// A serial request takes the same road from lyr/msg/sys/pimpl/serial_service.cpp
+// through the serial processor and its bridge.
+//
+// Request type                   -> node (slot)           file under lyr/msg/
+//   SET_PIPELINE, GET_PIPELINE, START_PIPELINE, STOP_PIPELINE,
+//   GET_RUNNING_STATE, GET_OUTPUT_CATALOG, GET_CONNECTION_STATISTICS,
+//   START_RECORDING, PAUSE_RECORDING, STOP_RECORDING
+//                                -> scheduler engine      system_v2/scheduler_engine_node.cpp
+//   LOAD_COMPONENTS, LIST_PIPELINE_COMPONENTS
+//                                -> component manager     system_v2/component_manager_node.cpp
+//   LOAD_COMPONENTS (again), DISCOVER_DEVICES
+//                                -> device discovery      system_v2/pimpl/device_discovery_node.cpp
+//   LIST_DIRECTORY_CONTENTS      -> file system           system_v2/file_system_manager_node.cpp
+//   GET_DATA_CONTENT, SET_DATA_CONTENT
+//                                -> data content          system_v2/pimpl/data_content_node.cpp
+//   GET_SYSTEM_CATALOG           -> system catalog        system_v2/pimpl/system_catalog_node.cpp
+//   GENERATE_KEYPAIR, GET_SYSTEM_GUID, GET_SERVICES
+//                                -> easy requests         system_v2/pimpl/easy_requests_node.cpp
+//   PERSIST_PIPELINE             -> start-up options      system_v2/pimpl/state_dependent_program_options_node.cpp
+//   DISCOVER_SYSTEMS             -> event service         system_v2/pimpl/events_service.cpp
+//   REMOTE_PROCEDURE_CALL        -> RPC                   system_v2/pimpl/rpc_node.cpp, which hands it
+//                                   to the extension provider (system_v2/extension_provider_node.cpp)
+//                                   and the scheduler engine; the last of the two to finish answers
+//   PING                         -> ping                  sys/pimpl/ping_service_node.cpp
+// Events (NEW_PIPELINE_STATE, COMPONENT_PROPERTIES_LOADED, data content
+// changes, discovered devices, ...) go from the nodes' event signals to the
+// event service, which publishes them on the PUB socket.
+//
 // One attempt (`create_server_nodes`) walks the slots in order, making each
 // whose prerequisites are filled and reading its options (layer prefix)
 // right after making it; a slot that waits for a later one is made by the

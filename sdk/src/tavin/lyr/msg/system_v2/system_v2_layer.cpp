@@ -6,7 +6,7 @@
 #include "tavin/lyr/msg/sys/upstream_printer.h"
 #include "tavin/lyr/msg/system_v2/client_node_set.h"
 #include "tavin/lyr/msg/system_v2/detail/option_values.h"
-#include "tavin/lyr/msg/system_v2/detail/setup_attempts.h"
+#include "tavin/lyr/msg/sys/setup_attempts.h"
 #include "tavin/lyr/msg/system_v2/server_node_set.h"
 #include "tavin/log/entry.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -121,7 +121,7 @@ System_v2_layer::Runnables System_v2_layer::setup_server(const std::string& syst
     inputs.layer_events = &state_.layer_events();
     inputs.make_router_bus = [this] { return make_router_bus(); };
     inputs.timeouts = timeouts_;
-    auto result = detail::run_setup_attempts(
+    auto result = sys::run_setup_attempts(
         role_, [&](Runnables& runnables) { return create_server_nodes(*server_nodes_, inputs, runnables); },
         [&] { return server_nodes_->empty_slots(); });
     setup_attempts_ = result.attempts;
@@ -140,7 +140,7 @@ System_v2_layer::Runnables System_v2_layer::setup_client(const std::string& syst
     inputs.period_timer = period_timer_;
     inputs.timeouts = timeouts_;
     inputs.ping_timing = ping_timing_;
-    auto result = detail::run_setup_attempts(
+    auto result = sys::run_setup_attempts(
         role_, [&](Runnables& runnables) { return create_client_nodes(*client_nodes_, inputs, runnables); },
         [&] { return client_nodes_->empty_slots(); });
     setup_attempts_ = result.attempts;

@@ -2,6 +2,7 @@
 // here; every other unit sees the extern declarations of the header.
 #include "tavin/sch/eng/detail/bus_scheduler_engine.h"
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -14,8 +15,19 @@
 #include "tavin/sch/eng/detail/fill_connection_statistics.h"
 #include "tavin/util/period_timer.h"
 #include "tavin/util/period_timer_singleton.h"
+#include "tavin/util/exec/executor.h"
 
 namespace tavin::sch::eng::detail {
+
+namespace {
+
+// The engine gate whose admission the thread is inside, if any.
+const void*& admitting_gate() noexcept {
+    thread_local const void* gate = nullptr;
+    return gate;
+}
+
+} // namespace
 
 template <typename Statistics_policy, typename Message_scheduler, typename Output_cache>
 Bus_scheduler_engine<Statistics_policy, Message_scheduler, Output_cache>::Bus_scheduler_engine(
@@ -87,11 +99,37 @@ std::int32_t Bus_scheduler_engine<Statistics_policy, Message_scheduler, Output_c
 
 template <typename Statistics_policy, typename Message_scheduler, typename Output_cache>
 std::int32_t Bus_scheduler_engine<Statistics_policy, Message_scheduler, Output_cache>::stop() {
-    std::lock_guard lock(gate_->mutex);
-    if (gate_->state == Run_state::Stopped) return 0;
-    stop_components(graph_.get_components(), log::Severity::Info);
-    gate_->state = Run_state::Stopped;
+    {
+        std::lock_guard lock(gate_->mutex);
+        if (gate_->state == Run_state::Stopped) return 0;
+        stop_components(graph_.get_components(), log::Severity::Info);
+        gate_->state = Run_state::Stopped;
+    }
+    // Without the engine mutex: a producer admitting a message may be
+    // waiting for it.
+    wait_for_deliveries();
     return 0;
+}
+
+template <typename Statistics_policy, typename Message_scheduler, typename Output_cache>
+void Bus_scheduler_engine<Statistics_policy, Message_scheduler, Output_cache>::wait_for_deliveries() const {
+    // From inside an admission of its own (a synchronous delivery): the
+    // admission under way is the caller's, nothing can be waited for.
+    if (admitting_gate() == gate_.get()) return;
+    constexpr std::chrono::milliseconds limit{10000};
+    const auto stopped = [this] { return gate_->state.load(std::memory_order_seq_cst) == Run_state::Stopped; };
+    // Admissions first: they push onto the back bus. A start meanwhile ends
+    // the wait (stop and start are the caller's to order).
+    bool done = util::exec::detail::wait_until(
+        [&] { return !stopped() || gate_->admitting.load(std::memory_order_seq_cst) == 0; }, limit);
+    if constexpr (requires { back_bus_->scheduler().wait_idle(limit); }) {
+        if (done && stopped()) done = back_bus_->scheduler().wait_idle(limit);
+        // From one of the engine's own deliveries: it cannot wait for itself.
+        if (!done && back_bus_->scheduler().executor().queue().on_worker()) return;
+    }
+    if (!done)
+        log::Entry(log::Severity::Warning)
+            .write(prefix_message(Text("Scheduler engine"), Text("Deliveries still run 10 s after the stop.")));
 }
 
 template <typename Statistics_policy, typename Message_scheduler, typename Output_cache>
@@ -116,7 +154,18 @@ bool Bus_scheduler_engine<Statistics_policy, Message_scheduler, Output_cache>::c
 template <typename Statistics_policy, typename Message_scheduler, typename Output_cache>
 void Bus_scheduler_engine<Statistics_policy, Message_scheduler, Output_cache>::on_front_message(const Gate& gate,
                                                                                         const bus::front::Message& message) {
-    if (gate.state.load(std::memory_order_acquire) != Run_state::Running) {
+    // Counted before the state is read, as stop sets the state before it
+    // reads the count: stop either sees this admission or it sees Stopped.
+    gate.admitting.fetch_add(1, std::memory_order_seq_cst);
+    struct Admitted {
+        const Gate& gate;
+        const void* outer = std::exchange(admitting_gate(), &gate);
+        ~Admitted() {
+            admitting_gate() = outer;
+            gate.admitting.fetch_sub(1, std::memory_order_seq_cst);
+        }
+    } admitted{gate};
+    if (gate.state.load(std::memory_order_seq_cst) != Run_state::Running) {
         // Not running now: a start or stop under way decides, as before.
         std::lock_guard lock(gate.mutex);
         if (gate.state.load(std::memory_order_relaxed) != Run_state::Running) return;

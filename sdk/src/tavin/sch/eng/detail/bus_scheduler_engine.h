@@ -15,6 +15,14 @@
 // deliveries per path in windows driven by the process period timer, or
 // nothing) and its message scheduler (synchronous or executor).
 //
+// Stop is a barrier for the consumers: when it returns, no delivery of the
+// engine runs or starts (a message a producer was admitting, a delivery
+// queued on or running on the executor, and what those emit on the way),
+// so what a consumer callback uses may go. The deliveries in flight run to
+// their end first (at most 10 s; past that stop logs a Warning and
+// returns). Called from one of the engine's own deliveries, stop cannot
+// wait for that delivery and does not wait.
+//
 // Thread-safe. start, stop, pause and destruction hold the engine mutex
 // throughout, including every component call; the front node reads the
 // run state without it while the engine runs, and takes it otherwise, so a
@@ -107,6 +115,8 @@ private:
         // component calls. The front node reads state without it.
         mutable std::mutex mutex;
         std::atomic<Run_state> state{Run_state::Stopped};
+        // Producers' threads inside on_front_message, which stop waits out.
+        mutable std::atomic<std::uint32_t> admitting{0};
         // Written only while the graph is built.
         Input_pipe_receivers input_pipe_receivers = util::make_fnv1a_text_map<std::vector<std::uint32_t>>();
         // Per input pipe: its sender id on the back bus and its receivers,
@@ -120,6 +130,9 @@ private:
     // pipe that feeds no connection throws std::out_of_range, which the
     // front bus drops.
     static void on_front_message(const Gate& gate, const bus::front::Message& message);
+    // After the state became Stopped: waits until no delivery of the engine
+    // is under way.
+    void wait_for_deliveries() const;
 
     std::shared_ptr<Output_cache> output_cache_;
     std::shared_ptr<Back_bus> back_bus_;

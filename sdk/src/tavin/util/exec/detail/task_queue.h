@@ -262,6 +262,22 @@ public:
         context.kept_one = outer_kept_one;
     }
 
+    // Whether no task waits or runs. A task counts until its function has
+    // returned and been destroyed.
+    bool idle() const {
+        std::lock_guard lock(mutex_);
+        if (inbox_.load(std::memory_order_seq_cst)) return false;
+        bool busy = false;
+        senders_.for_each([&](const Sender& sender) { busy = busy || sender.queued.load(std::memory_order_seq_cst) != 0; });
+        receivers_.for_each(
+            [&](const Receiver& receiver) { busy = busy || receiver.active.load(std::memory_order_seq_cst) != 0; });
+        return !busy;
+    }
+
+    // Whether the calling thread is one of this queue's workers (its task
+    // then counts as running).
+    bool on_worker() const noexcept { return worker_context().queue == this; }
+
     // Tasks waiting (not running) in the queue.
     std::size_t size() const {
         std::lock_guard lock(mutex_);
@@ -436,9 +452,11 @@ private:
     // Counts a ready node's task as running and gives it out; the node is
     // left empty. Without the lock only for a node the caller owns.
     std::optional<Task> start(Node* node, Receiver*& receiver) noexcept {
-        node->sender->queued.fetch_sub(1, std::memory_order_relaxed);
         receiver = node->receiver;
+        // Counted running before it stops counting as waiting: idle() never
+        // sees it in neither count.
         if (!node->holds_receiver) receiver->active.fetch_add(1, std::memory_order_seq_cst);
+        node->sender->queued.fetch_sub(1, std::memory_order_seq_cst);
         return std::optional<Task>(std::move(node->task));
     }
 

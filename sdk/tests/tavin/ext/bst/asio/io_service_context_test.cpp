@@ -248,18 +248,35 @@ TEST(IoServiceContext, DestructionRunsNoQueuedHandlerAndLogsBySize) {
               }));
 }
 
+// Sets its flag when the thread that made it ends.
+struct Thread_end_flag {
+    std::shared_ptr<std::atomic<bool>> ended;
+    ~Thread_end_flag() {
+        if (ended) ended->store(true);
+    }
+};
+
+// The last owner lets go inside a handler: the pool cannot join the
+// thread it is destroyed on, and hands the joins to a thread of no pool,
+// which the process joins. Nothing is detached: once that thread is joined
+// every pool thread has ended (checked under ASan and TSan too).
 TEST(IoServiceContext, LastOwnerMayLetGoInsideAHandler) {
     auto pool = std::make_shared<Io_service_context>(2);
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
     std::promise<void> done;
     std::latch posted(1);
     boost::asio::io_context& context = pool->io_context();
-    boost::asio::post(context, [&done, &posted, owner = std::move(pool)]() mutable {
+    boost::asio::post(context, [&done, &posted, ended, owner = std::move(pool)]() mutable {
+        thread_local Thread_end_flag flag;
+        flag.ended = ended;
         posted.wait();  // the poster is out of post() and no longer uses the pool
         owner.reset();  // destroys the pool on one of its own threads
         done.set_value();
     });
     posted.count_down();
-    EXPECT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
+    Io_service_context::join_stopping_pools();
+    EXPECT_TRUE(ended->load()) << "the thread the pool went on was not joined";
 }
 
 } // namespace

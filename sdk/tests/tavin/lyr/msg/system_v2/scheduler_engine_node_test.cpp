@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <filesystem>
 #include <stdexcept>
@@ -51,6 +54,7 @@ public:
     }
     const cmp::Component_info& get_component_info() const override { return rpc_ ? info(true) : info(false); }
     void do_process_rpc(const sys::Message& message) override {
+        if (get_common_values().instance_id == "rpcthrows") throw std::runtime_error("The call broke.");
         auto writer = message.message->write();
         auto& response = cm::mutable_response_for_request(*writer);
         response.MutableExtension(pbc::RPCResponseMessage::RPCResponse)->add_response()->add_errors("answered by " +
@@ -82,6 +86,7 @@ public:
         data_.add_component(instance_id, component);
     }
     std::int32_t start() override {
+        if (on_start) on_start();
         if (!start_succeeds_) return 0;
         for (const auto& entry : data_.components()) entry.component->start();
         return 1;
@@ -107,6 +112,8 @@ public:
     std::shared_ptr<cmp::Component> component(std::size_t index) const { return data_.components().at(index).component; }
 
     int stops = 0;
+    // Runs inside start, as component code would.
+    std::function<void()> on_start;
 
 private:
     bool start_succeeds_;
@@ -323,14 +330,50 @@ TEST(SchedulerEngineNode, StatisticsAndOutputCatalogWithAndWithoutEngine) {
     }
 }
 
-TEST(SchedulerEngineNode, AnswersAndLogsARequestWhoseHandlingThrows) {
+Control_message_safe make_rpc(const std::optional<std::string>& recipient);
+
+// A handler that throws is not reported as a success: the answer carries a
+// ResponseError saying what failed, for requests and remote procedure calls.
+TEST(SchedulerEngineNode, AnswersARequestWhoseHandlingThrowsWithWhatFailed) {
     test::Log_capture capture;
     Fixture fixture;
-    fixture.set_pipeline(make_pipeline({"nostatistics"}));
-    const auto answer = fixture.ask(pbc::GET_CONNECTION_STATISTICS);
-    ASSERT_TRUE(answer);
-    EXPECT_TRUE(answer->read()->has_response());
-    EXPECT_TRUE(test::logged(capture, log::Severity::Warning, "Scheduler engine node: No statistics today."));
+    fixture.set_pipeline(make_pipeline({"nostatistics", "rpcthrows"}));
+    const struct {
+        Control_message_safe answer;
+        std::string failure;
+    } cases[] = {
+        {fixture.ask(pbc::GET_CONNECTION_STATISTICS), "GET_CONNECTION_STATISTICS failed: No statistics today."},
+        {fixture.client.ask(fixture.node->node_id(), make_rpc("rpcthrows")),
+         "REMOTE_PROCEDURE_CALL to 'rpcthrows' failed: The call broke."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        ASSERT_TRUE(c.answer);
+        EXPECT_TRUE(c.answer->read()->has_response());
+        EXPECT_EQ(errors(c.answer), std::vector<std::string>{c.failure});
+        EXPECT_TRUE(test::logged(capture, log::Severity::Warning, "Scheduler engine node: " + c.failure));
+    }
+}
+
+// Component code run by the engine (its start here) may ask the node for
+// its state and its vertices: the node holds no lock of its members then.
+TEST(SchedulerEngineNode, AComponentMayAskTheNodeFromItsStart) {
+    Fixture fixture;
+    fixture.set_pipeline(make_pipeline({"cam"}));
+    ASSERT_TRUE(fixture.last_engine);
+    std::optional<Scheduler_engine_state> seen;
+    std::shared_ptr<cmp::Component> vertex;
+    fixture.last_engine->on_start = [&] {
+        seen = fixture.node->state();
+        vertex = fixture.node->find_vertex("cam");
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const auto answer = fixture.ask(pbc::START_PIPELINE);
+    ASSERT_TRUE(answer) << "no answer: the node waits for itself";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(seen, Scheduler_engine_state::Initialized);
+    EXPECT_TRUE(vertex);
+    EXPECT_EQ(fixture.node->state(), Scheduler_engine_state::Running);
 }
 
 TEST(SchedulerEngineNode, SetPipelineReportsTheBuildersReasonToTheClient) {
@@ -511,13 +554,14 @@ TEST(SchedulerEngineNode, RunsAPluginComponentInsideTheEngineItBuilds) {
     ASSERT_TRUE(errors(client.ask(node.node_id(), test::Bus_client::make_request(pbc::START_PIPELINE))).empty());
     ASSERT_EQ(node.state(), Scheduler_engine_state::Running);
 
-    test::Collector<cmp::Message_ptr> notes;
+    // Held by pointer: it goes right after the stop, while still connected.
+    auto notes = std::make_unique<test::Collector<cmp::Message_ptr>>();
     Scoped_connection receiver = node.find_pipe("out")->connect_receiver(
-        [&](const std::shared_ptr<const sch::Scheduler_output>& output) { notes.put(output->get_messages().at("out")); });
+        [&](const std::shared_ptr<const sch::Scheduler_output>& output) { notes->put(output->get_messages().at("out")); });
     sch::Scheduler_pipe::Source_signal source;
     node.find_pipe("in")->connect_source(source);
     source(std::make_shared<cmp::Empty_message>());
-    const auto received = notes.wait_for(1);
+    const auto received = notes->wait_for(1);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0]->get_type_id(), "plugin_note");
     EXPECT_EQ(received[0]->source_instance_id(), "note");
@@ -527,8 +571,15 @@ TEST(SchedulerEngineNode, RunsAPluginComponentInsideTheEngineItBuilds) {
     const auto rpc = client.ask(node.node_id(), make_rpc("note"));
     ASSERT_TRUE(rpc);
     EXPECT_TRUE(errors(rpc).empty());
-    client.ask(node.node_id(), test::Bus_client::make_request(pbc::STOP_PIPELINE));
+    // Messages still on their way when the stop comes.
+    for (int i = 0; i < 20; ++i) source(std::make_shared<cmp::Empty_message>());
+    ASSERT_TRUE(client.ask(node.node_id(), test::Bus_client::make_request(pbc::STOP_PIPELINE)));
     EXPECT_EQ(node.state(), Scheduler_engine_state::Stopped);
+    // The engine's stop is a barrier: once answered, no delivery runs or
+    // starts, so the consumer's collector may go at once (ASan and TSan
+    // check that none reaches it afterwards).
+    notes.reset();
+    source(std::make_shared<cmp::Empty_message>());
 }
 
 // Answers a remote procedure call by emitting two messages on "out".

@@ -16,7 +16,7 @@
 #include "support/eventually.h"
 #include "support/log_capture.h"
 #include "support/network_namespace.h"
-#include "tavin/lyr/msg/system_v2/detail/setup_attempts.h"
+#include "tavin/lyr/msg/sys/setup_attempts.h"
 #include "tavin/lyr/msg/system_v2/server_node_set.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
@@ -144,9 +144,9 @@ TEST(SystemV2Layer, EveryProcessorBridgeHasANameOfItsOwn) {
 TEST(SystemV2Layer, SetUpStillMissingNodesAfterThreeAttemptsLogsThemAndKeepsTheRunnables) {
     test::Log_capture capture;
     int attempts = 0;
-    const auto result = detail::run_setup_attempts(
+    const auto result = sys::run_setup_attempts(
         "server",
-        [&](detail::Runnables& runnables) {
+        [&](sys::Runnables& runnables) {
             ++attempts;
             runnables.push_back(nullptr);
             return false;

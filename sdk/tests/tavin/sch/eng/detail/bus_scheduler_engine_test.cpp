@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "support/gate.h"
 #include "support/log_capture.h"
+#include "tavin/sch/scheduler_output.h"
+#include "tavin/sch/scheduler_pipe.h"
 #include "tavin/cmp/empty_message.h"
 #include "tavin/util/bus/executor_message_scheduler.h"
 #include "tavin/util/bus/synchronous_message_scheduler.h"
@@ -125,6 +129,37 @@ TYPED_TEST(EngineVariantTest, DestructionDisconnectsProducersWhileTheyWrite) {
     producer.send(make_message());
     done = true;
     writer.join();
+}
+
+// Stop is a barrier for the consumers: it returns only once the delivery
+// a consumer is inside has returned (in a producer's thread or on the
+// executor), and no delivery starts after it, so what the consumer uses
+// may go as soon as stop returns.
+TYPED_TEST(EngineVariantTest, StopReturnsOnlyOnceNoDeliveryRuns) {
+    using namespace std::chrono_literals;
+    TypeParam engine(relay_line(1).get(), five_seconds);
+    Producer producer(engine.data(), "in");
+    tavin::test::Gate gate;
+    std::atomic<bool> stop_returned{false};
+    std::atomic<int> after_stop{0};
+    const auto out = engine.data().get_pipe(*engine.data().find_pipe("out"));
+    const Scoped_connection consumer = out->connect_receiver([&](const std::shared_ptr<const Scheduler_output>&) {
+        if (stop_returned) ++after_stop;
+        gate.pass();
+    });
+    ASSERT_EQ(engine.start(), 1);
+    std::thread writer([&] { producer.send(make_message()); });
+    ASSERT_TRUE(gate.wait_inside(1));
+    auto stopping = std::async(std::launch::async, [&] {
+        engine.stop();
+        stop_returned = true;
+    });
+    EXPECT_EQ(stopping.wait_for(50ms), std::future_status::timeout) << "stop returned while a consumer ran";
+    gate.open();
+    ASSERT_EQ(stopping.wait_for(5s), std::future_status::ready);
+    writer.join();
+    producer.send(make_message());
+    EXPECT_EQ(after_stop, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -40,7 +40,7 @@
 
 #include "tavin/core/control_message_safe.h"
 #include "tavin/lyr/msg/sys/node.h"
-#include "tavin/lyr/msg/sys/pimpl/detail/timer_connection.h"
+#include "tavin/lyr/msg/sys/timer_connection.h"
 #include "tavin/lyr/msg/sys/pimpl/layer_event.h"
 #include "tavin/lyr/msg/sys/request_timeouts.h"
 #include "tavin/lyr/msg/sys/system_bus.h"
@@ -97,7 +97,7 @@ private:
     Message_ptr awaited_;
     std::optional<int> last_pipeline_state_;
     bool polls_running_state_ = false;
-    detail::Timer_connection timer_;
+    sys::Timer_connection timer_;
 };
 
 } // namespace tavin::lyr::msg::sys::pimpl

@@ -15,6 +15,7 @@
 #include "tavin/log/entry.h"
 #include "tavin/lyr/msg/sys/pimpl/detail/exchange_worker.h"
 #include "tavin/msg/controlmessages/v1/control_message.h"
+#include "tavin/msg/controlmessages/v1/response.h"
 #include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/ptc/tvs/hdlc_transcoder.h"
@@ -54,6 +55,8 @@ bool has_response(const Control_message_safe& message) { return message && messa
 
 struct Network_client_node::Zmq_link {
     std::unique_ptr<Requester> client;
+
+    void cancel() noexcept { client->cancel(); }
 };
 
 // The serial link of one connection: the port, the transcoder and the
@@ -67,10 +70,11 @@ struct Network_client_node::Serial_link {
     std::shared_ptr<contracts::Control_message_pipe> output;
     bool write_failed = false;  // the exchange thread only
 
-    std::mutex answer_mutex;  // guards the three below
+    std::mutex answer_mutex;  // guards the four below
     std::condition_variable answer_condition;
     std::optional<std::int32_t> awaited_id;
     Control_message_safe answer;
+    bool cancelled = false;  // the link was released: the wait ends
 
     // Made last, ended first.
     std::vector<Scoped_connection> connections;
@@ -78,6 +82,15 @@ struct Network_client_node::Serial_link {
     ~Serial_link() {
         connections.clear();
         if (port) port->stop_reading();
+    }
+
+    // Ends the exchange waiting on this link, and every later one, at once.
+    void cancel() {
+        {
+            std::lock_guard lock(answer_mutex);
+            cancelled = true;
+        }
+        answer_condition.notify_all();
     }
 
     // On the port's read thread, one frame at a time.
@@ -131,10 +144,12 @@ Network_client_node::Network_client_node(Request_timeouts timeouts)
 Network_client_node::~Network_client_node() {
     // The running exchange ends and replies first (a reply needs the
     // registration); later deliveries are refused, then none comes.
+    // A Stop from the layer has usually released the transport already;
+    // otherwise the exchange under way is cancelled here, not waited out.
+    release_transport();
     worker_->stop();
     detach();
-    std::lock_guard lock(mutex_);
-    disconnect();
+    release_transport();
 }
 
 const std::string& Network_client_node::node_name() {
@@ -178,36 +193,139 @@ bool Network_client_node::connected() const {
 }
 
 void Network_client_node::on_layer_event(Layer_event event) {
-    std::lock_guard lock(mutex_);
     switch (event) {
     case Layer_event::Reset:
     case Layer_event::Stop:
-    case Layer_event::Pause: disconnect(); break;
+    case Layer_event::Pause: release_transport(); break;
     case Layer_event::Start:
-    case Layer_event::Resume:
-        if (transport_ == Transport::serial)
-            connect_serial();
-        else if (transport_ == Transport::zmq)
-            connect_zmq();
-        break;
+    case Layer_event::Resume: open_transport(); break;
     }
+}
+
+void Network_client_node::release_transport() {
+    std::shared_ptr<Zmq_link> zmq;
+    std::shared_ptr<Serial_link> serial;
+    {
+        std::lock_guard lock(mutex_);
+        ++epoch_;
+        zmq = std::move(zmq_);
+        serial = std::move(serial_);
+    }
+    // The exchange under way holds the link on: it ends now instead of
+    // waiting out its timeout, and the link goes when it lets go.
+    if (zmq) zmq->cancel();
+    if (serial) serial->cancel();
+}
+
+void Network_client_node::open_transport() {
+    Transport transport = Transport::none;
+    std::string target;
+    std::shared_ptr<contracts::Control_message_pipe> output;
+    std::uint64_t epoch = 0;
+    std::shared_ptr<Serial_link> previous_port;
+    {
+        std::lock_guard lock(mutex_);
+        transport = transport_;
+        target = target_;
+        output = output_;
+        epoch = ++epoch_;
+        if (transport == Transport::zmq && zmq_ && zmq_->client->endpoint() == target) return;
+        // A serial port is made anew on every Start; the old one closes first.
+        if (transport == Transport::serial) previous_port = std::move(serial_);
+    }
+    if (previous_port) {
+        previous_port->cancel();
+        previous_port.reset();
+    }
+    // Opening waits (the ZeroMQ connect delay, the serial port): not under
+    // the node mutex, so exchanges and stops go on meanwhile.
+    std::shared_ptr<Zmq_link> zmq;
+    std::shared_ptr<Serial_link> serial;
+    if (transport == Transport::zmq)
+        zmq = connect_zmq(target);
+    else if (transport == Transport::serial)
+        serial = connect_serial(target, std::move(output));
+    std::shared_ptr<Zmq_link> old_zmq;
+    std::shared_ptr<Serial_link> old_serial;
+    {
+        std::lock_guard lock(mutex_);
+        // A later layer event decided otherwise: this link is not wanted.
+        if (epoch != epoch_) {
+            old_zmq = std::move(zmq);
+            old_serial = std::move(serial);
+        } else if (transport == Transport::zmq) {
+            old_zmq = std::exchange(zmq_, std::move(zmq));
+            old_serial = std::move(serial_);
+        } else if (transport == Transport::serial) {
+            old_serial = std::exchange(serial_, std::move(serial));
+            old_zmq = std::move(zmq_);
+        }
+    }
+    if (old_zmq) old_zmq->cancel();
+    if (old_serial) old_serial->cancel();
 }
 
 void Network_client_node::receive(const Message_ptr& message) {
     if (!message) return;
-    // Refused only once the node is going.
-    (void)worker_->push(message);
+    using Worker = detail::Exchange_worker;
+    auto coalescing = Worker::Coalescing::none;
+    if (message->message) {
+        const auto reader = message->message->read();
+        if (reader->has_request() && !reader->has_response()) {
+            if (reader->request().type() == pb::controlmessages::v1::PING) coalescing = Worker::Coalescing::ping;
+            if (reader->request().type() == pb::controlmessages::v1::GET_CONNECTION_STATISTICS)
+                coalescing = Worker::Coalescing::statistics;
+        }
+    }
+    switch (worker_->push(message, coalescing)) {
+    case Worker::Push_result::queued:
+    case Worker::Push_result::coalesced:   // one like it waits already
+    case Worker::Push_result::stopped: return;  // the node is going
+    case Worker::Push_result::full: break;
+    }
+    // The peer does not keep up (or does not answer): the request is
+    // answered here, with why it was not sent.
+    const auto text = format(Text::format("Network_client_node: %s requests wait for the system; the request was not sent."),
+                             std::to_string(detail::Exchange_worker::default_max_waiting));
+    {
+        log::Entry entry(log::Severity::Warning);
+        {
+            std::lock_guard lock(mutex_);
+            full_limiter_.apply(entry);
+        }
+        entry.write(text);
+    }
+    if (!message->message) return;
+    try {
+        auto writer = message->message->write();
+        if (!writer->has_request() || writer->has_response()) return;
+        tavin::msg::controlmessages::v1::answer_with_error(*writer, text.text);
+    } catch (const std::exception& error) {
+        log_warning(error);
+        return;
+    }
+    message->is_response = true;
+    reply(message);
 }
 
+std::size_t Network_client_node::waiting_exchanges() const { return worker_->waiting(); }
+
 void Network_client_node::exchange(const Message_ptr& message) {
-    bool answered = true;
+    Transport transport = Transport::none;
+    std::shared_ptr<Zmq_link> zmq;
+    std::shared_ptr<Serial_link> serial;
     {
         std::lock_guard lock(mutex_);
-        switch (transport_) {
-        case Transport::none: break;
-        case Transport::serial: answered = request_serial(*message); break;
-        case Transport::zmq: answered = request_zmq(*message); break;
-        }
+        transport = transport_;
+        zmq = zmq_;
+        serial = serial_;
+    }
+    // The round trip runs without the node mutex: a Stop cancels it.
+    bool answered = true;
+    switch (transport) {
+    case Transport::none: break;
+    case Transport::serial: answered = serial && request_serial(*serial, *message); break;
+    case Transport::zmq: answered = zmq && request_zmq(*zmq, *message); break;
     }
     if (answered) reply(message);
 }
@@ -216,32 +334,31 @@ double Network_client_node::timeout_of(const Message& message) const {
     return message.timeout ? *message.timeout : timeouts_.seconds_for(message.message);
 }
 
-void Network_client_node::connect_zmq() {
-    if (zmq_ && zmq_->client->endpoint() == target_) return;
+std::shared_ptr<Network_client_node::Zmq_link> Network_client_node::connect_zmq(const std::string& target) {
     try {
-        auto link = std::make_unique<Zmq_link>();
-        link->client = std::make_unique<Requester>(ext::zmq::socket_kind::req, target_, connect_delay_ms,
+        auto link = std::make_shared<Zmq_link>();
+        link->client = std::make_unique<Requester>(ext::zmq::socket_kind::req, target, connect_delay_ms,
                                                    ext::zmq::no_socket_hook(), ext::zmq::no_socket_hook());
-        zmq_ = std::move(link);
+        return link;
     } catch (const std::exception& error) {
         log::Entry(log::Severity::Warning).write(prefix_message(Text::format("Network_client_node"), Text(error.what())));
     }
+    return nullptr;
 }
 
-bool Network_client_node::request_zmq(Message& message) {
-    if (!zmq_) return false;
+bool Network_client_node::request_zmq(Zmq_link& link, Message& message) {
     const double milliseconds = std::clamp(timeout_of(message) * 1000.0, 0.0, static_cast<double>(INT_MAX));
-    message.message = zmq_->client->request(message.message, static_cast<int>(milliseconds));
+    message.message = link.client->request(message.message, static_cast<int>(milliseconds));
     message.is_response = has_response(message.message);
     return true;
 }
 
-void Network_client_node::connect_serial() {
-    serial_.reset();
+std::shared_ptr<Network_client_node::Serial_link> Network_client_node::connect_serial(
+    const std::string& target, std::shared_ptr<contracts::Control_message_pipe> output) {
     try {
         auto link = std::make_shared<Serial_link>();
-        link->output = output_;
-        link->port = std::make_shared<Serial_link::Port>(ext::bst::asio::Io_service_context::instance(), target_,
+        link->output = std::move(output);
+        link->port = std::make_shared<Serial_link::Port>(ext::bst::asio::Io_service_context::instance(), target,
                                                          serial_baud_rate);
         Serial_link* raw = link.get();
         std::weak_ptr<Serial_link> weak = link;
@@ -260,15 +377,14 @@ void Network_client_node::connect_serial() {
             if (const auto held = weak.lock()) held->transcoder.decode(data, length);
         }));
         link->port->run();
-        serial_ = std::move(link);
+        return link;
     } catch (const std::exception& error) {
         log_error(format(Text::format("Serial-client failed: %s"), error.what()));
     }
+    return nullptr;
 }
 
-bool Network_client_node::request_serial(Message& message) {
-    if (!serial_) return false;
-    auto& link = *serial_;
+bool Network_client_node::request_serial(Serial_link& link, Message& message) {
     message.is_response = false;
     std::string bytes;
     std::int32_t id = 0;
@@ -291,9 +407,11 @@ bool Network_client_node::request_serial(Message& message) {
                                   std::chrono::duration<double>(std::clamp(timeout_of(message), 0.0, 1e7)));
         std::unique_lock lock(link.answer_mutex);
         if (!link.write_failed)
-            link.answer_condition.wait_until(lock, deadline, [&] { return link.answer != nullptr; });
+            link.answer_condition.wait_until(lock, deadline, [&] { return link.answer != nullptr || link.cancelled; });
         answer = std::move(link.answer);
         link.awaited_id.reset();
+        // Released meanwhile: the request goes back unanswered, unlogged.
+        if (!answer && link.cancelled) return true;
     }
     if (!answer) {
         log_error(Text("No response"));
@@ -302,11 +420,6 @@ bool Network_client_node::request_serial(Message& message) {
     message.message = std::move(answer);
     message.is_response = has_response(message.message);
     return true;
-}
-
-void Network_client_node::disconnect() {
-    zmq_.reset();
-    serial_.reset();
 }
 
 } // namespace tavin::lyr::msg::sys::pimpl

@@ -31,18 +31,28 @@
 // After an exchange the worker looks for the next request for a short
 // while before it sleeps, so back-to-back requests cost no wake-up
 // (detail/exchange_worker.h). Requests still queued when the node goes are
-// dropped unanswered.
+// dropped unanswered. The queue is bounded (detail/exchange_worker.h): a
+// PING or GET_CONNECTION_STATISTICS while one of its kind waits is dropped,
+// and any other request while 64 wait is answered at once with a
+// ResponseError saying it was not sent (a rate-limited Warning too).
 //
-// Thread-safe. The node mutex is held for a whole exchange (up to its
-// timeout), and connecting or disconnecting waits for it; the reply is sent
-// on the worker after the mutex is released.
+// Thread-safe. The node mutex guards the target and the transport links
+// only for the moment they are read or swapped: an exchange holds its link
+// by a shared pointer and runs without the mutex, and opening a link (the
+// ZeroMQ connect delay, the serial port) runs without it too. Reset, Stop
+// and Pause release the link and cancel the exchange on it: the exchange
+// ends at once and the request is replied unchanged (a serial one without
+// the "No response" line). A link opened for a Start that a later layer
+// event overtook is dropped.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "tavin/contracts/control_message_pipe.h"
+#include "tavin/log/rate_limiter.h"
 #include "tavin/lyr/msg/sys/node.h"
 #include "tavin/lyr/msg/sys/pimpl/layer_event.h"
 #include "tavin/lyr/msg/sys/request_timeouts.h"
@@ -83,6 +93,8 @@ public:
     std::string target() const;
     // Whether a transport is open.
     bool connected() const;
+    // Requests queued behind the exchange under way.
+    std::size_t waiting_exchanges() const;
 
 private:
     struct Zmq_link;
@@ -92,20 +104,26 @@ private:
     void exchange(const Message_ptr& message);
 
     // Each returns whether the message is to be replied.
-    bool request_zmq(Message& message);
-    bool request_serial(Message& message);
+    bool request_zmq(Zmq_link& link, Message& message);
+    bool request_serial(Serial_link& link, Message& message);
     double timeout_of(const Message& message) const;
-    void connect_zmq();
-    void connect_serial();
-    void disconnect();
+    // Each opens a link, or logs why not and gives none.
+    static std::shared_ptr<Zmq_link> connect_zmq(const std::string& target);
+    static std::shared_ptr<Serial_link> connect_serial(const std::string& target,
+                                                       std::shared_ptr<contracts::Control_message_pipe> output);
+    void open_transport();
+    // Takes the links away and cancels the exchange on them.
+    void release_transport();
 
     const Request_timeouts timeouts_;
-    mutable std::mutex mutex_;  // guards everything below, for a whole exchange
+    mutable std::mutex mutex_;  // guards everything below; never held across I/O
     Transport transport_ = Transport::none;
     std::string target_;
     std::shared_ptr<contracts::Control_message_pipe> output_;
-    std::unique_ptr<Zmq_link> zmq_;
+    std::shared_ptr<Zmq_link> zmq_;
     std::shared_ptr<Serial_link> serial_;
+    std::uint64_t epoch_ = 0;
+    log::Rate_limiter full_limiter_{boost::posix_time::seconds(5)};  // of the full-queue Warning  // counts layer events: a slow open sees it was overtaken
     std::unique_ptr<detail::Exchange_worker> worker_;  // stopped before the node detaches
 };
 

@@ -32,7 +32,7 @@
 #include "tavin/core/signal.h"
 #include "tavin/lyr/msg/sys/node.h"
 #include "tavin/lyr/msg/sys/pimpl/detail/emission_queue.h"
-#include "tavin/lyr/msg/sys/pimpl/detail/timer_connection.h"
+#include "tavin/lyr/msg/sys/timer_connection.h"
 #include "tavin/lyr/msg/sys/pimpl/layer_event.h"
 #include "tavin/lyr/msg/sys/system_bus.h"
 
@@ -87,7 +87,7 @@ private:
     util::bus::Node_id network_client_ = 0;
     State state_ = State::disconnected;
     detail::Emission_queue<Control_message_safe> events_;
-    detail::Timer_connection timer_;
+    sys::Timer_connection timer_;
 };
 
 } // namespace tavin::lyr::msg::sys::pimpl

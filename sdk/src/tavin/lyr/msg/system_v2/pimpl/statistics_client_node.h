@@ -21,7 +21,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "tavin/lyr/msg/sys/node.h"
-#include "tavin/lyr/msg/sys/pimpl/detail/timer_connection.h"
+#include "tavin/lyr/msg/sys/timer_connection.h"
 #include "tavin/lyr/msg/sys/pimpl/layer_event.h"
 #include "tavin/lyr/msg/sys/system_bus.h"
 #include "tavin/po/enable_option.h"
@@ -62,7 +62,7 @@ private:
     std::int32_t request_counter_ = 0;
     util::bus::Node_id network_client_ = 0;
     boost::posix_time::time_duration interval_;
-    sys::pimpl::detail::Timer_connection timer_;
+    sys::Timer_connection timer_;
 };
 
 } // namespace tavin::lyr::msg::system_v2::pimpl

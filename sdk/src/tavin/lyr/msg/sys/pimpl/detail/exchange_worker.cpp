@@ -17,30 +17,60 @@
 namespace tavin::lyr::msg::sys::pimpl::detail {
 
 struct Exchange_worker::State {
-    State(Handler h, std::chrono::microseconds s) : handler(std::move(h)), spin(s) {}
+    State(Handler h, std::chrono::microseconds s, std::size_t m) : handler(std::move(h)), spin(s), max_waiting(m) {}
+
+    struct Entry {
+        Message_ptr message;
+        Coalescing coalescing = Coalescing::none;
+    };
 
     const Handler handler;
     const std::chrono::microseconds spin;
+    const std::size_t max_waiting;
 
-    std::mutex mutex;  // guards the queue and the flags below
+    mutable std::mutex mutex;  // guards the queue, the counts and the flags below
     std::condition_variable wake;
-    std::vector<Message_ptr> queue;
+    std::vector<Entry> queue;
     std::size_t next = 0;  // the first message not yet taken
+    std::size_t waiting_plain = 0;  // waiting messages that are not coalesced
+    bool ping_waits = false;
+    bool statistics_waits = false;
     bool sleeping = false;
     bool stopping = false;
     std::atomic<bool> ready{false};  // a message waits or the worker stops; read by the spin
 
-    bool push(Message_ptr message) {
+    bool* slot_of(Coalescing coalescing) noexcept {
+        switch (coalescing) {
+        case Coalescing::ping: return &ping_waits;
+        case Coalescing::statistics: return &statistics_waits;
+        case Coalescing::none: break;
+        }
+        return nullptr;
+    }
+
+    Push_result push(Message_ptr message, Coalescing coalescing) {
         bool notify = false;
         {
             std::lock_guard lock(mutex);
-            if (stopping) return false;
-            queue.push_back(std::move(message));
+            if (stopping) return Push_result::stopped;
+            if (bool* slot = slot_of(coalescing)) {
+                if (*slot) return Push_result::coalesced;
+                *slot = true;
+            } else {
+                if (waiting_plain >= max_waiting) return Push_result::full;
+                ++waiting_plain;
+            }
+            queue.push_back({std::move(message), coalescing});
             ready.store(true, std::memory_order_release);
             notify = sleeping;
         }
         if (notify) wake.notify_one();
-        return true;
+        return Push_result::queued;
+    }
+
+    std::size_t waiting() const {
+        std::lock_guard lock(mutex);
+        return queue.size() - next;
     }
 
     void stop() {
@@ -68,9 +98,16 @@ struct Exchange_worker::State {
         if (stopping) {
             queue.clear();
             next = 0;
+            waiting_plain = 0;
+            ping_waits = statistics_waits = false;
             return nullptr;
         }
-        Message_ptr message = std::move(queue[next++]);
+        auto& entry = queue[next++];
+        if (bool* slot = slot_of(entry.coalescing))
+            *slot = false;
+        else
+            --waiting_plain;
+        Message_ptr message = std::move(entry.message);
         if (next == queue.size()) {
             // Keeps the room for the next pushes.
             queue.clear();
@@ -105,15 +142,19 @@ private:
     std::shared_ptr<State> state_;
 };
 
-Exchange_worker::Exchange_worker(Handler handler, std::chrono::microseconds spin)
+Exchange_worker::Exchange_worker(Handler handler, std::chrono::microseconds spin, std::size_t max_waiting)
     : pool_(check_pointer(ext::bst::asio::Io_service_context_singleton::instance())),
-      state_(std::make_shared<State>(std::move(handler), spin)) {
+      state_(std::make_shared<State>(std::move(handler), spin, max_waiting)) {
     runner_ = pool_->make_runner(std::make_shared<Loop>(state_), 1);
 }
 
 Exchange_worker::~Exchange_worker() { stop(); }
 
-bool Exchange_worker::push(Message_ptr message) { return state_->push(std::move(message)); }
+Exchange_worker::Push_result Exchange_worker::push(Message_ptr message, Coalescing coalescing) {
+    return state_->push(std::move(message), coalescing);
+}
+
+std::size_t Exchange_worker::waiting() const { return state_->waiting(); }
 
 void Exchange_worker::stop() {
     state_->stop();

@@ -52,7 +52,7 @@ class ExchangeWorkerTest : public ::testing::Test {
 protected:
     void push_holding_the_first(int count) {
         recorder.held = 1;
-        for (int id = 1; id <= count; ++id) EXPECT_TRUE(worker.push(message_with_id(id)));
+        for (int id = 1; id <= count; ++id) EXPECT_EQ(worker.push(message_with_id(id)), Exchange_worker::Push_result::queued);
         ASSERT_TRUE(recorder.gate.wait_inside(1));
     }
 
@@ -70,7 +70,7 @@ TEST_F(ExchangeWorkerTest, RunsOneAtATimeInPushOrderOffThePushersThread) {
     for (const auto& thread : recorder.threads) EXPECT_NE(thread, std::this_thread::get_id());
     // After a sleep (no spin left) a push still wakes it.
     std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(worker.push(message_with_id(5)));
+    EXPECT_EQ(worker.push(message_with_id(5)), Exchange_worker::Push_result::queued);
     EXPECT_TRUE(test::eventually([&] { return recorder.seen().size() == 5; }));
 }
 
@@ -81,8 +81,43 @@ TEST_F(ExchangeWorkerTest, StopWaitsForTheExchangeUnderWayAndDropsTheWaitingOnes
     recorder.gate.open();
     ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
     EXPECT_EQ(recorder.seen(), std::vector<int>{1});
-    EXPECT_FALSE(worker.push(message_with_id(4)));
+    EXPECT_EQ(worker.push(message_with_id(4)), Exchange_worker::Push_result::stopped);
     worker.stop();  // again: nothing left to do
+}
+
+// Against a peer that does not answer the queue stays bounded: one waiting
+// PING and one waiting statistics request at most, and a limit on the rest.
+TEST(ExchangeWorker, CoalescesPeriodicRequestsAndBoundsTheRest) {
+    using Result = Exchange_worker::Push_result;
+    using Kind = Exchange_worker::Coalescing;
+    Recorder recorder;
+    recorder.held = 1;
+    Exchange_worker worker([&](const Message_ptr& message) { recorder.handle(message); }, 50us, 3);
+    ASSERT_EQ(worker.push(message_with_id(1)), Result::queued);
+    ASSERT_TRUE(recorder.gate.wait_inside(1));  // the exchange under way does not count
+    const struct {
+        int id;
+        Kind kind;
+        Result expected;
+    } cases[] = {
+        {2, Kind::ping, Result::queued},       {3, Kind::ping, Result::coalesced},
+        {4, Kind::statistics, Result::queued}, {5, Kind::statistics, Result::coalesced},
+        {6, Kind::none, Result::queued},       {7, Kind::none, Result::queued},
+        {8, Kind::none, Result::queued},       {9, Kind::none, Result::full},
+        {10, Kind::ping, Result::coalesced},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(worker.push(message_with_id(c.id), c.kind), c.expected);
+    }
+    EXPECT_EQ(worker.waiting(), 5u);
+    recorder.gate.open();
+    ASSERT_TRUE(test::eventually([&] { return recorder.seen().size() == 6; }));
+    EXPECT_EQ(recorder.seen(), (std::vector<int>{1, 2, 4, 6, 7, 8}));
+    // Taken ones free their room.
+    EXPECT_EQ(worker.push(message_with_id(11), Kind::ping), Result::queued);
+    EXPECT_EQ(worker.push(message_with_id(12)), Result::queued);
+    EXPECT_TRUE(test::eventually([&] { return recorder.seen().size() == 8; }));
 }
 
 } // namespace

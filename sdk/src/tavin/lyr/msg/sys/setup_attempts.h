@@ -1,7 +1,6 @@
 #pragma once
-// Do not include directly: used by the client and server layers.
-//
-// The attempts of a layer's set-up: an attempt makes the nodes whose
+// tavin::lyr::msg::sys::run_setup_attempts: the set-up of the system layers
+// (both generations, client and server role). The attempts of a set-up: an attempt makes the nodes whose
 // prerequisites exist and says whether all are made; attempts repeat until
 // one says so, at most `limit` times. The runnables of every attempt are
 // kept. A set-up still missing nodes after the last attempt logs an Error
@@ -16,7 +15,7 @@ namespace tavin::run {
 class Runnable;
 }
 
-namespace tavin::lyr::msg::system_v2::detail {
+namespace tavin::lyr::msg::sys {
 
 using Runnables = std::vector<std::shared_ptr<run::Runnable>>;
 
@@ -32,4 +31,4 @@ struct Setup_result {
 Setup_result run_setup_attempts(const std::string& role, const std::function<bool(Runnables&)>& attempt,
                                 const std::function<std::vector<std::string>()>& missing, int limit = 3);
 
-} // namespace tavin::lyr::msg::system_v2::detail
+} // namespace tavin::lyr::msg::sys

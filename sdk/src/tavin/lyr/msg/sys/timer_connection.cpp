@@ -1,11 +1,11 @@
-#include "tavin/lyr/msg/sys/pimpl/detail/timer_connection.h"
+#include "tavin/lyr/msg/sys/timer_connection.h"
 
 #include <boost/signals2/connection.hpp>
 
 #include "tavin/core/exception.h"
 #include "tavin/util/period_timer.h"
 
-namespace tavin::lyr::msg::sys::pimpl::detail {
+namespace tavin::lyr::msg::sys {
 
 struct Timer_connection::Impl {
     boost::signals2::scoped_connection connection;
@@ -23,4 +23,4 @@ void Timer_connection::disconnect() { impl_->connection.disconnect(); }
 
 bool Timer_connection::connected() const { return impl_->connection.connected(); }
 
-} // namespace tavin::lyr::msg::sys::pimpl::detail
+} // namespace tavin::lyr::msg::sys

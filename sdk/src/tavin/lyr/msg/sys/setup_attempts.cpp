@@ -1,8 +1,8 @@
-#include "tavin/lyr/msg/system_v2/detail/setup_attempts.h"
+#include "tavin/lyr/msg/sys/setup_attempts.h"
 
 #include "tavin/log/entry.h"
 
-namespace tavin::lyr::msg::system_v2::detail {
+namespace tavin::lyr::msg::sys {
 
 Setup_result run_setup_attempts(const std::string& role, const std::function<bool(Runnables&)>& attempt,
                                 const std::function<std::vector<std::string>()>& missing, int limit) {
@@ -21,4 +21,4 @@ Setup_result run_setup_attempts(const std::string& role, const std::function<boo
     return result;
 }
 
-} // namespace tavin::lyr::msg::system_v2::detail
+} // namespace tavin::lyr::msg::sys

@@ -1,8 +1,7 @@
 #pragma once
-// Do not include directly: used by the client nodes of a layer.
-//
-// The connection of a client node's tick handler to the process period
-// timer, ended when the object goes. Keeps Boost.Signals2 out of the
+// tavin::lyr::msg::sys::Timer_connection: the connection of a node's tick
+// handler (the client nodes of a layer, the presentation layer's ticks) to
+// the process period timer, ended when the object goes. Keeps Boost.Signals2 out of the
 // nodes' headers.
 
 #include <functional>
@@ -14,7 +13,7 @@ namespace tavin::util {
 class Period_timer;
 }
 
-namespace tavin::lyr::msg::sys::pimpl::detail {
+namespace tavin::lyr::msg::sys {
 
 class Timer_connection {
 public:
@@ -36,4 +35,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace tavin::lyr::msg::sys::pimpl::detail
+} // namespace tavin::lyr::msg::sys

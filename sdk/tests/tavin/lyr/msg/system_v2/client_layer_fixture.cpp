@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/eventually.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
 #include "tavin/po/options.h"
@@ -131,13 +132,12 @@ std::vector<int> Client_layer::connection_states() {
 }
 
 bool Client_layer::wait_for_state(int state, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        const auto states = connection_states();
-        if (!states.empty() && states.back() == state) return true;
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    return eventually(
+        [&] {
+            const auto states = connection_states();
+            return !states.empty() && states.back() == state;
+        },
+        timeout);
 }
 
 std::vector<Control_message_safe> Client_layer::answers_of_type(int type) {

@@ -129,7 +129,8 @@ TEST(ClientLayer, ConnectsThenFetchesTheInitialListAndTheFollowUps) {
     for (std::size_t i = 0; i < fetched.size(); ++i) EXPECT_EQ(fetched[i].id, static_cast<int>(i + 1));
 
     // Each follow-up after the queue ran empty; the events go up
-    // "control_pipe" first.
+    // "control_pipe" first. A step that brings nothing is checked by the
+    // next: a wrong follow-up would come before that step's own.
     struct Step {
         const char* command;
         std::vector<int> expected;  // what comes next (nothing: checked later)
@@ -144,7 +145,6 @@ TEST(ClientLayer, ConnectsThenFetchesTheInitialListAndTheFollowUps) {
         SCOPED_TRACE(step.command);
         system.command(step.command);
         expected.insert(expected.end(), step.expected.begin(), step.expected.end());
-        if (step.expected.empty()) std::this_thread::sleep_for(600ms);
         fetched = system.wait_requests(expected.size(), test::not_ping_or_statistics);
         EXPECT_EQ(types_of(fetched), expected);
     }

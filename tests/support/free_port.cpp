@@ -61,4 +61,6 @@ std::uint16_t free_tcp_port_pair() {
 
 std::string free_tcp_endpoint() { return "tcp://127.0.0.1:" + std::to_string(free_tcp_port()); }
 
+std::string unserved_tcp_endpoint() { return "tcp://127.0.0.1:1"; }
+
 } // namespace tavin::test

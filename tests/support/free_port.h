@@ -1,6 +1,10 @@
 #pragma once
-// A TCP port on 127.0.0.1 that nobody listens on right now, for tests that
-// bind real sockets; each test takes its own.
+// Ports for tests. A server a test runs binds "tcp://127.0.0.1:*" and reads
+// its port back (support/bound_endpoint.h); probing a free port and
+// releasing it races with the other tests binding under `ctest -j`, so the
+// functions below that do so are only for servers that must be given a
+// port (a control port whose events port is the next one), and those
+// tests run in a network namespace of their own where they can.
 
 #include <cstdint>
 #include <string>
@@ -20,5 +24,9 @@ bool tcp_port_bindable(std::uint16_t port);
 
 // "tcp://127.0.0.1:" followed by a free port.
 std::string free_tcp_endpoint();
+
+// An address on 127.0.0.1 where nothing listens and no test binds (a
+// privileged port no service uses): a connection there is refused.
+std::string unserved_tcp_endpoint();
 
 } // namespace tavin::test

@@ -19,6 +19,7 @@
 #include "support/discovery_peer.h"
 #include "support/free_port.h"
 #include "support/network_namespace.h"
+#include "support/nothing_within.h"
 #include "support/pipeline_definition.h"
 #include "tavin/msg/controlmessages/v1/pipeline_file.h"
 #include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
@@ -124,6 +125,7 @@ protected:
 };
 
 TEST_F(QelvaneServicesTest, APeerSetsStartsAndStopsAPipelineOnItsServer) {
+    TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
     const auto program = serve();
     const std::string same_system = "Server and client are running on same system: system_guid = ";
     ASSERT_TRUE(program->wait_for(same_system)) << program->output();
@@ -158,6 +160,7 @@ TEST_F(QelvaneServicesTest, APeerSetsStartsAndStopsAPipelineOnItsServer) {
 }
 
 TEST_F(QelvaneServicesTest, SigintStopsItCleanlyToo) {
+    TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
     const auto program = serve();
     ASSERT_TRUE(program->wait_for("Server and client are running on same system")) << program->output();
     auto subscriber = start_subscriber(port + 1);
@@ -165,12 +168,11 @@ TEST_F(QelvaneServicesTest, SigintStopsItCleanlyToo) {
 }
 
 TEST_F(QelvaneServicesTest, WithoutServicesNothingIsBoundAndItRunsUntilSignalled) {
+    TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
     const auto program = serve({"--v2-server", "off"});
     ASSERT_TRUE(program->wait_for("Discoverer service not requested")) << program->output();
     ASSERT_TRUE(program->wait_until_signals_blocked());
-    std::this_thread::sleep_for(milliseconds(300));
-    EXPECT_TRUE(tcp_port_bindable(port));
-    EXPECT_TRUE(tcp_port_bindable(port + 1));
+    EXPECT_TRUE(nothing_within([&] { return !tcp_port_bindable(port) || !tcp_port_bindable(port + 1); }));
     const auto listening = shell("ss -ltnpH | grep -F 'pid=" + std::to_string(program->pid()) + ",' || true");
     EXPECT_EQ(listening.out, "");
     EXPECT_EQ(program->output().find("Stop services-controller"), std::string::npos) << "ended early";

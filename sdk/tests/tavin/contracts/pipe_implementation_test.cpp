@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/eventually.h"
+#include "support/thread_waits.h"
 #include "tavin/contracts/forward_historian_pipe_flow_model.h"
 
 namespace {
@@ -351,13 +353,19 @@ TEST(ForwardHistorianPipeFlowModel, ConnectingFromAHistorianPipeWhileItForwardsD
         ++*finished;
     });
     sending->get_future().wait();
+    auto connecting = std::make_shared<std::promise<pid_t>>();
+    auto connected = std::make_shared<std::atomic<bool>>(false);
     std::thread connector([=] {
+        connecting->set_value(tavin::test::this_thread_id());
         downstream->connect(*upstream, {"second"});
+        *connected = true;
         ++*finished;
     });
-    // Gives the connector time to reach the upstream lock, then lets the
-    // sender go on into the downstream pipe.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Lets the connector reach the upstream lock (or get through), then
+    // lets the sender go on into the downstream pipe.
+    const pid_t connector_id = connecting->get_future().get();
+    EXPECT_TRUE(tavin::test::eventually(
+        [&] { return *connected || tavin::test::waits_on_futex(connector_id, std::chrono::milliseconds(0)); }));
     release->set_value();
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

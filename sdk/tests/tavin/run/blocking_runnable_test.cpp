@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -11,6 +12,7 @@
 
 #include "support/eventually.h"
 #include "support/log_capture.h"
+#include "support/thread_waits.h"
 #include "tavin/run/blocking_runnable_wrapper.h"
 #include "tavin/run/simple_blocking_runnable.h"
 #include "tavin/run/single_shot_runnable.h"
@@ -78,9 +80,14 @@ TEST(BlockingRunnable, StopEndsThePauseAtOnce) {
                                                                      return true;
                                                                  },
                                                                  [&] { ++probe.tear_downs; });
-    std::thread thread([&] { runnable->run(); });
+    std::promise<pid_t> running;
+    std::thread thread([&] {
+        running.set_value(test::this_thread_id());
+        runnable->run();
+    });
+    const pid_t runner = running.get_future().get();
     ASSERT_TRUE(eventually([&] { return probe.steps == 1; }));
-    std::this_thread::sleep_for(50ms);  // well into the first tick
+    EXPECT_TRUE(test::waits_on_futex(runner)) << "into the first tick";
     const auto begin = Clock::now();
     runnable->stop();
     const auto took = Clock::now() - begin;

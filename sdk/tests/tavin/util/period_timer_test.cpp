@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/eventually.h"
 #include "support/log_capture.h"
 #include "tavin/core/exception.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
@@ -95,11 +96,8 @@ TEST(PeriodTimer, DestroyedPromptlyAfterItsStepThrew) {
         ++calls;
         throw 1;
     });
-    const auto deadline = Steady::now() + 5s;
     const char* line = "Error while running the blocking runnable: unknown exception";
-    while (!logged(capture, log::Severity::Warning, line) && Steady::now() < deadline)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(logged(capture, log::Severity::Warning, line));
+    ASSERT_TRUE(tavin::test::eventually([&] { return logged(capture, log::Severity::Warning, line); }));
     const auto begin = Steady::now();
     timer.reset();
     EXPECT_LT(Steady::now() - begin, 1s);

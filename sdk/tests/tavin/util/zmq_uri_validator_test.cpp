@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tavin/util/uri_parser.h"
-#include "support/free_port.h"
+#include "support/network_namespace.h"
 
 namespace tavin::util {
 namespace {
@@ -35,8 +35,11 @@ TEST(ZmqUriValidator, NamesTheFirstMissingOrSurplusPartWithTheWholeUri) {
     }
 }
 
+// Binds all interfaces: only inside a network namespace of its own, where
+// every port is free.
 TEST(ZmqUriValidator, AValidWildcardAddressBindsInPyzmq) {
-    const std::string uri = "tcp://*:" + std::to_string(test::free_tcp_port());
+    TAVIN_IN_NETWORK_NAMESPACE();
+    const std::string uri = "tcp://*:12345";
     Text message;
     ASSERT_TRUE(Zmq_uri_validator().validate(Uri_parser(uri), message));
     const std::string command = "/usr/bin/python3 -c \"import zmq; s = zmq.Context().socket(zmq.PULL); "

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "built_in_component_fixture.h"
+#include "support/eventually.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tavin/cmp/msg/icons/component_icons.h"
@@ -82,7 +83,7 @@ public:
             while (spin_.load(std::memory_order_relaxed)) {
             }
         });
-        while (pinning_ == 0) std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(tavin::test::eventually([this] { return pinning_ != 0; }));
     }
     ~Spinner() {
         spin_ = false;

@@ -7,6 +7,7 @@
 
 #include "built_in_component_fixture.h"
 #include "support/log_capture.h"
+#include "support/nothing_within.h"
 #include "tavin/cmp/empty_message.h"
 #include "tavin/cmp/msg/icons/component_icons.h"
 #include "tavin/cmp/property.h"
@@ -82,20 +83,21 @@ TEST(TimerComponent, DescribesItselfAsAnAutonomousDebugSource) {
 
 TEST(TimerComponent, SendsAtOnceThenOncePerInterval) {
     Component_runner runner(std::make_shared<Timer_component>(), "clock");
-    // An interval long enough that "at once" stays distinguishable from
-    // "after one interval" on a loaded machine or under a sanitizer.
-    runner.set("interval_duration", 0.3);
+    // "At once" is measured against the slow alternative, "after one
+    // interval": an interval of a second leaves half of it for a loaded
+    // machine or a sanitizer.
+    runner.set("interval_duration", 1.0);
     ASSERT_TRUE(runner.initialize());
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(runner.start());
-    const auto outputs = runner.wait_for(4);
+    const auto outputs = runner.wait_for(3);
     ASSERT_TRUE(runner.stop());
-    ASSERT_GE(outputs.size(), 4u);
+    ASSERT_GE(outputs.size(), 3u);
 
-    EXPECT_LT(seconds_between(started, outputs[0].arrived), 0.15);
-    for (std::size_t i = 1; i < 4; ++i) {
+    EXPECT_LT(seconds_between(started, outputs[0].arrived), 0.5);
+    for (std::size_t i = 1; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(seconds_between(outputs[i - 1].arrived, outputs[i].arrived), 0.27);
+        EXPECT_GE(seconds_between(outputs[i - 1].arrived, outputs[i].arrived), 0.9);
     }
     for (const auto& output : outputs) {
         EXPECT_EQ(output.pipe, "output");
@@ -108,8 +110,7 @@ TEST(TimerComponent, SendsAtOnceThenOncePerInterval) {
     }
     // Nothing after the stop.
     const auto count = runner.outputs().size();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(runner.outputs().size(), count);
+    EXPECT_TRUE(tavin::test::nothing_within([&] { return runner.outputs().size() != count; }));
 }
 
 TEST(TimerComponent, MessageOfEachOutputType) {

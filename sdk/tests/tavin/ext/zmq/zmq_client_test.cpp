@@ -14,15 +14,16 @@
 #include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
-#include "support/free_port.h"
+#include "support/bound_endpoint.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 #include "zmq_fixture.h"
 
 namespace tavin::ext::zmq {
 namespace {
 
 using namespace std::chrono_literals;
-using tavin::test::free_tcp_endpoint;
+using tavin::test::Bound_endpoint;
 using namespace tavin::ext::zmq::test;
 using Clock = std::chrono::steady_clock;
 
@@ -40,8 +41,8 @@ struct Echo_processor {
 using Control_server = Zmq_server<Control_message_safe, Echo_processor, Control_transcoder>;
 
 TEST(ZmqClient, RequestsFromAPythonReplier) {
-    const auto endpoint = free_tcp_endpoint();
-    auto peer = start_peer("control", "rep", endpoint, {"1"});
+    auto peer = start_peer("control", "rep", Bound_endpoint::any_port, {"1"});
+    const auto endpoint = read_bound_endpoint(*peer);
     ASSERT_EQ(peer->read_line(), "ready");
     Requester client(socket_kind::req, endpoint, 0, no_socket_hook(), no_socket_hook());
     const auto ping = make_ping(21);
@@ -62,9 +63,9 @@ TEST(ZmqClient, PublishesAndPushesToPythonPeers) {
     const auto data = make_base_type("lidar", 1024);
     {
         SCOPED_TRACE("PUB");
-        const auto endpoint = free_tcp_endpoint();
-        Data_sender publisher(socket_kind::pub, endpoint, 0, no_socket_hook(), no_socket_hook());
-        auto peer = start_peer("base", "sub", endpoint, {"1"});
+        const Bound_endpoint bound;
+        Data_sender publisher(socket_kind::pub, Bound_endpoint::any_port, 0, no_socket_hook(), bound.hook());
+        auto peer = start_peer("base", "sub", bound.wait(), {"1"});
         ASSERT_EQ(peer->read_line(), "ready");
         // A subscriber misses what is published before its subscription
         // arrives: publish until it has one.
@@ -81,8 +82,8 @@ TEST(ZmqClient, PublishesAndPushesToPythonPeers) {
     }
     {
         SCOPED_TRACE("PUSH");
-        const auto endpoint = free_tcp_endpoint();
-        auto peer = start_peer("control", "pull", endpoint, {"1"});
+        auto peer = start_peer("control", "pull", Bound_endpoint::any_port, {"1"});
+        const auto endpoint = read_bound_endpoint(*peer);
         ASSERT_EQ(peer->read_line(), "ready");
         Control_sender pusher(socket_kind::push, endpoint, 0, no_socket_hook(), no_socket_hook());
         const auto ping = make_ping(4);
@@ -96,7 +97,10 @@ TEST(ZmqClient, PublishesAndPushesToPythonPeers) {
 }
 
 TEST(ZmqClient, RequestWithoutServerReturnsTheRequestAndWorksOnceAServerAppears) {
-    const auto endpoint = free_tcp_endpoint();
+    // The server comes after the client, at an address known before: a
+    // socket file of this test's own, which no other test can take.
+    const tavin::test::Temp_dir dir;
+    const std::string endpoint = "ipc://" + (dir / "server").string();
     Requester client(socket_kind::req, endpoint, 0, no_socket_hook(), no_socket_hook());
     ASSERT_TRUE(client.connected());
     const auto ping = make_ping(1);
@@ -127,7 +131,7 @@ TEST(ZmqClient, FailedOpenLeavesTheClientSilent) {
     EXPECT_LT(Clock::now() - begin, 1s);  // no poll: at once
 
     // A hook is part of the open: its failure is a failed open too.
-    Requester hooked(socket_kind::req, free_tcp_endpoint(), 0, Socket_hook(), no_socket_hook());
+    Requester hooked(socket_kind::req, "tcp://127.0.0.1:9", 0, Socket_hook(), no_socket_hook());
     EXPECT_FALSE(hooked.connected());
 
     int warnings = 0;
@@ -137,11 +141,12 @@ TEST(ZmqClient, FailedOpenLeavesTheClientSilent) {
 }
 
 TEST(ZmqClient, ConcurrentRequestsEachGetTheirOwnAnswer) {
-    const auto endpoint = free_tcp_endpoint();
-    auto server = std::make_shared<Control_server>(socket_kind::rep, endpoint, std::make_shared<Echo_processor>(),
-                                                   50, -1, no_socket_hook(), no_socket_hook());
+    const Bound_endpoint bound;
+    auto server = std::make_shared<Control_server>(socket_kind::rep, Bound_endpoint::any_port,
+                                                   std::make_shared<Echo_processor>(), 50, -1, no_socket_hook(),
+                                                   bound.hook());
     Loop_thread loop(server);
-    Requester client(socket_kind::req, endpoint, 0, no_socket_hook(), no_socket_hook());
+    Requester client(socket_kind::req, bound.wait(), 0, no_socket_hook(), no_socket_hook());
     std::atomic<int> matched{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {

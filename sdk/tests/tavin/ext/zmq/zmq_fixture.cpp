@@ -65,4 +65,9 @@ std::unique_ptr<tavin::test::Child_process> start_peer(const std::string& kind, 
     return std::make_unique<tavin::test::Child_process>(tavin::test::debian_python(), all);
 }
 
+std::string read_bound_endpoint(tavin::test::Child_process& peer) {
+    const auto line = peer.read_line().value_or("");
+    return line.rfind("bound ", 0) == 0 ? line.substr(6) : std::string();
+}
+
 } // namespace tavin::ext::zmq::test

@@ -43,6 +43,11 @@ std::unique_ptr<tavin::test::Child_process> start_peer(const std::string& kind, 
                                                        const std::string& endpoint,
                                                        const std::vector<std::string>& arguments);
 
+// A peer that binds to "tcp://127.0.0.1:*" (tavin::test::Bound_endpoint::
+// any_port) reports where: the endpoint from its "bound" line, "" when the
+// line does not come.
+std::string read_bound_endpoint(tavin::test::Child_process& peer);
+
 // A hook that counts its calls: a server calls its on-socket-created hook
 // once per cycle.
 struct Counting_hook {

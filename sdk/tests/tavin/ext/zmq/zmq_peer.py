@@ -10,7 +10,8 @@ Usage: zmq_peer.py <generated modules dir> <control|base> <role> <endpoint> [arg
   pull <count>                 receive <count> messages (bound)
   push <hex>...                send each message
   pub  <hex> <seconds>         publish the message every 20 ms
-Every received message is printed as "parts=<n> hex=<first part> valid=<0|1>
+A socket that binds may be given "tcp://127.0.0.1:*": it prints "bound
+<endpoint>" before "ready". Every received message is printed as "parts=<n> hex=<first part> valid=<0|1>
 response=<0|1>"; a REQ that got nothing prints "none". Waits end after 10 s.
 """
 import sys
@@ -54,6 +55,11 @@ def say(line):
     print(line, flush=True)
 
 
+def bind(socket):
+    socket.bind(ENDPOINT)
+    say("bound " + socket.getsockopt_string(zmq.LAST_ENDPOINT))
+
+
 def main():
     context = zmq.Context()
     if ROLE == "req":
@@ -80,7 +86,7 @@ def main():
             socket.setsockopt(zmq.SUBSCRIBE, b"")
             socket.connect(ENDPOINT)
         else:
-            socket.bind(ENDPOINT)
+            bind(socket)
         say("ready")
         for _ in range(int(ARGS[0])):
             parts = socket.recv_multipart()
@@ -105,7 +111,7 @@ def main():
     elif ROLE == "pub":
         socket = context.socket(zmq.PUB)
         socket.setsockopt(zmq.LINGER, 0)
-        socket.bind(ENDPOINT)
+        bind(socket)
         say("ready")
         end = time.monotonic() + float(ARGS[1])
         while time.monotonic() < end:

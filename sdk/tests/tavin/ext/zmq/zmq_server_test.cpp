@@ -20,9 +20,10 @@
 #include "tavin/run/blocking_runnable_wrapper.h"
 #include "tavin/run/runnable_runner.h"
 #include "tavin/run/runnable_wrapper_with_type.h"
+#include "support/bound_endpoint.h"
 #include "support/eventually.h"
-#include "support/free_port.h"
 #include "support/log_capture.h"
+#include "support/nothing_within.h"
 #include "zmq_fixture.h"
 
 namespace tavin::ext::zmq {
@@ -30,7 +31,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using tavin::test::eventually;
-using tavin::test::free_tcp_endpoint;
+using tavin::test::Bound_endpoint;
+using tavin::test::nothing_within;
 using namespace tavin::ext::zmq::test;
 using Clock = std::chrono::steady_clock;
 
@@ -77,11 +79,12 @@ std::string answer_bytes(int id) {
 }
 
 TEST(ZmqServer, AnswersAPythonRequesterWithOneFrameOfTheAnswer) {
-    const auto endpoint = free_tcp_endpoint();
     auto processor = std::make_shared<Answering_processor>();
-    auto server = std::make_shared<Control_server>(socket_kind::rep, endpoint, processor, 50, -1, no_socket_hook(),
-                                                   no_socket_hook());
+    const Bound_endpoint bound;
+    auto server = std::make_shared<Control_server>(socket_kind::rep, Bound_endpoint::any_port, processor, 50, -1,
+                                                   no_socket_hook(), bound.hook());
     Loop_thread loop(server);
+    const auto endpoint = bound.wait();
     auto peer = start_peer("control", "req", endpoint, {"5000", to_hex_digits(bytes_of(make_ping(7)))});
     const auto report = parse_report(peer->read_line().value_or(""));
     ASSERT_TRUE(report);
@@ -99,8 +102,8 @@ TEST(ZmqServer, TakesMessagesFromPythonPublishersAndPushers) {
     const auto control = make_ping(3);
     {
         SCOPED_TRACE("SUB");
-        const auto endpoint = free_tcp_endpoint();
-        auto publisher = start_peer("base", "pub", endpoint, {to_hex_digits(bytes_of(data)), "8"});
+        auto publisher = start_peer("base", "pub", Bound_endpoint::any_port, {to_hex_digits(bytes_of(data)), "8"});
+        const auto endpoint = read_bound_endpoint(*publisher);
         ASSERT_EQ(publisher->read_line(), "ready");
         Collector<Base_type_safe> collector;
         auto server = std::make_shared<Receiving_server<Base_type_safe>>(
@@ -111,12 +114,12 @@ TEST(ZmqServer, TakesMessagesFromPythonPublishersAndPushers) {
     }
     {
         SCOPED_TRACE("PULL");
-        const auto endpoint = free_tcp_endpoint();
         Collector<Control_message_safe> collector;
+        const Bound_endpoint bound;
         auto server = std::make_shared<Receiving_server<Control_message_safe>>(
-            socket_kind::pull, endpoint, collector.processor(), 50, -1, no_socket_hook(), no_socket_hook());
+            socket_kind::pull, Bound_endpoint::any_port, collector.processor(), 50, -1, no_socket_hook(), bound.hook());
         Loop_thread loop(server);
-        auto pusher = start_peer("control", "push", endpoint, {to_hex_digits(bytes_of(control))});
+        auto pusher = start_peer("control", "push", bound.wait(), {to_hex_digits(bytes_of(control))});
         EXPECT_EQ(pusher->read_line(), "sent");
         ASSERT_TRUE(eventually([&] { return collector.size() == 1; }));
         EXPECT_EQ(collector.first(), bytes_of(control));
@@ -124,13 +127,14 @@ TEST(ZmqServer, TakesMessagesFromPythonPublishersAndPushers) {
 }
 
 TEST(ZmqServer, MalformedRequestsNeverReachTheProcessorAndTheNextPeerIsServedAtOnce) {
-    const auto endpoint = free_tcp_endpoint();
     auto processor = std::make_shared<Answering_processor>();
+    const Bound_endpoint bound;
     auto server =
-        std::make_shared<Control_server>(socket_kind::rep, endpoint, processor, 500, -1,
-                                         max_message_size_hook(discovery_answer_size_limit), no_socket_hook());
+        std::make_shared<Control_server>(socket_kind::rep, Bound_endpoint::any_port, processor, 500, -1,
+                                         max_message_size_hook(discovery_answer_size_limit), bound.hook());
     tavin::test::Log_capture capture;
     Loop_thread loop(server);
+    const auto endpoint = bound.wait();
     const auto ping = to_hex_digits(bytes_of(make_ping(9)));
     struct {
         const char* name;
@@ -168,12 +172,12 @@ TEST(ZmqServer, MalformedRequestsNeverReachTheProcessorAndTheNextPeerIsServedAtO
     EXPECT_EQ(peer->wait(), 0);
     EXPECT_EQ(processor->calls, 1);
     loop.join();
-    const auto refusal = "Zmq server " + endpoint + ": refused a request that is not one whole message.";
+    const auto refusal =
+        "Zmq server " + std::string(Bound_endpoint::any_port) + ": refused a request that is not one whole message.";
     EXPECT_TRUE(logged(capture, log::Severity::Warning, refusal));
 }
 
 TEST(ZmqServer, IdleBudgetRecreatesTheSocketAfterThatManyEmptyPolls) {
-    const auto endpoint = free_tcp_endpoint();
     struct {
         int budget;
         bool traffic;
@@ -187,15 +191,17 @@ TEST(ZmqServer, IdleBudgetRecreatesTheSocketAfterThatManyEmptyPolls) {
         SCOPED_TRACE(c.budget);
         Counting_hook created;
         Collector<Control_message_safe> collector;
+        const Bound_endpoint bound;
         auto server = std::make_shared<Receiving_server<Control_message_safe>>(
-            socket_kind::pull, endpoint, collector.processor(), 20, c.budget, created.hook(), no_socket_hook());
+            socket_kind::pull, Bound_endpoint::any_port, collector.processor(), 20, c.budget, created.hook(),
+            bound.hook());
         testing::internal::CaptureStdout();
         int cycles_before = 0;
         {
             Loop_thread loop(server);
             ASSERT_TRUE(eventually([&] { return created.count() >= 1; }));
             if (c.traffic) {
-                Zmq_client<Control_message_safe, Control_transcoder> pusher(socket_kind::push, endpoint, 0,
+                Zmq_client<Control_message_safe, Control_transcoder> pusher(socket_kind::push, bound.wait(), 0,
                                                                             no_socket_hook(), no_socket_hook());
                 ASSERT_TRUE(pusher.send(make_ping(0)));
                 ASSERT_TRUE(eventually([&] { return collector.size() == 1; }));
@@ -205,9 +211,12 @@ TEST(ZmqServer, IdleBudgetRecreatesTheSocketAfterThatManyEmptyPolls) {
                     ASSERT_TRUE(pusher.send(make_ping(i)));
                 }
                 ASSERT_TRUE(eventually([&] { return collector.size() == 40; }));
+            } else if (c.recreated) {
+                cycles_before = 1;
+                ASSERT_TRUE(eventually([&] { return created.count() > 1; }));
             } else {
                 cycles_before = 1;
-                std::this_thread::sleep_for(800ms);
+                EXPECT_TRUE(nothing_within([&] { return created.count() > 1; }, 25 * 20ms));
             }
         }
         const auto output = testing::internal::GetCapturedStdout();
@@ -221,28 +230,32 @@ TEST(ZmqServer, IdleBudgetRecreatesTheSocketAfterThatManyEmptyPolls) {
 }
 
 TEST(ZmqServer, PortAlreadyBoundIsReportedAndRetriedSlowlyUntilStopped) {
-    const auto endpoint = free_tcp_endpoint();
     ::zmq::context_t context;
     ::zmq::socket_t holder(context, ::zmq::socket_type::rep);
     holder.set(::zmq::sockopt::linger, 0);
-    holder.bind(endpoint);
+    holder.bind(Bound_endpoint::any_port);
+    const std::string endpoint = holder.get(::zmq::sockopt::last_endpoint);
 
     tavin::test::Log_capture capture;
     Counting_hook created;
+    // A poll timeout of a second: the pause after a failure lasts that
+    // long, and a stop that waited for it is told from one that cut it.
     auto server = std::make_shared<Control_server>(socket_kind::rep, endpoint, std::make_shared<Answering_processor>(),
-                                                   200, -1, created.hook(), no_socket_hook());
+                                                   1000, -1, created.hook(), no_socket_hook());
     testing::internal::CaptureStdout();
+    const auto started = Clock::now();
     std::thread thread([&] { server->run(); });
-    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(eventually([&] { return created.count() >= 2; }));
     const auto stop_at = Clock::now();
     server->stop();
     thread.join();
     const auto stop_took = Clock::now() - stop_at;
     const auto output = testing::internal::GetCapturedStdout();
 
-    EXPECT_GE(created.count(), 2);
-    EXPECT_LE(created.count(), 11);  // one cycle per poll timeout at most
-    EXPECT_LT(stop_took, 200ms);
+    // One cycle per poll timeout at most (and one that began as the stop
+    // came).
+    EXPECT_LE(created.count(), 2 + (stop_at - started) / 1000ms);
+    EXPECT_LT(stop_took, 500ms);
     EXPECT_EQ(output, endpoint + "\n");  // once: rate-limited
     EXPECT_TRUE(logged(capture, log::Severity::Warning, "Exception: Address already in use"));
 }
@@ -257,20 +270,19 @@ TEST(ZmqServer, EmptyEndpointOpensNothingAndWaitsForStop) {
     testing::internal::CaptureStdout();
     std::thread thread([&] { server->run(); });
     ASSERT_TRUE(eventually([&] { return server->is_running(); }));
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(nothing_within([&] { return created.count() > 0 || !server->is_running(); }));
     const auto stop_at = Clock::now();
     server->stop();
     thread.join();
-    EXPECT_LT(Clock::now() - stop_at, 200ms);
+    EXPECT_LT(Clock::now() - stop_at, 500ms);  // half of the poll timeout a stop must not wait for
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(created.count(), 0);
     EXPECT_TRUE(capture.records().empty());
 }
 
 TEST(ZmqServer, StopBeforeTheFirstRunIsHonouredAndAStoppedServerRunsAgain) {
-    const auto endpoint = free_tcp_endpoint();
     Counting_hook created;
-    auto server = std::make_shared<Control_server>(socket_kind::rep, endpoint, std::make_shared<Answering_processor>(),
+    auto server = std::make_shared<Control_server>(socket_kind::rep, Bound_endpoint::any_port, std::make_shared<Answering_processor>(),
                                                    50, -1, created.hook(), no_socket_hook());
     server->stop();
     server->run();  // returns at once
@@ -289,9 +301,8 @@ TEST(ZmqServer, StopBeforeTheFirstRunIsHonouredAndAStoppedServerRunsAgain) {
 
 template <typename Wrapper>
 void destroy_runners_right_after_starting() {
-    const auto endpoint = free_tcp_endpoint();
     Counting_hook created;
-    auto server = std::make_shared<Control_server>(socket_kind::rep, endpoint, std::make_shared<Answering_processor>(),
+    auto server = std::make_shared<Control_server>(socket_kind::rep, Bound_endpoint::any_port, std::make_shared<Answering_processor>(),
                                                    50, -1, created.hook(), no_socket_hook());
     auto runnable = std::make_shared<Wrapper>(server);
     bst::asio::Io_service_context pool(2);

@@ -19,6 +19,7 @@
 #include "support/free_port.h"
 #include "support/log_capture.h"
 #include "support/network_namespace.h"
+#include "support/nothing_within.h"
 #include "support/program_options.h"
 #include "tavin/lyr/mgr/presentation_layer_connector.h"
 #include "tavin/lyr/msg/system_v2/system_v2_layer.h"
@@ -166,8 +167,7 @@ TEST(Manager, ServerStoppingTwiceDisconnectsTheClientOnce) {
     manager.server_layer()->stop();
     ASSERT_TRUE(services.disconnects.wait_for(1));
     EXPECT_FALSE(manager.connected());
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(services.disconnects.value(), 1);
+    EXPECT_TRUE(test::nothing_within([&] { return services.disconnects.value() > 1; }, 500ms));
 
     // A later connect reuses the layer.
     manager.connect_to_local_server();
@@ -200,7 +200,7 @@ TEST(Manager, OneDisconnectPerShuttingDownWhileConnected) {
     auto& manager = *services.manager;
     manager.start_services("guid-3", services.connector);
     // Nobody answers there; the client only has to be connected.
-    const auto nowhere = test::free_tcp_endpoint();
+    const auto nowhere = test::unserved_tcp_endpoint();
     int expected = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,8 +208,7 @@ TEST(Manager, OneDisconnectPerShuttingDownWhileConnected) {
         for (const auto& message : c.messages) manager.on_control_message(c.bound, message);
         expected += c.disconnects;
         EXPECT_TRUE(services.disconnects.wait_for(expected));
-        std::this_thread::sleep_for(100ms);
-        EXPECT_EQ(services.disconnects.value(), expected);
+        EXPECT_TRUE(test::nothing_within([&] { return services.disconnects.value() > expected; }));
         EXPECT_EQ(manager.connected(), c.disconnects == 0);
     }
     // Not connected (the last case left the client connected): ignored.
@@ -217,8 +216,7 @@ TEST(Manager, OneDisconnectPerShuttingDownWhileConnected) {
     ASSERT_TRUE(services.disconnects.wait_for(++expected));
     ASSERT_FALSE(manager.connected());
     manager.on_control_message(v2, message_with_events({SHUTTING_DOWN}));
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(services.disconnects.value(), expected);
+    EXPECT_TRUE(test::nothing_within([&] { return services.disconnects.value() > expected; }));
 }
 
 // A connect on this thread and the disconnects it races on the pool.
@@ -226,7 +224,7 @@ TEST(Manager, ConnectRacingAPostedDisconnectIsClean) {
     Services services({"--v2-server", "off"});
     auto& manager = *services.manager;
     manager.start_services("guid-4", services.connector);
-    const auto nowhere = test::free_tcp_endpoint();
+    const auto nowhere = test::unserved_tcp_endpoint();
     const auto shutting_down = message_with_events({pbc::events::SHUTTING_DOWN});
     const auto v2 = System_version::System_v2_copper_wren;
     // The socket loops stop at once: a reconnect costs no poll timeout.

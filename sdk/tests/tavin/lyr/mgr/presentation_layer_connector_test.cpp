@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/collector.h"
+#include "support/nothing_within.h"
 #include "tavin/contracts/control_message_pipe.h"
 #include "tavin/lyr/msg/system_v1/system_v1_layer.h"
 #include "tavin/lyr/msg/system_v2/system_v2_layer.h"
@@ -86,7 +87,7 @@ TEST(PresentationLayerConnector, ClearedHistoryIsNotReplayedToLateReceivers) {
     connector.clear_control_message_history();
     Application later;
     connector.connect_pipes(later.pipes);
-    EXPECT_TRUE(later.received.wait_for(1, 200ms).empty());
+    EXPECT_TRUE(test::nothing_within([&] { return !later.received.items().empty(); }));
 }
 
 TEST(PresentationLayerConnector, TransducersAreThePresentationLayers) {

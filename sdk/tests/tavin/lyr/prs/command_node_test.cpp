@@ -67,7 +67,9 @@ protected:
     const test::Pool_keeper pool_keeper;
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();
     std::shared_ptr<test::Loopback_engine> engine = std::make_shared<test::Loopback_engine>();
-    test::Bus_listener commands{*bus, {Message_type::change_state_or_time}};
+    // Immediate: a command the node sends has arrived when the send that
+    // made it returns.
+    test::Bus_listener commands{*bus, {Message_type::change_state_or_time}, test::Bus_listener::Delivery::immediate};
 };
 
 TEST_F(CommandNodeTest, SettingsReplaceTheDefaults) {
@@ -118,12 +120,9 @@ TEST_F(CommandNodeTest, PressedButtonsOfThePipeBecomeStatusCommandsInOrder) {
     ignored.add_commands()->set_mytype(pb::container::v1::commands::Command_Type_PTZ);  // no extension
     engine->send(ignored);
 
-    auto sent = commands.wait_for(3, 300ms);
+    const auto sent = commands.messages();
     ASSERT_EQ(sent.size(), 2u);
-    // Each command is a job of its own on the pool: they may arrive swapped.
-    auto found = statuses(sent);
-    std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<Playback_status>{Playback_status::live, Playback_status::playback}));
+    EXPECT_EQ(statuses(sent), (std::vector<Playback_status>{Playback_status::playback, Playback_status::live}));
     for (const auto& message : sent) EXPECT_EQ(message->names, std::nullopt);
 }
 
@@ -133,9 +132,12 @@ TEST_F(CommandNodeTest, PressesCountInPlaybackToo) {
     test::Bus_listener states(*bus, {Message_type::state_and_time});
     auto state = std::make_shared<Message>(Message_type::state_and_time);
     state->state = {Playback_status::playback, Playback_buffering::off, Playback_consumption::off};
-    bus->send(Message_ptr(state));
+    const std::weak_ptr<const Message> sent = state;
+    bus->send(Message_ptr(std::move(state)));
     ASSERT_EQ(states.wait_for(1).size(), 1u);
-    std::this_thread::sleep_for(50ms);  // the receiver's own delivery of it
+    // Once only the listener holds the state, every delivery of it is over,
+    // the receiver's own among them.
+    ASSERT_TRUE(test::eventually([&] { return sent.use_count() == 1; }));
     engine->send(test::ptz_press({"Live mode"}));
     EXPECT_EQ(statuses(commands.wait_for(1)), std::vector<Playback_status>{Playback_status::live});
 }
@@ -158,7 +160,7 @@ TEST_F(CommandNodeTest, ANewConnectionOrTheEndOfTheNodeLeavesThePipe) {
     ASSERT_TRUE(node->connect(catalog_with("out"), engine));
     node.reset();
     engine->send(test::ptz_press({"Playback mode"}));
-    EXPECT_TRUE(commands.wait_for(1, 200ms).empty());
+    EXPECT_TRUE(commands.messages().empty());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "support/eventually.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
+#include "support/nothing_within.h"
 #include "support/pool_keeper.h"
 #include "support/recording_fixture.h"
 #include "support/temp_dir.h"
@@ -92,16 +93,15 @@ TEST_F(DataReceiverFileWriterTest, ReleasesOnlyTheNewestDueMessageAtThePlaybackC
     // nothing becomes due however many ticks go by.
     const Interval window{at(10), at(250)};
     ASSERT_TRUE(test::eventually([&] { return receiver->buffered() == window; }));
-    std::this_thread::sleep_for(250ms);
-    EXPECT_EQ(receiver->buffered(), window);
-    EXPECT_EQ(receiver->provided(), 0u);
-    EXPECT_TRUE(consumer.received().empty());
+    EXPECT_TRUE(test::nothing_within(
+        [&] { return receiver->buffered() != window || receiver->provided() != 0 || !consumer.received().empty(); },
+        250ms));
 
     // 10, 20 and 30 ms become due at one tick: only the newest goes on.
     clock->set(at(30));
     ASSERT_TRUE(test::eventually([&] { return !last_received().empty(); }));
     EXPECT_TRUE(test::eventually([&] { return receiver->buffered() == Interval{at(250), at(250)}; }));
-    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(test::nothing_within([&] { return consumer.received().size() > 1; }));
     EXPECT_EQ(consumer.received(), std::vector<std::string>{"30"});
     EXPECT_EQ(receiver->provided(), 1u);
 
@@ -124,8 +124,7 @@ TEST_F(DataReceiverFileWriterTest, AJumpEmptiesTheBufferAndRefillsFromTheNewTime
     clock->set(at(499));
     state_and_time(Playback_status::playback);
     ASSERT_TRUE(test::eventually([&] { return !receiver->is_gate_open(); }));
-    std::this_thread::sleep_for(150ms);
-    EXPECT_EQ(receiver->buffered(), (Interval{at(1000), at(1200)}));
+    EXPECT_TRUE(test::nothing_within([&] { return receiver->buffered() != Interval{at(1000), at(1200)}; }));
 
     state_and_time(Playback_status::live, at(499));
     EXPECT_TRUE(test::eventually([&] {
@@ -158,7 +157,7 @@ TEST_F(DataReceiverFileWriterTest, AnswersTimeIntervalsOnlyWhileConnected) {
     const Log_capture log;
     auto receiver = make();
     ask();
-    EXPECT_TRUE(answers.wait_for(1, 200ms).empty());
+    EXPECT_TRUE(test::nothing_within([&] { return !answers.items().empty(); }));
 
     ASSERT_TRUE(receiver->connect_to("sink"));
     ask();
@@ -172,7 +171,7 @@ TEST_F(DataReceiverFileWriterTest, AnswersTimeIntervalsOnlyWhileConnected) {
     // the first line.
     receiver->stop();
     ask();
-    EXPECT_EQ(answers.wait_for(2, 200ms).size(), 1u);
+    EXPECT_TRUE(test::nothing_within([&] { return answers.items().size() > 1; }));
     EXPECT_TRUE(test::release_and_wait(receiver));
     const auto count = [&](const std::string& text) {
         const auto texts = log.texts();
@@ -192,8 +191,7 @@ TEST_F(DataReceiverFileWriterTest, WithoutItsClockNothingStarts) {
     {
         auto receiver = make_on(weak);
         ASSERT_TRUE(receiver->connect_to("sink"));
-        std::this_thread::sleep_for(150ms);
-        EXPECT_FALSE(receiver->buffered());
+        EXPECT_TRUE(test::nothing_within([&] { return receiver->buffered().has_value(); }));
         EXPECT_TRUE(test::release_and_wait(receiver));
     }
     EXPECT_FALSE(test::logged(log, Severity::Debug, "rx: Insertion thread claimed (sink 'sink')."));

@@ -23,14 +23,18 @@ using Severity = log::Severity;
 using Consumer = test::Receiver_consumer;
 using Clock = std::chrono::steady_clock;
 
-// The Python network writer, publishing "warm" until told to send.
+// The Python network writer on a free loopback port, publishing "warm"
+// until told to send.
 class Writer_peer {
 public:
-    explicit Writer_peer(const std::string& endpoint)
+    Writer_peer()
         : child_(test::debian_python(), {std::string(TAVIN_SOURCE_DIR) + "/sdk/tests/tavin/lyr/prs/network_writer_peer.py",
-                                         std::string(TAVIN_BINARY_DIR) + "/gen/python", endpoint}) {
-        if (child_.read_line() != "ready") throw std::runtime_error("the writer peer did not start");
+                                         std::string(TAVIN_BINARY_DIR) + "/gen/python"}) {
+        const auto ready = child_.read_line().value_or("");
+        if (ready.rfind("ready ", 0) != 0) throw std::runtime_error("the writer peer did not start");
+        endpoint_ = ready.substr(6);
     }
+    const std::string& endpoint() const noexcept { return endpoint_; }
     ~Writer_peer() {
         child_.write_line("quit");
         child_.wait();
@@ -43,6 +47,7 @@ public:
 
 private:
     test::Child_process child_;
+    std::string endpoint_;
 };
 
 std::vector<std::string> numbered(const std::vector<std::string>& ids) {
@@ -72,12 +77,11 @@ protected:
     const test::Pool_keeper pool_keeper;
     std::shared_ptr<Message_bus> bus = std::make_shared<Message_bus>();
     Consumer consumer;
-    const std::string url = test::free_tcp_endpoint();
 };
 
 TEST_F(DataReceiverNetworkWriterTest, AtTwentyFiveHertzEveryFrameArrivesAndGarbageIsDropped) {
-    Writer_peer peer(url);
-    auto receiver = joined(url);
+    Writer_peer peer;
+    auto receiver = joined(peer.endpoint());
     const auto skipped_before = receiver->skipped();
     ASSERT_TRUE(peer.send(25, 25, true));
     // Every frame is delivered, in order; a machine too loaded to send
@@ -95,8 +99,8 @@ TEST_F(DataReceiverNetworkWriterTest, AtTwentyFiveHertzEveryFrameArrivesAndGarba
 }
 
 TEST_F(DataReceiverNetworkWriterTest, AtTwoHundredHertzAtMostFiftyASecondAreDelivered) {
-    Writer_peer peer(url);
-    auto receiver = joined(url);
+    Writer_peer peer;
+    auto receiver = joined(peer.endpoint());
     const auto provided_before = receiver->provided();
     const auto skipped_before = receiver->skipped();
     const auto start = Clock::now();
@@ -118,7 +122,7 @@ TEST_F(DataReceiverNetworkWriterTest, AtTwoHundredHertzAtMostFiftyASecondAreDeli
 }
 
 TEST_F(DataReceiverNetworkWriterTest, AnUnservedUrlConnectsAndDisconnectsWithinAPoll) {
-    auto receiver = make(url);
+    auto receiver = make(test::unserved_tcp_endpoint());
     const Log_capture log;
     ASSERT_TRUE(receiver->connect_to("writer"));
     EXPECT_TRUE(test::logged(log, Severity::Debug, "rx: Connect to network writer 'writer'."));
@@ -134,7 +138,7 @@ TEST_F(DataReceiverNetworkWriterTest, AnUnservedUrlConnectsAndDisconnectsWithinA
 TEST_F(DataReceiverNetworkWriterTest, NeverConnectedItDisconnectsSilently) {
     const Log_capture log;
     {
-        auto receiver = make(url);
+        auto receiver = make(test::unserved_tcp_endpoint());
         EXPECT_TRUE(test::release_and_wait(receiver));
     }
     for (const auto& text : log.texts()) EXPECT_EQ(text.find("Disconnect from"), std::string::npos) << text;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
+#include "support/nothing_within.h"
 #include "support/log_capture.h"
 #include "support/openssl_envelopes.h"
 #include "support/pool_keeper.h"
@@ -233,8 +234,7 @@ TEST_F(DataReceiverWriterTest, TheConsumerMayStopOrDropTheReceiverFromItsCallbac
         }
         EXPECT_TRUE(test::eventually([&] { return writer->is_stopping(); }));
         writer->enqueue(message_from("two"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        EXPECT_EQ(calls.load(), 1);
+        EXPECT_TRUE(test::nothing_within([&] { return calls.load() > 1; }));
         EXPECT_TRUE(test::release_and_wait(writer));
     }
 }

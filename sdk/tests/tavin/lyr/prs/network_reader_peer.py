@@ -3,7 +3,7 @@ endpoint, taking one base-type message per frame.
 
 Usage: network_reader_peer.py <gen/python dir> <endpoint> <count>
 
-Prints "ready" once bound, then the SourceId of each of the first <count>
+The endpoint may name port "*": prints "ready <port>" once bound, then the SourceId of each of the first <count>
 frames on a line of its own ("invalid" for a frame that is no complete
 message), then "done". Gives up after 20 s.
 """
@@ -28,7 +28,7 @@ def main():
     socket.setsockopt(zmq.IPV6, 1)
     socket.setsockopt(zmq.RCVTIMEO, 20000)
     socket.bind(endpoint)
-    say("ready")
+    say("ready " + socket.getsockopt_string(zmq.LAST_ENDPOINT).rsplit(":", 1)[1])
     try:
         for _ in range(count):
             frames = socket.recv_multipart()

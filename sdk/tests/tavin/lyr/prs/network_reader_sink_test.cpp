@@ -24,14 +24,19 @@ using test::Log_capture;
 using Severity = log::Severity;
 using Clock = std::chrono::steady_clock;
 
-// The Python network reader, taking `count` messages.
+// The Python network reader, bound to a free port of the address and
+// taking `count` messages.
 class Reader_peer {
 public:
-    Reader_peer(const std::string& endpoint, int count)
+    Reader_peer(const std::string& address, int count)
         : child_(test::debian_python(), {std::string(TAVIN_SOURCE_DIR) + "/sdk/tests/tavin/lyr/prs/network_reader_peer.py",
-                                         std::string(TAVIN_BINARY_DIR) + "/gen/python", endpoint, std::to_string(count)}) {
-        if (child_.read_line() != "ready") throw std::runtime_error("the reader peer did not start");
+                                         std::string(TAVIN_BINARY_DIR) + "/gen/python", address + ":*",
+                                         std::to_string(count)}) {
+        const auto ready = child_.read_line().value_or("");
+        if (ready.rfind("ready ", 0) != 0) throw std::runtime_error("the reader peer did not start");
+        port_ = ready.substr(6);
     }
+    const std::string& port() const noexcept { return port_; }
     ~Reader_peer() { child_.wait(); }
     // The SourceIds it took, once it is done.
     std::vector<std::string> taken() {
@@ -43,26 +48,30 @@ public:
 
 private:
     test::Child_process child_;
+    std::string port_;
 };
 
 TEST(NetworkReaderSink, DeliversEachMessageAsOneFrameToAPullReader) {
-    const auto port = std::to_string(test::free_tcp_port());
     const struct {
         const char* what;
-        std::string bound;
-        std::function<std::shared_ptr<Network_reader_sink>()> make;
+        std::string address;
+        std::function<std::shared_ptr<Network_reader_sink>(const std::string& port)> make;
     } cases[] = {
-        {"this machine's host name is 127.0.0.1", "tcp://127.0.0.1:" + port,
-         [&] { return make_network_reader_sink("T", "tcp://" + util::local_host_name() + ":" + port); }},
-        {"an IPv6 endpoint", "tcp://[::1]:" + port,
-         [&] { return std::make_shared<Network_reader_sink>("T", "tcp://[::1]:" + port, true); }},
+        {"this machine's host name is 127.0.0.1", "tcp://127.0.0.1",
+         [](const std::string& port) {
+             return make_network_reader_sink("T", "tcp://" + util::local_host_name() + ":" + port);
+         }},
+        {"an IPv6 endpoint", "tcp://[::1]",
+         [](const std::string& port) {
+             return std::make_shared<Network_reader_sink>("T", "tcp://[::1]:" + port, true);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Reader_peer reader(c.bound, 3);
-        const auto sink = c.make();
+        Reader_peer reader(c.address, 3);
+        const auto sink = c.make(reader.port());
         ASSERT_TRUE(sink->connected());
-        EXPECT_EQ(sink->endpoint(), c.bound);
+        EXPECT_EQ(sink->endpoint(), c.address + ":" + reader.port());
         for (const char* id : {"a", "b", "c"}) sink->deliver(data_from(id));
         EXPECT_EQ(reader.taken(), (std::vector<std::string>{"a", "b", "c"}));
         EXPECT_EQ(sink->dropped(), 0u);
@@ -70,7 +79,7 @@ TEST(NetworkReaderSink, DeliversEachMessageAsOneFrameToAPullReader) {
 }
 
 TEST(NetworkReaderSink, NeverBlocksWhenTheReaderIsGone) {
-    const std::string endpoint = test::free_tcp_endpoint();
+    const std::string endpoint = test::unserved_tcp_endpoint();
     const auto sink = std::make_shared<Network_reader_sink>("T", endpoint, false);
     ASSERT_TRUE(sink->connected());
     const auto data = data_from("x");

@@ -1,7 +1,8 @@
-"""A network writer for the receiver tests: a PUB socket bound to the
-endpoint, publishing one base-type message per frame.
+"""A network writer for the receiver tests: a PUB socket bound to a free
+loopback port, publishing one base-type message per frame.
 
-Usage: network_writer_peer.py <gen/python dir> <endpoint>
+Usage: network_writer_peer.py <gen/python dir>
+Prints "ready <endpoint>" once bound.
 
 Until the first command it publishes SourceId "warm" every 20 ms, so the
 test sees when its subscriber has joined. Commands on standard input:
@@ -20,7 +21,6 @@ sys.path.insert(0, sys.argv[1])
 import zmq  # noqa: E402
 from tavin.pb.container.v1 import BaseType_pb2 as bt  # noqa: E402
 
-ENDPOINT = sys.argv[2]
 
 
 def frame(source_id):
@@ -38,8 +38,8 @@ def main():
     context = zmq.Context()
     socket = context.socket(zmq.PUB)
     socket.setsockopt(zmq.LINGER, 0)
-    socket.bind(ENDPOINT)
-    say("ready")
+    socket.bind("tcp://127.0.0.1:*")
+    say("ready " + socket.getsockopt_string(zmq.LAST_ENDPOINT))
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
         readable, _, _ = select.select([sys.stdin], [], [], 0.02)

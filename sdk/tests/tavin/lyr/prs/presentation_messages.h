@@ -12,6 +12,7 @@
 #include "tavin/lyr/prs/message_bus.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 #include "tavin/pb/container/v1/commands/PTZ.pb.h"
+#include "tavin/util/bus/delivery.h"
 #include "tavin/util/bus/receiver_node_handle.h"
 
 namespace tavin::test {
@@ -29,14 +30,19 @@ inline pb::container::v1::BaseType ptz_press(const std::vector<std::string>& but
 
 // Joins the bus and collects what arrives of the types (all types when
 // none is given). A delivery still running when the listener goes keeps
-// the collector it writes to.
+// the collector it writes to. An immediate listener is delivered to in the
+// sender's thread: what a send made has arrived when the send returns, so
+// its absence can be checked at once.
 class Bus_listener {
 public:
-    Bus_listener(lyr::prs::Message_bus& bus, const std::vector<lyr::prs::Message_type>& types = {}) {
+    enum class Delivery { pooled, immediate };
+
+    Bus_listener(lyr::prs::Message_bus& bus, const std::vector<lyr::prs::Message_type>& types = {},
+                 Delivery delivery = Delivery::pooled) {
         node_ = bus.add_receiver_node(
             lyr::prs::Message_bus::Slot(
                 [kept = collector_](const lyr::prs::Message_ptr& message) { kept->put(message); }),
-            0);
+            delivery == Delivery::immediate ? util::bus::immediate_kind : 0);
         if (types.empty())
             bus.add_receiver_for_all_types(node_.node_id());
         else

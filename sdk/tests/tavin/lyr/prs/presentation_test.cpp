@@ -14,6 +14,7 @@
 #include "support/eventually.h"
 #include "support/log_capture.h"
 #include "support/pool_keeper.h"
+#include "support/thread_waits.h"
 
 namespace tavin::lyr::prs {
 namespace {
@@ -148,8 +149,15 @@ TEST_F(PresentationTest, UndoesTheLiveReceiverWhileItDeliversWithoutDeadlock) {
     receivers.before_answer([&](const std::shared_ptr<test::Fake_receiver>& made) {
         if (made->description().mode != Mode::playback) return;
         auto live = receivers.made().at(0);
-        delivery = std::async(std::launch::async, [live] { return live->deliver(data_from("early")); });
-        std::this_thread::sleep_for(50ms);  // lets it reach the presentation
+        std::promise<pid_t> delivering;
+        auto delivering_thread = delivering.get_future();
+        delivery = std::async(std::launch::async, [live, delivering = std::move(delivering)]() mutable {
+            delivering.set_value(test::this_thread_id());
+            return live->deliver(data_from("early"));
+        });
+        // It has reached the presentation once it waits for the lock that
+        // `connect` holds.
+        EXPECT_TRUE(test::waits_on_futex(delivering_thread.get()));
     });
     auto presentation = make(source);
     auto connecting = std::async(std::launch::async, [&] {

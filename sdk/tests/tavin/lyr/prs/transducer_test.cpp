@@ -181,7 +181,7 @@ TEST_F(TransducerTest, AResetCatalogueLeavesExistingPresentationsDelivering) {
 }
 
 TEST_F(TransducerTest, MakesTheSinkOfAnIncomingEntry) {
-    const std::string reader = test::free_tcp_endpoint();
+    const std::string reader = test::unserved_tcp_endpoint();
     const struct {
         const char* what;
         std::function<void(test::Catalog&)> fill;

@@ -14,6 +14,7 @@
 
 #include "support/eventually.h"
 #include "support/log_capture.h"
+#include "support/nothing_within.h"
 #include "support/pty_pair.h"
 #include "support/temp_dir.h"
 #include "tavin/ext/bst/asio/io_service_context.h"
@@ -127,8 +128,7 @@ TEST_F(SerialPortTest, ReadsInChunksUntilStoppedAndAgainWhenRestarted) {
     runnable.stop();
     line.write("dropped");
     ASSERT_TRUE(test::eventually([&] { return !port->reading(); }));
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(received.get(), sent);
+    EXPECT_TRUE(test::nothing_within([&] { return received.get() != sent; }));
 
     // What came while stopped was dropped by the read outstanding at the
     // stop, or waited in the driver when none was.
@@ -198,12 +198,21 @@ TEST_F(SerialPortLinkTest, StopDuringReopenEndsTheAttempts) {
     line.reset();
     std::filesystem::remove(link);
     ASSERT_TRUE(test::eventually([&] { return !port->is_open(); }));
-    std::this_thread::sleep_for(100ms);
+    // Attempts fail (one every 20 ms) before the stop.
+    const auto reopen_failed = [&] {
+        for (const auto& text : capture.texts())
+            if (text.find("could not reopen") != std::string::npos) return true;
+        return false;
+    };
+    ASSERT_TRUE(test::eventually(reopen_failed));
     port->stop_reading();
-    std::this_thread::sleep_for(100ms);
-    const auto count = capture.records().size();
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(capture.records().size(), count);
+    // An attempt under way may still log; then nothing more comes.
+    bool quiet = false;
+    for (int attempt = 0; attempt < 10 && !quiet; ++attempt) {
+        const auto count = capture.records().size();
+        quiet = test::nothing_within([&] { return capture.records().size() != count; });
+    }
+    EXPECT_TRUE(quiet) << "attempts go on after the stop";
     // Repeated failures to reopen are folded into few lines.
     std::size_t reopen_lines = 0;
     for (const auto& text : capture.texts())

@@ -9,9 +9,9 @@
 
 #include "support/collector.h"
 #include "support/discovery_peer.h"
-#include "support/free_port.h"
 #include "support/log_capture.h"
 #include "support/network_namespace.h"
+#include "support/nothing_within.h"
 #include "support/peer_line.h"
 #include "support/program_options.h"
 #include "tavin/lyr/msg/sys/pimpl/discoverable_system_node.h"
@@ -154,7 +154,8 @@ TEST(DiscoveryLayer, StopBeforeTheRunIsHonoured) {
     running.start();
     EXPECT_TRUE(running.stop_within(500ms));
     EXPECT_EQ(listener->read_line(), "done");
-    EXPECT_EQ(running.events.wait_for(3, 200ms), (std::vector<Layer_event>{Layer_event::Stop, Layer_event::Stop}));
+    EXPECT_TRUE(test::nothing_within([&] { return running.events.items().size() > 2; }));
+    EXPECT_EQ(running.events.items(), (std::vector<Layer_event>{Layer_event::Stop, Layer_event::Stop}));
 }
 
 // Runs a blocking runnable on a thread until the object goes.
@@ -182,7 +183,7 @@ private:
 
 TEST(DiscoveryLayer, FindsADiscoverableSystem) {
     TAVIN_IN_NETWORK_NAMESPACE();
-    const std::string address = "tcp://*:" + std::to_string(test::free_tcp_port());
+    const std::string address = "tcp://*:5560";  // every port of the namespace is free
     test::parse_program_options({"--discoverer-url", address});
     Running_layer running({4, 100ms});
     po::variables().clear();
@@ -209,8 +210,9 @@ TEST(DiscoveryLayer, FindsADiscoverableSystem) {
 }
 
 TEST(DiscoveryLayer, ForwardsOnlyDiscoveredSystems) {
-    const auto port = test::free_tcp_port();
-    const std::string address = "tcp://127.0.0.1:" + std::to_string(port);
+    // The layer binds the port it is given: one of a namespace of its own.
+    TAVIN_IN_NETWORK_NAMESPACE();
+    const std::string address = "tcp://127.0.0.1:5561";
     test::parse_program_options({"--discoverer-url", address});
     Discovery_layer layer;
     po::variables().clear();
@@ -222,20 +224,19 @@ TEST(DiscoveryLayer, ForwardsOnlyDiscoveredSystems) {
     EXPECT_EQ(runnables[0]->type(), run::Runnable::blocking);
     Running_runnable server(runnables[0]);
     test::Log_capture capture;
-    struct {
+    const struct {
         std::string kind;
-        bool forwarded;
-    } cases[] = {{"shutdown", false}, {"response", false}, {"mixed", false}, {"system", true}};
+    } cases[] = {{"shutdown"}, {"response"}, {"mixed"}, {"system"}};
     layer.pause();  // the PULL server forwards while paused too
+    // One after the other into one loop that forwards in order: the
+    // system, last, is the sentinel that none before it was forwarded.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        const auto before = forwarded.items().size();
         auto peer = test::start_discovery_peer("push", {address, c.kind});
         EXPECT_EQ(peer->read_line(), "sent");
         EXPECT_EQ(peer->wait(), 0);
-        const auto after = forwarded.wait_for(before + 1, c.forwarded ? 5000ms : 500ms);
-        ASSERT_EQ(after.size(), before + (c.forwarded ? 1 : 0));
     }
+    ASSERT_EQ(forwarded.wait_for(1).size(), 1u);
     const auto message = forwarded.items().at(0)->read();
     ASSERT_EQ(message->events_size(), 1);
     EXPECT_EQ(message->events(0).type(), pb::controlmessages::v1::events::DISCOVERED_SYSTEM);

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "support/collector.h"
+#include "support/eventually.h"
+#include "support/nothing_within.h"
+#include "support/thread_waits.h"
 #include "tavin/core/exception.h"
 #include "tavin/lyr/msg/sys/message.h"
 #include "tavin/lyr/msg/sys/pimpl/bus_bridge.h"
@@ -189,8 +192,7 @@ TEST(SystemNode, AddressedAnswerGoesToItsNodeOnly) {
     const auto answers = requester.inbox.wait_for(1);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(answers[0]->message->read()->has_response());
-    // The bystander is given time for a delivery that must not come.
-    EXPECT_TRUE(bystander.inbox.wait_for(1, std::chrono::milliseconds(200)).empty());
+    EXPECT_TRUE(test::nothing_within([&] { return !bystander.inbox.items().empty(); }));
 }
 
 TEST(SystemNode, RegistrationErrorsAndUnknownTargets) {
@@ -210,7 +212,7 @@ TEST(SystemNode, RegistrationErrorsAndUnknownTargets) {
     message->node_id = gone->node_id();
     gone.reset();
     node.reply(message);
-    EXPECT_TRUE(pings.inbox.wait_for(1, std::chrono::milliseconds(200)).empty());
+    EXPECT_TRUE(test::nothing_within([&] { return !pings.inbox.items().empty(); }));
     EXPECT_TRUE(node.inbox.items().empty());
     auto later = std::make_shared<Message>(make_request(pb::PING));
     later->broadcast = false;
@@ -249,18 +251,22 @@ TEST(SystemNode, DetachWaitsForTheDeliveryInsideTheHandlerAndStopsLaterOnes) {
     entered.get_future().wait();
 
     std::atomic<bool> destroyed{false};
+    std::promise<pid_t> destroying;
     std::thread destroyer([&] {
+        destroying.set_value(test::this_thread_id());
         node.reset();
         destroyed = true;
     });
-    std::this_thread::sleep_for(50ms);
+    // It waits, for the delivery under way.
+    EXPECT_TRUE(test::waits_on_futex(destroying.get_future().get()));
     EXPECT_FALSE(destroyed.load());
     release.set_value();
     destroyer.join();
     EXPECT_TRUE(destroyed.load());
-    // The bus still lists the node, but nothing reaches the old handler.
+    // The bus still lists the node, but nothing reaches the old handler:
+    // once only the test holds the message, every delivery of it is over.
     bus->send(message);
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(test::eventually([&] { return message.use_count() == 1; }));
     EXPECT_EQ(calls.load(), 1);
 }
 

@@ -10,7 +10,7 @@
 
 #include "support/child_process.h"
 #include "support/collector.h"
-#include "support/free_port.h"
+#include "support/eventually.h"
 #include "support/program_options.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
@@ -29,16 +29,18 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // The fake system of the client layer's tests: REP answering every request
-// in place, PUB for events; reports "request type=<t> id=<i>".
+// in place, PUB for events, on the free port pair it bound; reports
+// "request type=<t> id=<i>".
 class Fake_v1_system {
 public:
-    Fake_v1_system() : port_(test::free_tcp_port_pair()) {
+    Fake_v1_system() {
         process_ = std::make_unique<test::Child_process>(
             test::debian_python(),
             std::vector<std::string>{std::string(TAVIN_SOURCE_DIR) + "/sdk/tests/tavin/lyr/msg/system_v2/fake_system.py",
-                                     std::string(TAVIN_BINARY_DIR) + "/gen/python", url(),
-                                     "tcp://127.0.0.1:" + std::to_string(port_ + 1)});
-        if (process_->read_line() != "ready") throw std::runtime_error("fake system did not start");
+                                     std::string(TAVIN_BINARY_DIR) + "/gen/python"});
+        const auto ready = process_->read_line().value_or("");
+        if (ready.rfind("ready ", 0) != 0) throw std::runtime_error("fake system did not start");
+        port_ = std::stoi(ready.substr(6));
     }
     ~Fake_v1_system() {
         process_->write_line("quit");
@@ -65,7 +67,7 @@ private:
         const auto at = line.find("type=");
         if (line.rfind("request", 0) == 0 && at != std::string::npos) types_.push_back(std::stoi(line.substr(at + 5)));
     }
-    std::uint16_t port_;
+    int port_ = 0;
     std::unique_ptr<test::Child_process> process_;
     std::vector<int> types_;
 };
@@ -125,12 +127,7 @@ protected:
     }
     template <typename Predicate>
     bool eventually(Predicate done, std::chrono::milliseconds timeout = 10s) {
-        const auto deadline = Clock::now() + timeout;
-        while (!done()) {
-            if (Clock::now() > deadline) return false;
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
+        return test::eventually(std::move(done), timeout);
     }
     static bool contains(const std::vector<int>& values, int value) {
         return std::find(values.begin(), values.end(), value) != values.end();

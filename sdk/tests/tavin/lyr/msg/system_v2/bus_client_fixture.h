@@ -16,7 +16,12 @@ namespace tavin::test {
 
 class Bus_client : public lyr::msg::sys::Node<Bus_client, lyr::msg::sys::System_bus> {
 public:
-    explicit Bus_client(std::shared_ptr<lyr::msg::sys::System_bus> bus) { attach("TEST_CLIENT", std::move(bus), {}); }
+    // With util::bus::immediate_kind, what is sent to it has arrived when
+    // the send returns.
+    explicit Bus_client(std::shared_ptr<lyr::msg::sys::System_bus> bus,
+                        std::int32_t kind = util::bus::parallel_kind) {
+        attach("TEST_CLIENT", std::move(bus), {}, kind);
+    }
     ~Bus_client() { detach(); }
 
     void receive(const lyr::msg::sys::Message_ptr& message) { answers.put(message->message); }

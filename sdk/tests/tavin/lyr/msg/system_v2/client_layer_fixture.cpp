@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "support/free_port.h"
+#include "support/eventually.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
 #include "tavin/po/options.h"
@@ -19,13 +19,12 @@ Scripted_peer::Scripted_peer(const std::string& script, const std::vector<std::s
                                  std::string(TAVIN_BINARY_DIR) + "/gen/python"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     process_ = std::make_unique<Child_process>(debian_python(), all);
-    if (process_->read_line() != "ready") throw std::runtime_error(script + " did not start");
+    const auto ready = process_->read_line().value_or("");
+    if (ready != "ready" && ready.rfind("ready ", 0) != 0) throw std::runtime_error(script + " did not start");
+    ready_ = ready.size() > 6 ? ready.substr(6) : std::string();
 }
 
-Fake_system::Fake_system(std::uint16_t port)
-    : Scripted_peer("fake_system.py",
-                    {"tcp://127.0.0.1:" + std::to_string(port), "tcp://127.0.0.1:" + std::to_string(port + 1)}),
-      port_(port) {}
+Fake_system::Fake_system() : Scripted_peer("fake_system.py", {}), port_(std::stoi(ready_words())) {}
 
 Scripted_peer::~Scripted_peer() {
     process_->write_line("quit");
@@ -133,13 +132,12 @@ std::vector<int> Client_layer::connection_states() {
 }
 
 bool Client_layer::wait_for_state(int state, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        const auto states = connection_states();
-        if (!states.empty() && states.back() == state) return true;
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    return eventually(
+        [&] {
+            const auto states = connection_states();
+            return !states.empty() && states.back() == state;
+        },
+        timeout);
 }
 
 std::vector<Control_message_safe> Client_layer::answers_of_type(int type) {

@@ -14,7 +14,6 @@
 #include "server_layer_fixture.h"
 #include "support/child_process.h"
 #include "support/collector.h"
-#include "support/free_port.h"
 #include "tavin/core/control_message_safe.h"
 #include "tavin/lyr/msg/sys/pimpl/ping_client_node.h"
 #include "tavin/lyr/msg/sys/request_timeouts.h"
@@ -32,8 +31,8 @@ struct Seen_request {
 // "done <command>" and reports requests as "request type=<t> id=<i>".
 class Scripted_peer {
 public:
-    // Starts the script with the arguments (after the modules directory)
-    // and waits for "ready".
+        // Starts the script with the arguments (after the modules directory)
+    // and waits for "ready" (which may be followed by a blank and words).
     Scripted_peer(const std::string& script, const std::vector<std::string>& arguments);
     ~Scripted_peer();
 
@@ -46,22 +45,26 @@ public:
     // Every request taken so far (what arrived within `settle`).
     std::vector<Seen_request> requests(std::chrono::milliseconds settle = std::chrono::milliseconds(0));
 
+protected:
+    // What followed "ready ", if anything.
+    const std::string& ready_words() const noexcept { return ready_; }
+
 private:
     void take(const std::string& line);
 
     std::unique_ptr<Child_process> process_;
+    std::string ready_;
     std::vector<Seen_request> seen_;
 };
 
-// fake_system.py on a free port pair.
+// fake_system.py on the free port pair it bound.
 class Fake_system : public Scripted_peer {
 public:
-    Fake_system() : Fake_system(free_tcp_port_pair()) {}
+    Fake_system();
     std::string control_url() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
 
 private:
-    explicit Fake_system(std::uint16_t port);
-    std::uint16_t port_;
+    int port_;
 };
 
 // Keeps the requests the capabilities client and the application send:

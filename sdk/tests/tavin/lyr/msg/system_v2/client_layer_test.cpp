@@ -129,7 +129,8 @@ TEST(ClientLayer, ConnectsThenFetchesTheInitialListAndTheFollowUps) {
     for (std::size_t i = 0; i < fetched.size(); ++i) EXPECT_EQ(fetched[i].id, static_cast<int>(i + 1));
 
     // Each follow-up after the queue ran empty; the events go up
-    // "control_pipe" first.
+    // "control_pipe" first. A step that brings nothing is checked by the
+    // next: a wrong follow-up would come before that step's own.
     struct Step {
         const char* command;
         std::vector<int> expected;  // what comes next (nothing: checked later)
@@ -144,7 +145,6 @@ TEST(ClientLayer, ConnectsThenFetchesTheInitialListAndTheFollowUps) {
         SCOPED_TRACE(step.command);
         system.command(step.command);
         expected.insert(expected.end(), step.expected.begin(), step.expected.end());
-        if (step.expected.empty()) std::this_thread::sleep_for(600ms);
         fetched = system.wait_requests(expected.size(), test::not_ping_or_statistics);
         EXPECT_EQ(types_of(fetched), expected);
     }
@@ -264,12 +264,14 @@ TEST(ClientLayer, RequestsReturnAtOnceAndAreAnsweredInOrder) {
         Fake_system system;
         Client_layer client(with_url(system.control_url()));
         ASSERT_TRUE(client.wait_for_state(connected));
-        system.command(slow);
+        // Sending must not wait for the exchange under way: two seconds of
+        // it leave room for a loaded machine.
+        system.command("delay " + std::to_string(pb::LIST_GRABBER_PLUGINS) + " 2000");
         const auto start = std::chrono::steady_clock::now();
         client.send_request(pb::LIST_GRABBER_PLUGINS, 1001);
         client.send_request(pb::GET_RUNNING_STATE, 1002);
         client.send_request(pb::LIST_GRABBER_PLUGINS, 1003);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
         ASSERT_TRUE(test::eventually([&] { return position_of(client.output().items(), 1003) >= 0; }));
         const auto items = client.output().items();
         EXPECT_LT(position_of(items, 1001), position_of(items, 1002));
@@ -295,8 +297,9 @@ TEST(ClientLayer, AgainstTheServerLayerAnswersOfItsTypesGoUp) {
     // client's.
     EXPECT_TRUE(test::eventually([&] { return !client.answers_of_type(pb::PING).empty(); }));
 
+    // Exchanges go one at a time: the answer to 601 is the sentinel that
+    // the answer to 600 came back, and was not sent up.
     client.send_request(pb::START_PIPELINE, 600);
-    std::this_thread::sleep_for(300ms);
     client.send_request(pb::GET_OUTPUT_CATALOG, 601);
     ASSERT_TRUE(test::eventually([&] { return !client.answers_of_type(pb::GET_OUTPUT_CATALOG).empty(); }));
     EXPECT_EQ(client.answers_of_type(pb::GET_OUTPUT_CATALOG)[0]->read()->response().responseto(), 601);

@@ -3,9 +3,11 @@ every request in place (the request kept, a bare response with ResponseTo
 and Type of the request; GET_RUNNING_STATE with its state) and a PUB socket
 for events, built on Debian's python3-zmq and the generated modules.
 
-Usage: fake_system.py <generated modules dir> <control endpoint> <events endpoint>
-Prints "ready" once bound, then "request type=<t> id=<i>" for each request
-taken. Commands on standard input, one per line:
+Usage: fake_system.py <generated modules dir>
+Binds the REP socket to a free loopback port and the PUB socket to the
+next one, as a system's control and events addresses are, and prints
+"ready <control port>" once bound, then "request type=<t> id=<i>" for each
+request taken. Commands on standard input, one per line:
   silent                 take no more requests
   answer                 take requests again
   running <state>        the State of later GET_RUNNING_STATE answers
@@ -23,7 +25,7 @@ import zmq  # noqa: E402
 from tavin.pb.controlmessages.v1 import ControlMessages_pb2 as cm  # noqa: E402
 from tavin.pb.controlmessages.v1 import Events_pb2 as ev  # noqa: E402
 
-CONTROL, EVENTS = sys.argv[2], sys.argv[3]
+LOOPBACK = "tcp://127.0.0.1"
 
 
 def answer(data, running_state):
@@ -49,15 +51,28 @@ def event_message(words):
     return message.SerializeToString()
 
 
+def bind_pair(context):
+    """REP on a free port and PUB on the next, each kept once bound: a
+    port taken in between only means another try."""
+    for _ in range(100):
+        rep = context.socket(zmq.REP)
+        rep.setsockopt(zmq.LINGER, 0)
+        port = rep.bind_to_random_port(LOOPBACK, max_port=65534)
+        pub = context.socket(zmq.PUB)
+        pub.setsockopt(zmq.LINGER, 0)
+        try:
+            pub.bind("%s:%d" % (LOOPBACK, port + 1))
+            return rep, pub, port
+        except zmq.ZMQError:
+            pub.close()
+            rep.close()
+    raise RuntimeError("no free port pair")
+
+
 def main():
     context = zmq.Context()
-    rep = context.socket(zmq.REP)
-    rep.setsockopt(zmq.LINGER, 0)
-    rep.bind(CONTROL)
-    pub = context.socket(zmq.PUB)
-    pub.setsockopt(zmq.LINGER, 0)
-    pub.bind(EVENTS)
-    print("ready", flush=True)
+    rep, pub, port = bind_pair(context)
+    print("ready %d" % port, flush=True)
     silent, running_state, delays = False, 0, {}
     deadline = time.monotonic() + 120
     while time.monotonic() < deadline:

@@ -16,6 +16,7 @@
 #include "support/eventually.h"
 #include "support/log_capture.h"
 #include "support/network_namespace.h"
+#include "support/nothing_within.h"
 #include "tavin/lyr/msg/sys/setup_attempts.h"
 #include "tavin/lyr/msg/system_v2/server_node_set.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -192,7 +193,7 @@ TEST(SystemV2Layer, LayerNodePassesItsAnswersUpOnlyWhileRunning) {
     answer(pb::START_PIPELINE, true);
     const auto passed = answer(pb::GET_RUNNING_STATE, true);
     upstream.wait_for(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(test::nothing_within([&] { return upstream.items().size() > 1; }));
     EXPECT_EQ(upstream.items(), std::vector<Control_message_safe>{passed});
     layer.stop();
     answer(pb::PING);

@@ -1,10 +1,13 @@
 #include "tavin/msg/container/v1/recording_file_writer.h"
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -12,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recording_fixture.h"
+#include "support/child_process.h"
 #include "support/command.h"
+#include "support/recording_fixture.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "tavin/core/exception.h"
 #include "tavin/msg/container/v1/length_prefixed_file_reader.h"
@@ -112,34 +117,57 @@ TEST_F(RecordingFileWriter, FilesCutAtEveryByteOfTheirLastRecordStillPlay) {
     }
 }
 
-TEST_F(RecordingFileWriter, KilledWriterLeavesALocationThatPlaysUpToItsLastSecond) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // 200 envelopes a second, stamped with the time they are written,
-        // until killed.
-        try {
-            Recording_file_writer writer(stem);
-            for (;;) {
-                writer.write(stamped(utc_now_stamp()));
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        } catch (...) {
+// Set in the writer's child process: the stem it writes to.
+constexpr const char* writer_child_variable = "TAVIN_RECORDING_WRITER_CHILD";
+
+// In the child: 200 envelopes a second, stamped with the time they are
+// written, each reported on standard output once written, until killed.
+[[noreturn]] void write_until_killed(const fs::path& stem) {
+    try {
+        Recording_file_writer writer(stem);
+        for (;;) {
+            const std::uint64_t stamp = utc_now_stamp();
+            writer.write(stamped(stamp));
+            std::printf("written %llu\n", static_cast<unsigned long long>(stamp));
+            std::fflush(stdout);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the pace of a real source
         }
-        ::_exit(1);
+    } catch (...) {
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
-    const std::uint64_t killed_at = utc_now_stamp();
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ::_exit(1);
+}
+
+// The writer runs in a process of its own (this test run again, alone):
+// a fork of this threaded process could inherit a lock held by another
+// thread.
+TEST_F(RecordingFileWriter, KilledWriterLeavesALocationThatPlaysUpToItsLastSecond) {
+    if (const char* child_stem = std::getenv(writer_child_variable)) {
+        fs::remove_all(dir.path());  // the child's own, which no destructor removes after the kill
+        write_until_killed(child_stem);
+    }
+
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const Scoped_env child_mode(writer_child_variable, stem.c_str());
+    Child_process writer(fs::read_symlink("/proc/self/exe"),
+                         {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
+    // Killed once it reports a record written 2 s after its first.
+    std::optional<std::uint64_t> first;
+    std::uint64_t last = 0;
+    while (!first || last < *first + 2000000) {
+        const auto line = writer.read_line();
+        ASSERT_TRUE(line) << "the writer stopped reporting";
+        if (line->rfind("written ", 0) != 0) continue;  // the test framework's own lines
+        last = std::stoull(line->substr(8));
+        if (!first) first = last;
+    }
+    writer.send_signal(SIGKILL);
+    EXPECT_EQ(writer.wait(), -1) << "killed";
 
     const Stamps played = play(dir.path());
     ASSERT_FALSE(played.empty());
-    EXPECT_GT(played.back() + 1000000, killed_at) << "a record stamped under 1 s before the kill plays";
+    EXPECT_EQ(played.front(), *first) << "records of the whole run, not only of its end";
+    EXPECT_GT(played.back() + 1000000, last) << "a record written under 1 s before the kill plays";
     EXPECT_TRUE(std::is_sorted(played.begin(), played.end()));
-    EXPECT_LT(played.front() + 1500000, killed_at) << "records of the whole run, not only of its end";
 }
 
 } // namespace

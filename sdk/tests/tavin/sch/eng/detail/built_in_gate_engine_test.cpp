@@ -1,6 +1,3 @@
-#include <chrono>
-#include <thread>
-
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
@@ -13,8 +10,6 @@
 
 namespace tavin::sch::eng::detail {
 namespace {
-
-using namespace std::chrono_literals;
 
 template <typename T>
 void register_built_in(cmp::Component_manager& manager) {
@@ -31,9 +26,9 @@ protected:
     }
 
     // The count of data messages let through a gate that a timed signal
-    // generator drives through a threshold: with f = 0 the signal is the
-    // constant A sin(pi / 2) = A.
-    std::size_t passed_by_signal(const char* amplitude) {
+    // generator drives through a threshold (whether it should open: see
+    // `run`): with f = 0 the signal is the constant A sin(pi / 2) = A.
+    std::size_t passed_by_signal(const char* amplitude, bool opens) {
         test::Pipeline_builder pipeline;
         pipeline
             .component(1, "clock", "tavin::cmp::msg::Timer_component", {{"interval_duration", "0.02"}})
@@ -48,12 +43,12 @@ protected:
             .connect(2, 3, "output", "control")
             .connect(4, 3, "output", "data")
             .connect(3, 101, "output", "");
-        return run(pipeline);
+        return run(pipeline, opens);
     }
 
     // A sensor timer with the payload drives the gate through a threshold;
     // a second timer feeds its data pipe. The count of data let through.
-    std::size_t passed(const char* payload) {
+    std::size_t passed(const char* payload, bool opens) {
         test::Pipeline_builder pipeline;
         pipeline
             .component(1, "control", "tavin::cmp::msg::Timer_component",
@@ -66,17 +61,29 @@ protected:
             .connect(2, 3, "output", "control")
             .connect(4, 3, "output", "data")
             .connect(3, 101, "output", "");
-        return run(pipeline);
+        return run(pipeline, opens);
     }
 
-    std::size_t run(const test::Pipeline_builder& pipeline) {
+    // Also taps the gate's control and data. An opening gate runs until 3
+    // messages passed; a shut one until it has had 3 controls and 6 data
+    // messages, the sentinel that a wrongly open gate would have let some
+    // through by then.
+    std::size_t run(test::Pipeline_builder& pipeline, bool opens) {
+        pipeline.output(102, "controls seen").output(103, "data seen").connect(2, 102, "output", "").connect(4, 103, "output", "");
         const auto engine = make_scheduler_engine(pipeline.get(), false, po::Enable_option::Off,
                                                   boost::posix_time::seconds(5), 10);
         EXPECT_NE(engine, nullptr);
         if (!engine) return 0;
         const test::Collector out(engine->data(), "passed");
+        const test::Collector controls(engine->data(), "controls seen");
+        const test::Collector data(engine->data(), "data seen");
         EXPECT_EQ(engine->start(), 1);
-        out.wait_for(3);  // bounded; a closed gate lets the wait run out
+        if (opens) {
+            EXPECT_TRUE(out.wait_for(3));
+        } else {
+            EXPECT_TRUE(controls.wait_for(3));
+            EXPECT_TRUE(data.wait_for(6));
+        }
         engine->stop();
         for (const auto& message : out.messages()) EXPECT_EQ(message->source_instance_id(), "data");
         return out.count();
@@ -84,13 +91,13 @@ protected:
 };
 
 TEST_F(BuiltInGateTest, ThresholdedTimerOpensTheGateAndZeroKeepsItShut) {
-    EXPECT_GE(passed("1"), 3u);
-    EXPECT_EQ(passed("0"), 0u);
+    EXPECT_GE(passed("1", true), 3u);
+    EXPECT_EQ(passed("0", false), 0u);
 }
 
 TEST_F(BuiltInGateTest, SignalGeneratorAboveTheThresholdOpensTheGate) {
-    EXPECT_GE(passed_by_signal("1"), 3u);
-    EXPECT_EQ(passed_by_signal("-1"), 0u);
+    EXPECT_GE(passed_by_signal("1", true), 3u);
+    EXPECT_EQ(passed_by_signal("-1", false), 0u);
 }
 
 } // namespace

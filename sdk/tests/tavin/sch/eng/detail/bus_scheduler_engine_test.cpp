@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "support/eventually.h"
 #include "support/gate.h"
 #include "support/log_capture.h"
 #include "tavin/sch/scheduler_output.h"
@@ -120,10 +121,14 @@ TYPED_TEST(EngineVariantTest, DestructionDisconnectsProducersWhileTheyWrite) {
     engine->start();
     Producer producer(engine->data(), "in");
     std::atomic<bool> done{false};
+    std::atomic<int> sent{0};
     std::thread writer([&] {
-        while (!done) producer.send(make_message());
+        while (!done) {
+            producer.send(make_message());
+            ++sent;
+        }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(tavin::test::eventually([&] { return sent.load() >= 100; }));
     engine.reset();  // while the writer is in the middle of deliveries
     EXPECT_FALSE(producer.connected());
     producer.send(make_message());

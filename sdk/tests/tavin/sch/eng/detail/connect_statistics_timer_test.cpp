@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/eventually.h"
 #include "support/sized_message_statistics.h"
 #include "tavin/time/clock.h"
 
@@ -31,12 +32,7 @@ private:
 
 template <typename Condition>
 bool wait_for(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return tavin::test::eventually(std::move(condition), std::chrono::seconds(10));
 }
 
 TEST(ConnectStatisticsTimer, TicksRotateWindowsWhileTheOwnerLives) {

@@ -17,6 +17,7 @@
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
 #include "tavin/res/discoverer.h"
+#include "tavin/time/utc_clock.h"
 #include "tavin/xtn/discoverer_factory_registry.h"
 #include "tavin/xtn/extension_manager.h"
 #include "tavin/xtn/extension_manager_singleton.h"
@@ -25,7 +26,6 @@ namespace tavin::lyr::msg::system_v2::pimpl {
 
 namespace pbc = tavin::pb::controlmessages::v1;
 namespace pt = boost::posix_time;
-using Clock = std::chrono::system_clock;
 using Discoverer_map = Device_discovery_runnable::Discoverer_map;
 
 namespace {
@@ -76,7 +76,11 @@ Control_message_safe make_event(pbc::events::EventType type) {
     return std::make_shared<Control_message_holder>(std::move(message));
 }
 
-std::chrono::sys_seconds now_in_seconds() { return std::chrono::floor<std::chrono::seconds>(Clock::now()); }
+// The clock's time in whole seconds.
+pt::ptime now_in_seconds(time::Clock& clock) {
+    const pt::ptime now = clock.now();
+    return pt::ptime(now.date(), pt::seconds(now.time_of_day().total_seconds()));
+}
 
 // The jobs of one node: a posted job holds this strongly and the node's
 // state weakly. It takes the state only after counting itself in while the
@@ -104,12 +108,13 @@ struct Device_discovery_node::State {
     Event_signal events;
     Device_discovery_runnable::Report_callback on_report;
     std::atomic<std::int64_t> maximum_age_us{0};
+    std::shared_ptr<time::Clock> clock = std::make_shared<time::Utc_clock>();
 
     mutable std::shared_mutex map_mutex;  // guards discoverers; a discovery holds it shared
     Discoverer_map discoverers;
 
     mutable std::shared_mutex cache_mutex;  // guards latest and cache
-    std::optional<std::chrono::sys_seconds> latest;  // empty: minus infinity
+    std::optional<pt::ptime> latest;  // empty: minus infinity
     std::vector<Control_message_safe> cache;
 
     void publish(const Control_message_safe& message) {
@@ -124,7 +129,7 @@ struct Device_discovery_node::State {
     void on_discovered_device_message(const Control_message_safe& message) {
         {
             std::unique_lock lock(cache_mutex);
-            latest = now_in_seconds();
+            latest = now_in_seconds(*clock);
             cache.push_back(message);
         }
         publish(message);
@@ -220,8 +225,9 @@ Device_discovery_node::Device_discovery_node()
     : Device_discovery_node(extension_manager_discoverers, component_manager_discoverers) {}
 
 Device_discovery_node::Device_discovery_node(Discoverer_source extension_discoverers,
-                                             Discoverer_source plugin_discoverers)
+                                             Discoverer_source plugin_discoverers, std::shared_ptr<time::Clock> clock)
     : cache_age_option(make_cache_age_option()), state_(std::make_shared<State>()) {
+    if (clock) state_->clock = std::move(clock);
     state_->plugin_source = std::move(plugin_discoverers);
     state_->on_report = [state = state_.get()](const Control_message_safe& message) {
         state->on_discovered_device_message(message);
@@ -315,8 +321,8 @@ void Device_discovery_node::request_discovery(bool cache_allowed) {
         if (discovering) {
             resend_text = "Resending already discovered devices.";
         } else if (cache_allowed && state_->latest) {
-            const auto age = std::chrono::duration_cast<std::chrono::microseconds>(now_in_seconds() - *state_->latest);
-            if (age.count() < state_->maximum_age_us.load(std::memory_order_relaxed))
+            const auto age = now_in_seconds(*state_->clock) - *state_->latest;
+            if (age.total_microseconds() < state_->maximum_age_us.load(std::memory_order_relaxed))
                 resend_text = "Resending cached discovered devices.";
         }
         if (resend_text) resend = state_->cache;

@@ -44,6 +44,9 @@
 namespace tavin::res {
 class Discoverer;
 }
+namespace tavin::time {
+class Clock;
+}
 
 namespace tavin::lyr::msg::system_v2::pimpl {
 
@@ -58,8 +61,10 @@ public:
     // extensions are loaded) and the process component manager.
     Device_discovery_node();
     // Takes the extension discoverers once, now, and the plug-in ones at
-    // each rebuild; builds the discoverer map.
-    Device_discovery_node(Discoverer_source extension_discoverers, Discoverer_source plugin_discoverers);
+    // each rebuild; builds the discoverer map. The clock dates the cache
+    // (the UTC clock when none is given).
+    Device_discovery_node(Discoverer_source extension_discoverers, Discoverer_source plugin_discoverers,
+                          std::shared_ptr<time::Clock> clock = nullptr);
     // Cancels a job not yet started, stops a running discovery and waits
     // until it has left the node.
     ~Device_discovery_node();

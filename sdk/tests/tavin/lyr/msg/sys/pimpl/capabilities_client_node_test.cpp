@@ -35,7 +35,10 @@ const Types v1_types{pb::LIST_PIPELINE_COMPONENTS, pb::LIST_DIRECTORY_CONTENTS, 
 // Stands in for the network client: keeps what is addressed to it.
 class Request_sink : public Node<Request_sink, System_bus> {
 public:
-    explicit Request_sink(std::shared_ptr<System_bus> bus) { attach("", std::move(bus), {}); }
+    // Immediate: what the node sends has arrived when its send returns.
+    explicit Request_sink(std::shared_ptr<System_bus> bus) {
+        attach("", std::move(bus), {}, util::bus::immediate_kind);
+    }
     ~Request_sink() { detach(); }
     void receive(const Message_ptr& message) { sent.put(message); }
     test::Collector<Message_ptr> sent;
@@ -102,7 +105,7 @@ struct Client {
     Message_ptr tick() {
         const auto before = sink.sent.items().size();
         node.on_timer(now);
-        const auto all = sink.sent.wait_for(before + 1, 200ms);
+        const auto all = sink.sent.items();
         return all.size() > before ? all[before] : nullptr;
     }
 

@@ -142,7 +142,7 @@ TEST(NetworkProcessorNode, ReturnsAtOnceWhileNotBridged) {
     const auto request = make_request(pb::PING, 1);
     const auto start = Clock::now();
     EXPECT_EQ(processor.process(request), request);
-    EXPECT_LT(Clock::now() - start, 100ms);
+    EXPECT_LT(Clock::now() - start, 1s);  // waiting for an answer would take the 5 s request timeout
     EXPECT_FALSE(request->read()->has_response());
 }
 

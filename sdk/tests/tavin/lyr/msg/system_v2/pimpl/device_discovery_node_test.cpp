@@ -18,6 +18,8 @@
 #include "support/eventually.h"
 #include "support/gate.h"
 #include "support/log_capture.h"
+#include "support/manual_clock.h"
+#include "support/nothing_within.h"
 #include "support/pool_keeper.h"
 #include "support/temp_dir.h"
 #include "support/test_extensions.h"
@@ -49,7 +51,8 @@ struct Fixture {
                                                        [this] {
                                                            ++plugin_builds;
                                                            return plugins;
-                                                       });
+                                                       },
+                                                       clock);
         connection = node->event_signal().connect([this](const Control_message_safe& m) { events.put(m); });
         node->register_on(bus);
     }
@@ -79,6 +82,7 @@ struct Fixture {
 
     // Before all that may hold the pool, so it goes after them.
     const test::Pool_keeper pool_keeper;
+    const std::shared_ptr<test::Manual_clock> clock = std::make_shared<test::Manual_clock>();
     std::shared_ptr<sys::System_bus> bus = std::make_shared<sys::System_bus>();
     Bus_client client{bus};
     List plugins;
@@ -105,9 +109,13 @@ TEST(DeviceDiscoveryNode, ResendsWithinTheCacheAgeAndDiscoversAgainAfterIt) {
     EXPECT_EQ(f.events.items()[3], found);
     EXPECT_TRUE(test::logged(log, log::Severity::Info, "Resending cached discovered devices."));
 
-    std::this_thread::sleep_for(2100ms);
+    // The age counts whole seconds and must stay under the maximum.
+    f.clock->advance(boost::posix_time::milliseconds(1900));
     f.ask();
-    EXPECT_EQ(f.event_types(7), (std::vector<int>{started, device, stopped, device, started, device, stopped}));
+    EXPECT_EQ(f.event_types(5), (std::vector<int>{started, device, stopped, device, device}));
+    f.clock->advance(boost::posix_time::milliseconds(100));
+    f.ask();
+    EXPECT_EQ(f.event_types(8), (std::vector<int>{started, device, stopped, device, device, started, device, stopped}));
     for (const char* text : {"Starting device discovery.", "Finished device discovery."})
         EXPECT_TRUE(test::logged(log, log::Severity::Info, text)) << text;
 }
@@ -169,7 +177,7 @@ TEST(DeviceDiscoveryNode, OnlyTheForwardedAnsweredLoadRebuildsAndDiscoversOnce) 
     const auto all = f.event_types(7);
     ASSERT_EQ(all.size(), 7u);
     EXPECT_EQ(all.back(), stopped);
-    std::this_thread::sleep_for(300ms);  // room for a wrong second discovery
+    EXPECT_TRUE(test::nothing_within([&] { return f.count_of(started) > 2; })) << "a second discovery";
     EXPECT_EQ(f.count_of(started), 2);
     EXPECT_EQ(f.plugin_builds, 2);
     EXPECT_EQ(f.node->discoverer_ids(), (std::vector<std::string>{"a", "b"}));

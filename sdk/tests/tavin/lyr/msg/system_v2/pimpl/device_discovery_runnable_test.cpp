@@ -17,6 +17,7 @@
 #include "support/eventually.h"
 #include "support/gate.h"
 #include "support/log_capture.h"
+#include "support/nothing_within.h"
 
 namespace tavin::lyr::msg::system_v2::pimpl {
 namespace {
@@ -121,7 +122,7 @@ TEST(DeviceDiscoveryRunnable, SevenCallsRunFiveAtOnceThenInSendingOrder) {
         return started;
     };
     ASSERT_TRUE(test::eventually([&] { return started_now().size() == 5; }));
-    std::this_thread::sleep_for(100ms);  // a sixth worker would have begun by now
+    EXPECT_TRUE(test::nothing_within([&] { return started_now().size() > 5; })) << "a sixth worker";
     auto first_five = started_now();
     ASSERT_EQ(first_five.size(), 5u);
     std::sort(first_five.begin(), first_five.end());

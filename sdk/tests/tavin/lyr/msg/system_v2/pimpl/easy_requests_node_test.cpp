@@ -38,8 +38,9 @@ struct Fixture {
     }
     const pbc::ResponseBase& ask(pbc::MessageType type) {
         answer = client.ask(node.node_id(), Bus_client::make_request(type, 11));
-        EXPECT_TRUE(answer);
-        response = answer->read()->response();
+        EXPECT_TRUE(answer) << "no answer within 10 s";
+        // No answer: an empty response fails the checks instead of a crash.
+        response = answer ? answer->read()->response() : pbc::ResponseBase();
         EXPECT_EQ(response.responseto(), 11);
         EXPECT_EQ(response.type(), type);
         return response;

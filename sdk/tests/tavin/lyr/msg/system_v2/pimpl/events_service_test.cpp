@@ -160,20 +160,19 @@ TEST(EventsService, PublicationFailureOfALogRecordIsCounted) {
 
 TEST(EventsService, ReceiversGetEachPublicationAfterTheSignal) {
     Service fixture;
-    Bus_client receiver(fixture.bus);
-    std::atomic<bool> slot_done{false};
-    std::atomic<bool> receiver_saw_slot_done{false};
-    Scoped_connection slow_slot = fixture.service.event_signal().connect([&](const Control_message_safe&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        slot_done = true;
+    // Delivered in the sender's thread: what the receiver holds when the
+    // slot runs is what the publication sent it before the signal.
+    Bus_client receiver(fixture.bus, util::bus::immediate_kind);
+    Collector<std::size_t> held_by_receiver_in_slot;
+    Scoped_connection slot = fixture.service.event_signal().connect([&](const Control_message_safe&) {
+        held_by_receiver_in_slot.put(receiver.answers.items().size());
     });
     fixture.service.add_event_receiver(receiver.node_id());
     fixture.service.publish_event(pb::events::SYSTEM_STARTED);
-    receiver_saw_slot_done = slot_done.load();
     write_log(log::Severity::Info, marker("to receiver"));
     const auto got = receiver.answers.wait_for(2);
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_TRUE(receiver_saw_slot_done);
+    EXPECT_EQ(held_by_receiver_in_slot.items(), (std::vector<std::size_t>{0, 1}));
     std::vector<int> types;
     for (const auto& message : got) types.push_back(message->read()->events(0).type());
     std::sort(types.begin(), types.end());

@@ -9,6 +9,7 @@
 
 #include "../bus_client_fixture.h"
 #include "support/collector.h"
+#include "support/nothing_within.h"
 #include "tavin/msg/controlmessages/v1/response.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/RPC.pb.h"
@@ -83,8 +84,7 @@ TEST(RpcNode, RoutesByRecipientAndAnswersOnce) {
         const auto answer = client.ask(node.node_id(), make_call(c.recipient));
         ASSERT_TRUE(answer);
         EXPECT_EQ(errors_of(answer).size(), c.to_provider + c.to_engine);
-        std::this_thread::sleep_for(50ms);  // a second answer would come now
-        EXPECT_EQ(client.answers.items().size(), 1u);
+        EXPECT_TRUE(test::nothing_within([&] { return client.answers.items().size() > 1; })) << "a second answer";
         EXPECT_EQ(provider.calls.items().size(), c.to_provider);
         EXPECT_EQ(engine.calls.items().size(), c.to_engine);
     }
@@ -106,7 +106,7 @@ TEST(RpcNode, AnswersWithAnErrorWhenATargetIsMissing) {
     const auto to_both = client.ask(node.node_id(), make_call(std::nullopt));
     ASSERT_TRUE(to_both);
     EXPECT_EQ(errors_of(to_both), std::vector<std::string>{"engine"});
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(test::nothing_within([&] { return client.answers.items().size() > 2; })) << "a second answer";
     EXPECT_EQ(client.answers.items().size(), 2u);
 }
 

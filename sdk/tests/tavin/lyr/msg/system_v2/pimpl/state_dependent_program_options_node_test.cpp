@@ -20,6 +20,7 @@
 #include "support/eventually.h"
 #include "support/file_size_limit.h"
 #include "support/log_capture.h"
+#include "support/nothing_within.h"
 #include "support/temp_dir.h"
 #include "tavin/core/system_kind.h"
 #include "tavin/lyr/msg/system_v2/pimpl/events_service.h"
@@ -113,10 +114,16 @@ struct Start_up {
     void state(State::PipelineState state) { publish(pbc::events::NEW_PIPELINE_STATE, state); }
 
     std::vector<Received> wait_for_requests(std::size_t count) { return engine.requests.wait_for(count); }
-    // The requests once nothing more came for the quiet time.
+    // The requests once nothing more came for the quiet time (10 s at
+    // most).
     std::vector<Received> settled(std::chrono::milliseconds quiet = 400ms) {
-        std::this_thread::sleep_for(quiet);
-        return engine.requests.items();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            const auto count = engine.requests.items().size();
+            if (test::nothing_within([&] { return engine.requests.items().size() > count; }, quiet) ||
+                std::chrono::steady_clock::now() > deadline)
+                return engine.requests.items();
+        }
     }
 
     std::shared_ptr<sys::System_bus> bus = std::make_shared<sys::System_bus>();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "support/eventually.h"
 #include "support/gate.h"
+#include "support/thread_waits.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 
 namespace tavin::lyr::msg::sys::pimpl::detail {
@@ -30,12 +32,14 @@ struct Recorder {
     std::mutex mutex;
     std::vector<int> ids;
     std::vector<std::thread::id> threads;
+    std::atomic<pid_t> kernel_id{0};  // of the latest thread that handled one
     test::Gate gate;
     int held = 0;
 
     void handle(const Message_ptr& message) {
         const int id = message->message->read()->request().id();
         if (id == held) gate.pass();
+        kernel_id = test::this_thread_id();
         std::lock_guard lock(mutex);
         ids.push_back(id);
         threads.push_back(std::this_thread::get_id());
@@ -68,8 +72,8 @@ TEST_F(ExchangeWorkerTest, RunsOneAtATimeInPushOrderOffThePushersThread) {
     EXPECT_EQ(recorder.seen(), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(recorder.gate.max_inside(), 1);
     for (const auto& thread : recorder.threads) EXPECT_NE(thread, std::this_thread::get_id());
-    // After a sleep (no spin left) a push still wakes it.
-    std::this_thread::sleep_for(20ms);
+    // Asleep (no spin left), a push still wakes it.
+    EXPECT_TRUE(test::waits_on_futex(recorder.kernel_id.load())) << "the worker went to sleep";
     EXPECT_EQ(worker.push(message_with_id(5)), Exchange_worker::Push_result::queued);
     EXPECT_TRUE(test::eventually([&] { return recorder.seen().size() == 5; }));
 }

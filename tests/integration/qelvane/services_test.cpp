@@ -196,6 +196,64 @@ TEST_F(QelvaneServicesTest, ReadmeShowsTheExamplePeerAsItIs) {
         << "README.md must hold examples/pipeline_peer.py as it is";
 }
 
+// Paths that climb out of the user-data directory (through a NUL the
+// kernel stops at, "..", an absolute path, links, names too long) are each
+// refused with an error; the canary beside it is never returned nor
+// changed, and nothing is written outside the directory.
+TEST_F(QelvaneServicesTest, PathAttacksFromAPeerAreRefusedAndTouchNothingOutside) {
+    const fs::path outside = dir.path() / "outside";
+    const fs::path user_data = dir.path() / "Tavinworks" / "qelvane" / "user_data";
+    fs::create_directories(outside);
+    fs::create_directories(user_data);
+    {
+        std::ofstream(outside / "canary.txt") << "canary";
+    }
+    fs::create_directory_symlink(outside, user_data / "link-out");
+    fs::create_symlink(outside / "canary.txt", user_data / "canary-link.txt");
+
+    const auto program = serve();
+    ASSERT_TRUE(program->wait_for("Server and client are running on same system")) << program->output();
+    Child_process peer(debian_python(),
+                       {std::string(TAVIN_SOURCE_DIR) + "/tests/integration/qelvane/path_attack_peer.py",
+                        generated_modules, loopback_url(port), outside.string()});
+    std::size_t attacks = 0;
+    bool done = false;
+    while (const auto line = peer.read_line(seconds(30))) {
+        if (*line == "done") {
+            done = true;
+            break;
+        }
+        if (line->rfind("user data ", 0) == 0) {
+            EXPECT_EQ(*line, "user data " + user_data.string());
+            continue;
+        }
+        ++attacks;
+        EXPECT_TRUE(line->ends_with(" refused")) << *line;
+    }
+    ASSERT_TRUE(done) << program->output();
+    EXPECT_GT(attacks, 100u);
+
+    std::ifstream canary(outside / "canary.txt");
+    std::stringstream kept;
+    kept << canary.rdbuf();
+    EXPECT_EQ(kept.str(), "canary");
+    // Nothing the peer wrote lies outside the user-data directory.
+    for (auto entry = fs::recursive_directory_iterator(dir.path()); entry != fs::recursive_directory_iterator();
+         ++entry) {
+        if (entry->path() == user_data) {
+            entry.disable_recursion_pending();
+            continue;
+        }
+        if (!entry->is_regular_file() || entry->is_symlink()) continue;
+        std::ifstream file(entry->path());
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        EXPECT_NE(bytes.str(), "written by the attack") << entry->path();
+        EXPECT_NE(entry->path().filename(), "escaped.txt") << entry->path();
+    }
+    EXPECT_EQ(peer.wait(), 0);
+}
+
 // Inside a namespace: the discoverer service's broadcast reaches a UDP
 // listener on 5555; then, with the system's own discoverability on, a
 // discovery request is answered at the requester's PULL socket.

@@ -15,6 +15,7 @@
 #include "tavin/run/runnable_wrapper_with_type.h"
 #include "tavin/util/app/application_info_singleton.h"
 #include "tavin/util/rec/recording_manager.h"
+#include "tavin/util/rec/recording_manager_singleton.h"
 #include "tavin/util/uri_parser.h"
 
 namespace tavin::lyr::msg::system_v2 {
@@ -172,7 +173,7 @@ bool create_server_nodes(Server_node_set& set, const Server_inputs& inputs, Runn
         if (inputs.layer_events)
             set.connections.emplace_back(
                 inputs.layer_events->connect([engine](sys::pimpl::Layer_event event) { engine->on_layer_event(event); }));
-        if (auto runnable = recording_runnable(util::rec::Recording_manager::create())) runnables.push_back(runnable);
+        if (auto runnable = recording_runnable(util::rec::Recording_manager_singleton::instance())) runnables.push_back(runnable);
         set.scheduler_engine = std::move(node);
     }
 

@@ -183,18 +183,9 @@ TEST_F(SerialServiceTest, WritesA600ByteFrameIn256BytePieces) {
     start(line.device());
     const std::string body = body_of_frame(framing, 600);
     ASSERT_FALSE(body.empty());
-    int device_fd = -1;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error) == line.device() &&
-            std::stoi(entry.path().filename().string()) != line.slave())
-            device_fd = std::stoi(entry.path().filename().string());
-    }
-    ASSERT_GE(device_fd, 0);
-
     test::Temp_dir dir;
     const auto trace = dir / "trace";
-    test::Child_process strace("/usr/bin/strace", {"-f", "-qq", "-e", "trace=write,writev", "-e", "signal=none",
+    test::Child_process strace("/usr/bin/strace", {"-f", "-qq", "-y", "-e", "trace=write,writev", "-e", "signal=none",
                                                    "-o", trace.string(), "-p", std::to_string(::getpid())});
     // strace attaches the threads one after the other: wait for all.
     ASSERT_TRUE(test::eventually([] {
@@ -215,13 +206,39 @@ TEST_F(SerialServiceTest, WritesA600ByteFrameIn256BytePieces) {
     EXPECT_EQ(answer, framing.encode(body));
 
     std::ifstream file(trace);
-    const std::regex call(".*write\\(" + std::to_string(device_fd) + ", .*\\) = (\\d+)");
+    // Any descriptor of the device (the port writes through one of its
+    // own), shown with its path.
+    const std::regex call(".*write\\(\\d+<" + line.device() + ">, .*\\) = (\\d+)");
     std::vector<int> sizes;
     for (std::string text; std::getline(file, text);) {
         std::smatch match;
         if (std::regex_match(text, match, call)) sizes.push_back(std::stoi(match[1]));
     }
     EXPECT_EQ(sizes, (std::vector<int>{256, 256, 88}));
+}
+
+// A peer that sends requests and stops reading fills the line: an answer
+// the device does not take within the deadline is dropped and logged, and
+// the service goes on reading and answering once the peer reads again.
+TEST_F(SerialServiceTest, AnAnswerThePeerDoesNotTakeInTimeIsDroppedAndServingGoesOn) {
+    start(line.device());
+    const std::string request = framing.encode(body_of_frame(framing, 600));
+    ASSERT_EQ(request.size(), 600u);
+    const std::string dropped = "Serial-Service answer dropped: the device took no more of it within 4000 ms.";
+    // More answers than a pseudo-terminal holds (some 68 KiB).
+    for (int i = 0; i < 140; ++i) line.write(request);
+    ASSERT_TRUE(test::eventually([&] { return test::logged(capture, log::Severity::Warning, dropped); }, 15s));
+    const auto started = std::chrono::steady_clock::now();
+    line.read_until_quiet(1s);
+    line.write(framing.encode(ping(77)));
+    bool answered = false;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        framing.decode(line.read(1, 100ms));
+        answered = !framing.decoded.empty() && framing.decoded.back().second == ping(77);
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
 }
 
 } // namespace

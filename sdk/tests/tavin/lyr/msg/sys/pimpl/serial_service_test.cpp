@@ -4,6 +4,7 @@
 
 #include "tavin/lyr/msg/sys/pimpl/serial_service.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -225,9 +226,18 @@ TEST_F(SerialServiceTest, AnAnswerThePeerDoesNotTakeInTimeIsDroppedAndServingGoe
     const std::string request = framing.encode(body_of_frame(framing, 600));
     ASSERT_EQ(request.size(), 600u);
     const std::string dropped = "Serial-Service answer dropped: the device took no more of it within 4000 ms.";
-    // More answers than a pseudo-terminal holds (some 68 KiB).
-    for (int i = 0; i < 140; ++i) line.write(request);
-    ASSERT_TRUE(test::eventually([&] { return test::logged(capture, log::Severity::Warning, dropped); }, 15s));
+    // Requests, never blocking this side, until the service reports the
+    // answer it dropped: the answers this peer does not read fill the line.
+    const int flags = ::fcntl(line.master(), F_GETFL);
+    ASSERT_EQ(::fcntl(line.master(), F_SETFL, flags | O_NONBLOCK), 0);
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    bool told = false;
+    while (!told && std::chrono::steady_clock::now() < until) {
+        if (::write(line.master(), request.data(), request.size()) <= 0) std::this_thread::sleep_for(10ms);
+        told = test::logged(capture, log::Severity::Warning, dropped);
+    }
+    ASSERT_EQ(::fcntl(line.master(), F_SETFL, flags), 0);
+    ASSERT_TRUE(told);
     const auto started = std::chrono::steady_clock::now();
     line.read_until_quiet(1s);
     line.write(framing.encode(ping(77)));

@@ -6,6 +6,8 @@
 #include <boost/log/sinks/sync_frontend.hpp>
 #include <boost/make_shared.hpp>
 
+#include "tavin/log/severity_attribute.h"
+
 namespace tavin::test {
 
 namespace logging = boost::log;
@@ -15,7 +17,7 @@ namespace {
 class Collecting_backend : public logging::sinks::basic_sink_backend<logging::sinks::synchronized_feeding> {
 public:
     void consume(const logging::record_view& record) {
-        const auto severity = logging::extract<log::Severity>("Severity", record);
+        const auto severity = log::severity_of(record);
         const auto text = logging::extract<std::string>("Message", record);
         if (!severity) return;
         std::lock_guard lock(mutex);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -196,6 +197,108 @@ TEST_F(QelvaneServicesTest, ReadmeShowsTheExamplePeerAsItIs) {
     ASSERT_FALSE(example_text.str().empty());
     EXPECT_NE(readme_text.str().find("```python\n" + example_text.str() + "```\n"), std::string::npos)
         << "README.md must hold examples/pipeline_peer.py as it is";
+}
+
+// Paths that climb out of the user-data directory (through a NUL the
+// kernel stops at, "..", an absolute path, links, names too long) are each
+// refused with an error; the canary beside it is never returned nor
+// changed, and nothing is written outside the directory.
+TEST_F(QelvaneServicesTest, PathAttacksFromAPeerAreRefusedAndTouchNothingOutside) {
+    const fs::path outside = dir.path() / "outside";
+    const fs::path user_data = dir.path() / "Tavinworks" / "qelvane" / "user_data";
+    fs::create_directories(outside);
+    fs::create_directories(user_data);
+    {
+        std::ofstream(outside / "canary.txt") << "canary";
+    }
+    fs::create_directory_symlink(outside, user_data / "link-out");
+    fs::create_symlink(outside / "canary.txt", user_data / "canary-link.txt");
+
+    const auto program = serve();
+    ASSERT_TRUE(program->wait_for("Server and client are running on same system")) << program->output();
+    Child_process peer(debian_python(),
+                       {std::string(TAVIN_SOURCE_DIR) + "/tests/integration/qelvane/path_attack_peer.py",
+                        generated_modules, loopback_url(port), outside.string()});
+    std::size_t attacks = 0;
+    bool done = false;
+    while (const auto line = peer.read_line(seconds(30))) {
+        if (*line == "done") {
+            done = true;
+            break;
+        }
+        if (line->rfind("user data ", 0) == 0) {
+            EXPECT_EQ(*line, "user data " + user_data.string());
+            continue;
+        }
+        ++attacks;
+        EXPECT_TRUE(line->ends_with(" refused")) << *line;
+    }
+    ASSERT_TRUE(done) << program->output();
+    EXPECT_GT(attacks, 100u);
+
+    std::ifstream canary(outside / "canary.txt");
+    std::stringstream kept;
+    kept << canary.rdbuf();
+    EXPECT_EQ(kept.str(), "canary");
+    // Nothing the peer wrote lies outside the user-data directory.
+    for (auto entry = fs::recursive_directory_iterator(dir.path()); entry != fs::recursive_directory_iterator();
+         ++entry) {
+        if (entry->path() == user_data) {
+            entry.disable_recursion_pending();
+            continue;
+        }
+        if (!entry->is_regular_file() || entry->is_symlink()) continue;
+        std::ifstream file(entry->path());
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        EXPECT_NE(bytes.str(), "written by the attack") << entry->path();
+        EXPECT_NE(entry->path().filename(), "escaped.txt") << entry->path();
+    }
+    EXPECT_EQ(peer.wait(), 0);
+}
+
+// A Timer into the writer plug-in records while the peer asks for it: the
+// plug-in registers its location with the process's recording manager,
+// the one the server's recording requests drive. The peer reads the files
+// back itself.
+TEST_F(QelvaneServicesTest, RecordsFromATimerIntoTheWriterPlugInAndAPeerReadsItBack) {
+    const fs::path location = dir.path() / "recordings";
+    fs::create_directories(location);
+    const auto program = serve({"--v2-cmp-search-path", std::string(TAVIN_BINARY_DIR) + "/plugins/diskio"});
+    ASSERT_TRUE(program->wait_for("Server and client are running on same system")) << program->output();
+    Child_process peer(debian_python(),
+                       {std::string(TAVIN_SOURCE_DIR) + "/tests/integration/qelvane/recording_peer.py",
+                        generated_modules, loopback_url(port), location.string(), "3"});
+    std::map<std::string, long> figures;
+    std::string said;
+    bool done = false;
+    while (const auto line = peer.read_line(seconds(60))) {
+        said += *line + "\n";
+        if (*line == "done") {
+            done = true;
+            break;
+        }
+        if (const auto space = line->rfind(' '); space != std::string::npos && !line->ends_with(": ok"))
+            if (const auto value = line->substr(space + 1); !value.empty() && value.find_first_not_of("-0123456789") == std::string::npos)
+                figures[line->substr(0, space)] = std::stol(value);
+    }
+    ASSERT_TRUE(done) << said << program->output();
+    for (const char* answered : {"SET_PIPELINE: ok\n", "START_PIPELINE: ok\n", "START_RECORDING: ok\n",
+                                 "STOP_RECORDING: ok\n", "STOP_PIPELINE: ok\n"})
+        EXPECT_NE(said.find(answered), std::string::npos) << answered << said << program->output();
+    EXPECT_EQ(figures["directories"], 1) << said;
+    // 3 s of a 50 ms Timer: every record whole and indexed, none missing
+    // in between, and about as many as the time allows.
+    EXPECT_GE(figures["records"], 40) << said;
+    EXPECT_EQ(figures["whole"], 1) << said;
+    EXPECT_EQ(figures["indexed"], figures["records"]) << said;
+    EXPECT_EQ(figures["unindexed"], 0) << said;
+    EXPECT_GE(figures["largest gap ms"], 0) << said;
+    EXPECT_LT(figures["largest gap ms"], 500) << said;
+    EXPECT_GE(figures["span ms"], 2000) << said;
+    EXPECT_GE(figures["records"] * 50 * 10, figures["span ms"] * 9) << said;
+    EXPECT_EQ(program->output().find("Unable to start."), std::string::npos) << program->output();
+    EXPECT_EQ(peer.wait(), 0);
 }
 
 // Inside a namespace: the discoverer service's broadcast reaches a UDP

@@ -46,6 +46,11 @@ void log_warning(const std::string& text) {
     log::Entry(log::Severity::Warning).write(prefix_message(Text(owner), Text(text)));
 }
 
+// Why a start fails: the host then only says "Unable to start.".
+void log_error(const std::string& text) {
+    log::Entry(log::Severity::Error).write(prefix_message(Text(owner), Text(text)));
+}
+
 const cmp::Component_info& info() {
     static const cmp::Component_info value(
         cmp::base_type_writer_type_name(),
@@ -149,7 +154,10 @@ public:
 
     bool do_start() override {
         const auto manager = host_manager.lock();
-        if (!manager) return false;
+        if (!manager) {
+            log_error("No recording manager: the host handed none, or nothing holds it any more.");
+            return false;
+        }
         auto& properties = callbacks_.get_property_access(callbacks_.context);
         location_ = std::get<cmp::Directory_path>(
                         properties.get_property("recording_location_directory")->get_value())
@@ -169,7 +177,7 @@ public:
         settings.bus = bus_;
         settings.path = location_;
         if (!manager->add_location(std::move(settings))) {
-            log_warning("A recording location is registered at '" + location_.string() + "' already.");
+            log_error("A recording location is registered at '" + location_.string() + "' already.");
             return false;
         }
         manager_ = manager;

@@ -1,6 +1,5 @@
 #include "tavin/cmp/plugin_singletons.h"
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -12,6 +11,8 @@
 #include "tavin/log/logger_singleton.h"
 #include "tavin/util/period_timer.h"
 #include "tavin/util/period_timer_singleton.h"
+#include "tavin/util/rec/recording_manager.h"
+#include "tavin/util/rec/recording_manager_singleton.h"
 
 namespace tavin::cmp {
 
@@ -25,11 +26,7 @@ void log_if_created(const std::shared_ptr<T>& singleton, const char* class_name)
                               format(Text::format("%s singleton created."), class_name)));
 }
 
-std::atomic<Recording_manager_source> recording_manager_source{nullptr};
-
 } // namespace
-
-void set_recording_manager_source(Recording_manager_source source) noexcept { recording_manager_source = source; }
 
 // Each singleton is checked right after it is taken: the period timer holds
 // the thread pool, so checking the pool after the timer was taken would
@@ -44,10 +41,8 @@ Plugin_singletons::Plugin_singletons() {
     }
     period_timer = check_pointer(util::Period_timer_singleton::instance());
     log_if_created(period_timer, "tavin::util::Period_timer");
-    if (const auto source = recording_manager_source.load()) {
-        recording_manager = check_pointer(source());
-        log_if_created(recording_manager, "tavin::util::rec::Recording_manager");
-    }
+    recording_manager = check_pointer(util::rec::Recording_manager_singleton::instance());
+    log_if_created(recording_manager, "tavin::util::rec::Recording_manager");
 }
 
 } // namespace tavin::cmp

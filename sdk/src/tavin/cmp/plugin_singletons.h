@@ -22,18 +22,12 @@ class Recording_manager;
 
 namespace tavin::cmp {
 
-// Where Plugin_singletons takes the recording manager from. The recording
-// manager lies above this layer, so its own translation unit passes its
-// accessor in while the SDK library loads; until then there is none.
-using Recording_manager_source = std::shared_ptr<util::rec::Recording_manager> (*)();
-void set_recording_manager_source(Recording_manager_source source) noexcept;
-
 struct Plugin_singletons {
     // Takes each singleton through its accessor, in field order (creating
     // those nobody holds), and logs at Debug the ones created just now;
     // after creating the thread pool it waits 0.1 s so that the pool is up.
-    // An accessor that yields nothing throws Invalid_pointer; without a
-    // recording manager source the recording manager stays empty.
+    // An accessor that yields nothing throws Invalid_pointer. The recording
+    // manager is the process's one (util::rec::Recording_manager_singleton).
     Plugin_singletons();
 
     std::shared_ptr<log::Logger> logger;

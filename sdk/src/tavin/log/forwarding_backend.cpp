@@ -5,6 +5,8 @@
 
 #include <boost/log/attributes/value_extraction.hpp>
 
+#include "tavin/log/severity_attribute.h"
+
 namespace tavin::log {
 
 namespace logging = boost::log;
@@ -26,7 +28,7 @@ void Forwarding_backend::consume(const logging::record_view& record) {
     forwarding = true;
     try {
         Forwarded_record fields;
-        if (const auto severity = logging::extract<Severity>("Severity", record)) fields.severity = *severity;
+        if (const auto severity = severity_of(record)) fields.severity = *severity;
         if (const auto multiplicity = logging::extract<std::uint32_t>("Multiplicity", record))
             fields.multiplicity = *multiplicity;
         const auto text = logging::extract<std::string>("Message", record);

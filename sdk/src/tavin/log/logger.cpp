@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -30,6 +31,7 @@
 #include <boost/log/utility/formatting_ostream.hpp>
 
 #include "tavin/core/singleton_slot.h"
+#include "tavin/log/severity_attribute.h"
 
 namespace tavin::log {
 
@@ -81,6 +83,13 @@ std::string text_of(const logging::value_ref<T>& value) {
     return out.str();
 }
 
+std::string severity_text(const std::optional<Severity>& severity) {
+    if (!severity) return std::string();
+    std::ostringstream out;
+    out << *severity;
+    return out.str();
+}
+
 void format_record(const logging::record_view& record, logging::formatting_ostream& out) {
     const auto time = logging::extract<boost::posix_time::ptime>("TimeStamp", record);
     const auto thread = logging::extract<std::uint32_t>("ThreadID", record);
@@ -88,7 +97,7 @@ void format_record(const logging::record_view& record, logging::formatting_ostre
     if (thread) std::snprintf(thread_text, sizeof thread_text, "0x%08x", static_cast<unsigned int>(*thread));
     boost::format line("[%1%] [%2%] [%3%] [%4%] [%5%x] %6%");
     line % text_of(logging::extract<unsigned int>("LineID", record)) % (time ? format_time(*time) : std::string())
-        % thread_text % text_of(logging::extract<Severity>("Severity", record))
+        % thread_text % severity_text(severity_of(record))
         % text_of(logging::extract<std::uint32_t>("Multiplicity", record))
         % text_of(logging::extract<std::string>("Message", record));
     out << line.str();
@@ -100,13 +109,13 @@ struct Logger::Impl {
     boost::shared_ptr<logging::core> core = logging::core::get();
     logging::sources::logger source;
     std::mutex mutex;
-    logging::attributes::mutable_constant<Severity> severity{Severity::Info};
+    logging::attributes::mutable_constant<logging::trivial::severity_level> severity{logging::trivial::info};
     logging::attributes::mutable_constant<std::uint32_t> multiplicity{1u};
 };
 
 Logger::Logger() : impl_(std::make_unique<Impl>()) {
     add_global_attributes(*impl_->core);
-    impl_->source.add_attribute("Severity", impl_->severity);
+    impl_->source.add_attribute(severity_attribute_name, impl_->severity);
     impl_->source.add_attribute("Multiplicity", impl_->multiplicity);
 }
 
@@ -118,7 +127,7 @@ void Logger::log(Severity severity, std::uint32_t multiplicity, const Text& text
     thread_local bool pushing = false;
     if (pushing) return;
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->severity.set(severity);
+    impl_->severity.set(library_severity(severity));
     impl_->multiplicity.set(multiplicity);
     if (!impl_->core->get_logging_enabled()) return;
     logging::record record = impl_->source.open_record();
@@ -140,7 +149,7 @@ void Logger::log(Severity severity, std::uint32_t multiplicity, const Text& text
 
 void Logger::reset_attributes() {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->severity.set(Severity::Info);
+    impl_->severity.set(logging::trivial::info);
     impl_->multiplicity.set(1u);
 }
 
@@ -160,7 +169,7 @@ std::shared_ptr<void> add_stdout_sink(std::ostream& out, Severity minimum) {
         sink = boost::make_shared<Stdout_sink>(backend);
         sink->set_formatter(&format_record);
         sink->set_filter([minimum](const logging::attribute_value_set& attributes) {
-            const auto severity = logging::extract<Severity>("Severity", attributes);
+            const auto severity = severity_of(attributes);
             return severity && *severity >= minimum;
         });
         logging::core::get()->add_sink(sink);

@@ -5,7 +5,9 @@
 // Until a sink is registered, the logging library's default output prints
 // every record.
 //
-// Value types, for sinks that extract them: "Severity" log::Severity,
+// Value types, for sinks that extract them: "Severity" the logging
+// library's trivial severity level (read it with log::severity_of, from
+// "tavin/log/severity_attribute.h"),
 // "Multiplicity" std::uint32_t, "LineID" unsigned int (from 1),
 // "TimeStamp" boost::posix_time::ptime (local time), "ThreadID"
 // std::uint32_t (the kernel thread id), "Message" std::string.

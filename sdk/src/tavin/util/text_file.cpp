@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavin/util/path_text.h"
 #include "tavin/util/temporary_file.h"
 
 namespace tavin::util {
@@ -94,6 +95,11 @@ std::error_code replace_in(const Descriptor& directory, const std::string& name,
 // opened component by component without following links; creates missing
 // directories when asked. Sets `error` when it cannot.
 Descriptor open_parent_beneath(const fs::path& root, const fs::path& relative, bool create, std::error_code& error) {
+    // The names are compared as the kernel reads them: up to a NUL.
+    if (holds_nul(root) || holds_nul(relative)) {
+        error = error_of(EINVAL);
+        return Descriptor();
+    }
     Descriptor directory(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory) {
         error = last_error();
@@ -129,11 +135,13 @@ std::string file_name_of(const fs::path& relative) {
 } // namespace
 
 std::string read_text_file(const fs::path& path) {
+    if (holds_nul(path)) return {};
     // Non-blocking, so a FIFO at the path is not waited on.
     return read_all(Descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)));
 }
 
 std::error_code write_text_file(const fs::path& path, std::string_view bytes) {
+    if (holds_nul(path)) return error_of(EINVAL);
     std::error_code ignored;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
     std::error_code error;
@@ -150,7 +158,7 @@ std::error_code write_text_file(const fs::path& path, std::string_view bytes) {
 
 std::string read_text_file_beneath(const fs::path& root, const fs::path& relative) {
     const std::string name = file_name_of(relative);
-    if (name.empty()) return {};
+    if (name.empty() || holds_nul(relative)) return {};
     std::error_code error;
     const Descriptor directory = open_parent_beneath(root, relative, false, error);
     if (error) return {};
@@ -159,6 +167,7 @@ std::string read_text_file_beneath(const fs::path& root, const fs::path& relativ
 }
 
 std::error_code write_text_file_beneath(const fs::path& root, const fs::path& relative, std::string_view bytes) {
+    if (holds_nul(relative)) return error_of(EINVAL);
     const std::string name = file_name_of(relative);
     if (name.empty()) return error_of(relative.filename() == ".." ? EACCES : EISDIR);
     std::error_code error;

@@ -11,6 +11,9 @@
 //
 //   if (const auto error = util::write_text_file(path, text)) report(error.message());
 //
+// A path holding a NUL character names no file: reads give the empty
+// string, writes EINVAL.
+//
 // Thread-safe; two writers of one file race on the file system, and the
 // last rename wins whole.
 

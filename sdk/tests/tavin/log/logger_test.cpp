@@ -110,22 +110,32 @@ TEST_F(LoggerOutput, StdoutSinkLineFormatAndFilter) {
     }
 }
 
-TEST_F(LoggerOutput, WithoutSinkTheDefaultOutputPrintsEveryRecord) {
+// Before any sink (before the options are parsed), each record is labelled
+// by its own severity.
+TEST_F(LoggerOutput, WithoutSinkTheDefaultOutputPrintsEveryRecordLabelledByItsSeverity) {
     const std::string out_path = file("stdout.log");
     EXPECT_EXIT(
         {
             if (std::freopen(out_path.c_str(), "w", stdout) == nullptr) std::_Exit(2);
             write(Severity::Debug, "quiet detail");
+            write(Severity::Info, "news");
+            write(Severity::Warning, "careful");
+            write(Severity::Error, "broken");
             write(Severity::Fatal, "loud");
             std::fflush(stdout);
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
     const std::vector<std::string> got = lines("stdout.log");
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_NE(got[0].find("quiet detail"), std::string::npos);
-    EXPECT_NE(got[0].find("info"), std::string::npos);
-    EXPECT_NE(got[1].find("loud"), std::string::npos);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"[debug]", "quiet detail"}, {"[info]", "news"}, {"[warning]", "careful"},
+        {"[error]", "broken"},       {"[fatal]", "loud"}};
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(got[i]);
+        EXPECT_NE(got[i].find(expected[i].first), std::string::npos);
+        EXPECT_NE(got[i].find(expected[i].second), std::string::npos);
+    }
 }
 
 TEST(Logger, DisabledEntryDoesNotCreateTheLogger) {

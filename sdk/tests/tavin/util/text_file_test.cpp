@@ -97,17 +97,21 @@ TEST(TextFileBeneath, NeverFollowsALinkOutOfTheDirectory) {
     fs::create_symlink(outside / "secret", root / "file-link");
     fs::create_symlink(outside, root / "dir-link");
 
+    using namespace std::string_literals;
     const struct {
-        const char* relative;
+        std::string relative;
         std::errc write_error;
     } refused[] = {
         {"file-link", std::errc::too_many_symbolic_link_levels},
         {"dir-link/secret", std::errc::not_a_directory},
         {"sub/../../outside/secret", std::errc::permission_denied},
         {"..", std::errc::permission_denied},
+        // The kernel would read "fresh/.." and "..": compared as it reads.
+        {"fresh/..\0x/..\0/outside/secret"s, std::errc::invalid_argument},
+        {"sub/secret\0"s, std::errc::invalid_argument},
     };
     for (const auto& c : refused) {
-        SCOPED_TRACE(c.relative);
+        SCOPED_TRACE(testing::PrintToString(c.relative));
         EXPECT_EQ(read_text_file_beneath(root, c.relative), "");
         EXPECT_EQ(write_text_file_beneath(root, c.relative, "replaced"), c.write_error);
         EXPECT_EQ(read_file_bytes(outside / "secret"), "kept");

@@ -11,6 +11,7 @@
 #include "tavin/core/exception.h"
 #include "tavin/log/entry.h"
 #include "tavin/msg/container/v1/recording_location_reader_duration_inserter.h"
+#include "tavin/msg/container/v1/time_stamp.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 #include "tavin/time/clock.h"
 #include "tavin/util/period_timer.h"
@@ -191,7 +192,12 @@ void Data_receiver_file_writer::start_insertion() {
 void Data_receiver_file_writer::insertion_step(Reader& reader, const boost::posix_time::ptime& time) {
     if (is_stopping()) return;
     std::lock_guard reading(reader.mutex);
-    reader.inserter.reader().rescan();
+    auto& location = reader.inserter.reader();
+    location.rescan();
+    // A playback time past the recorded end (live playback of a recording
+    // still written) found nothing to seek to: once records reach it, they do.
+    if (!location.has_position() && !time.is_special() && time >= msg::container::v1::stamp_to_time(0))
+        location.seek(time);
     reader.inserter.insert(*buffer_, time);
 }
 

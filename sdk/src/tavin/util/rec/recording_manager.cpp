@@ -7,14 +7,11 @@
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
-#include "tavin/core/singleton_slot.h"
 #include "tavin/log/entry.h"
 
 namespace tavin::util::rec {
 
 namespace {
-
-constinit Singleton_slot<Recording_manager> slot;
 
 constexpr double step_period = 5.0;
 constexpr double step_tick_length = 0.1;
@@ -27,10 +24,6 @@ constexpr int name_attempts = 3600;
 Recording_manager::Recording_manager(Local_clock clock)
     : Blocking_runnable(step_period, step_tick_length, start_after_period), clock_(std::move(clock)) {
     if (!clock_) clock_ = [] { return boost::posix_time::microsec_clock::local_time(); };
-}
-
-std::shared_ptr<Recording_manager> Recording_manager::create() {
-    return slot.instance([] { return std::make_shared<Recording_manager>(); });
 }
 
 template <typename Change>

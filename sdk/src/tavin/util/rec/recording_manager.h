@@ -7,7 +7,8 @@
 // each location's bus. The scheduler engine node drives it for the
 // recording requests of clients and hands it out as a blocking runnable,
 // which asks the locations every 5 s (in 50 ticks) whether to roll over;
-// component plug-ins receive the same instance among the host singletons.
+// component plug-ins receive the same instance among the host singletons
+// (the process's one is Recording_manager_singleton's).
 // Every state operation is announced afterwards on the change signal, also
 // when nothing changed.
 //
@@ -45,10 +46,6 @@ public:
     explicit Recording_manager(Local_clock clock = {});
     Recording_manager(const Recording_manager&) = delete;
     Recording_manager& operator=(const Recording_manager&) = delete;
-
-    // The living process manager, or a new one (stopped) when nobody holds
-    // one.
-    static std::shared_ptr<Recording_manager> create();
 
     // stopped -> recording after a new directory in every location; paused
     // -> recording.

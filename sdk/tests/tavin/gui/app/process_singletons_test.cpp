@@ -16,6 +16,7 @@
 #include "tavin/util/app/application_info_singleton.h"
 #include "tavin/util/period_timer.h"
 #include "tavin/util/period_timer_singleton.h"
+#include "tavin/util/rec/recording_manager_singleton.h"
 #include "tavin/xtn/extension_manager_singleton.h"
 
 namespace tavin::gui::app {
@@ -27,7 +28,7 @@ protected:
     test::Scoped_env appdata{"APPDATA", dir.path().c_str()};
 };
 
-TEST_F(ProcessSingletonsTest, HoldsAllSixWhileItLivesAndNothingAfter) {
+TEST_F(ProcessSingletonsTest, HoldsAllSevenWhileItLivesAndNothingAfter) {
     testing::internal::CaptureStdout();
     {
         Singleton_holder holder(process_singletons());
@@ -37,6 +38,7 @@ TEST_F(ProcessSingletonsTest, HoldsAllSixWhileItLivesAndNothingAfter) {
         EXPECT_NE(xtn::Extension_manager_singleton::peek(), nullptr);
         EXPECT_NE(util::Period_timer_singleton::peek(), nullptr);
         EXPECT_NE(util::app::Application_info_singleton::peek(), nullptr);
+        EXPECT_NE(util::rec::Recording_manager_singleton::peek(), nullptr);
         // The pool's own accessor hands out the held pool.
         EXPECT_EQ(ext::bst::asio::Io_service_context::instance(), ext::bst::asio::Io_service_context_singleton::peek());
     }
@@ -46,6 +48,7 @@ TEST_F(ProcessSingletonsTest, HoldsAllSixWhileItLivesAndNothingAfter) {
     EXPECT_EQ(ext::bst::asio::Io_service_context_singleton::peek(), nullptr);
     EXPECT_EQ(util::Period_timer_singleton::peek(), nullptr);
     EXPECT_EQ(util::app::Application_info_singleton::peek(), nullptr);
+    EXPECT_EQ(util::rec::Recording_manager_singleton::peek(), nullptr);
 }
 
 // The report lines of an output that may also hold log lines.

@@ -1,5 +1,11 @@
 #include "tavin/ext/bst/asio/serial_port.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <exception>
 #include <iostream>
 #include <mutex>
@@ -50,6 +56,16 @@ void report(log::Entry entry, const std::string& text) noexcept {
 }
 
 const char* const owner = "tavin::ext::bst::asio::Serial_port: ";
+
+[[noreturn]] void throw_write_error(int error) {
+    throw boost::system::system_error(boost::system::error_code(error, boost::system::system_category()), "write_some");
+}
+
+// Closes a descriptor of its own when it goes.
+struct Descriptor_guard {
+    int value;
+    ~Descriptor_guard() { ::close(value); }
+};
 
 boost::posix_time::time_duration log_interval() { return boost::posix_time::seconds(30); }
 
@@ -227,9 +243,37 @@ void Serial_port<Buffer>::run() {
 }
 
 template <typename Buffer>
-std::size_t Serial_port<Buffer>::write_some(const std::uint8_t* data, std::size_t length) {
-    std::lock_guard lock(device_->mutex);
-    return device_->port.write_some(boost::asio::buffer(data, length));
+std::size_t Serial_port<Buffer>::write_some(const std::uint8_t* data, std::size_t length,
+                                            std::chrono::steady_clock::time_point deadline) {
+    if (length == 0) return 0;
+    // A descriptor of its own: the wait below holds no lock, and a reopen
+    // meanwhile must not hand this write another file's number.
+    int descriptor = -1;
+    {
+        std::lock_guard lock(device_->mutex);
+        if (!device_->port.is_open())
+            throw boost::system::system_error(boost::asio::error::bad_descriptor, "write_some");
+        descriptor = ::fcntl(device_->port.native_handle(), F_DUPFD_CLOEXEC, 0);
+    }
+    if (descriptor < 0) throw_write_error(errno);
+    const Descriptor_guard guard{descriptor};
+    // Non-blocking, so a line that takes nothing cannot hold the caller
+    // past the deadline (the reads are non-blocking already).
+    if (const int flags = ::fcntl(descriptor, F_GETFL); flags < 0 || ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) < 0)
+        throw_write_error(errno);
+    for (;;) {
+        const ssize_t written = ::write(descriptor, data, length);
+        if (written > 0) return static_cast<std::size_t>(written);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throw_write_error(errno);
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            throw boost::system::system_error(boost::asio::error::timed_out, "write_some");
+        pollfd room{descriptor, POLLOUT, 0};
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        if (::poll(&room, 1, static_cast<int>(std::min<long long>(milliseconds, 60000))) < 0 && errno != EINTR)
+            throw_write_error(errno);
+    }
 }
 
 template <typename Buffer>

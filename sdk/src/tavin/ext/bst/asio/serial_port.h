@@ -18,7 +18,8 @@
 // Destroying the port closes the device; read completions hold the port
 // only while they run, so an outstanding read does not keep it alive.
 //
-// Thread-safe. Writes block the caller; they may run beside the reads.
+// Thread-safe. Writes block the caller up to their deadline; they may run
+// beside the reads.
 
 #include <array>
 #include <atomic>
@@ -77,9 +78,13 @@ public:
     void run();
     void stop() noexcept { stop_reading(); }
 
-    // One blocking write; returns the bytes written (at least one for a
-    // non-empty buffer). Throws boost::system::system_error "write_some".
-    std::size_t write_some(const std::uint8_t* data, std::size_t length);
+    // One write that waits for room on the line at most until the
+    // deadline; returns the bytes written (at least one for a non-empty
+    // buffer). Throws boost::system::system_error "write_some": with
+    // boost::asio::error::timed_out when the device took nothing before the
+    // deadline (a peer that stopped reading), otherwise with the error.
+    std::size_t write_some(const std::uint8_t* data, std::size_t length,
+                           std::chrono::steady_clock::time_point deadline);
 
     // Emitted with each chunk read, on a pool thread; the bytes are valid
     // during the emission only.

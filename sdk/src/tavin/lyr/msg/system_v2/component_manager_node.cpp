@@ -40,6 +40,7 @@
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
 #include "tavin/pb/controlmessages/v1/PipelineComponentPlugin.pb.h"
 #include "tavin/run/single_shot_runnable.h"
+#include "tavin/util/path_text.h"
 
 namespace tavin::lyr::msg::system_v2 {
 
@@ -48,11 +49,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const prefix = "Component manager node";
-
-void log_text(log::Severity severity, const Text& text) {
-    log::Entry(severity).write(prefix_message(Text(prefix), text));
-}
+void log_text(log::Severity severity, const Text& text) { log::Entry(severity).write(text); }
 
 template <typename T>
 cmp::Component_factory_entry built_in() {
@@ -87,6 +84,12 @@ std::vector<cmp::Component_factory_entry> built_in_components() {
     };
 }
 
+Component_manager_node::Cache empty_cache() {
+    static const Component_manager_node::Cache empty =
+        std::make_shared<const std::vector<pbc::PipelineComponentPlugin>>();
+    return empty;
+}
+
 } // namespace
 
 // One description job: registered in the node before it is posted, so the
@@ -106,7 +109,7 @@ Component_manager_node::Component_manager_node()
     : search_path_option(make_cmp_search_path_option()),
       unrestricted_load_option(make_unrestricted_load_option()),
       manager_(cmp::Component_manager::get_instance()),
-      description_cache_(std::make_shared<std::vector<pbc::PipelineComponentPlugin>>()) {
+      cache_(empty_cache()) {
     // Empty the plug-in registry first, so that what the manager lists is
     // its built-ins: a node that replaces another finds them registered
     // and does not add them twice.
@@ -120,6 +123,12 @@ Component_manager_node::Component_manager_node()
 
 Component_manager_node::~Component_manager_node() {
     detach();
+    {
+        // Requests still waiting for a job answer from what is there.
+        std::lock_guard lock(state_mutex_);
+        stopping_ = true;
+    }
+    state_changed_.notify_all();
     std::vector<std::shared_ptr<Job>> jobs;
     {
         std::lock_guard lock(job_mutex_);
@@ -229,31 +238,56 @@ void Component_manager_node::receive(const sys::Message_ptr& message) {
 }
 
 void Component_manager_node::list_components(const sys::Message_ptr& message) {
-    bool cached = false;
+    Cache cache;
+    bool start = false;
+    {
+        std::unique_lock lock(state_mutex_);
+        // A job that fills the cache, or a load that empties it, runs
+        // alone: the request waits for its end and is answered from the
+        // cache it leaves.
+        state_changed_.wait(lock, [this] { return stopping_ || (!filling_ && !loading_); });
+        if (!cache_->empty()) {
+            cache = cache_;
+        } else if (!stopping_) {
+            filling_ = true;
+            start = true;
+        }
+    }
+    // Answered right after posting, whether or not the job has started.
+    if (start) start_description_job();
     {
         auto writer = message->message->write();
         if (!writer->has_request()) return;
         auto& response = tavin::msg::controlmessages::v1::mutable_response_for_request(*writer);
-        std::shared_lock lock(description_lock_);
-        if (!description_cache_->empty()) {
-            cached = true;
+        if (cache) {
             auto* list = response.MutableExtension(pbc::ListPipelineComponentsResponseMessage::ListPipelineComponentsResponse);
-            for (const auto& description : *description_cache_) *list->add_pipelinecomponentplugins() = description;
+            for (const auto& description : *cache) *list->add_pipelinecomponentplugins() = description;
         }
     }
-    if (!cached) start_description_job();
     reply(message);
 }
 
 void Component_manager_node::load_components(const sys::Message_ptr& message) {
     Paths paths;
+    bool nul = false;
     {
         auto reader = message->message->read();
         if (!reader->has_request()) return;
         const auto& request = reader->request();
         if (request.HasExtension(pbc::LoadComponentsRequestMessage::LoadComponentsRequest))
-            for (const auto& path : request.GetExtension(pbc::LoadComponentsRequestMessage::LoadComponentsRequest).paths())
+            for (const auto& path : request.GetExtension(pbc::LoadComponentsRequestMessage::LoadComponentsRequest).paths()) {
+                nul = nul || !util::is_path_text(path);
                 paths.emplace_back(path);
+            }
+    }
+    // Even with unrestricted loads: the kernel would open another path
+    // than the one named.
+    if (nul) {
+        const std::string text = "LOAD_COMPONENTS refused: a path holds a NUL character.";
+        log_text(log::Severity::Warning, Text(text));
+        tavin::msg::controlmessages::v1::answer_with_error(*message->message->write(), text);
+        reply(message);
+        return;
     }
     if (!unrestricted_load_option.value) {
         if (const auto outside = paths_outside_search_paths(paths); !outside.empty()) {
@@ -266,6 +300,12 @@ void Component_manager_node::load_components(const sys::Message_ptr& message) {
             return;
         }
     }
+    {
+        // Not while a job describes the plug-ins being replaced.
+        std::unique_lock lock(state_mutex_);
+        state_changed_.wait(lock, [this] { return stopping_ || (!filling_ && !loading_); });
+        loading_ = true;
+    }
     std::string failure;
     try {
         manager_->load_plugins(paths);
@@ -274,9 +314,11 @@ void Component_manager_node::load_components(const sys::Message_ptr& message) {
         log_text(log::Severity::Error, format(Text::format("LOAD_COMPONENTS failed: %s"), failure));
     }
     {
-        std::unique_lock lock(description_lock_);
-        description_cache_->clear();
+        std::lock_guard lock(state_mutex_);
+        cache_ = empty_cache();
+        loading_ = false;
     }
+    state_changed_.notify_all();
     if (!failure.empty()) {
         tavin::msg::controlmessages::v1::answer_with_error(*message->message->write(), failure);
         reply(message);
@@ -300,22 +342,43 @@ void Component_manager_node::start_description_job() {
         std::lock_guard lock(job_mutex_);
         jobs_.push_back(job);
     }
-    const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
-    pool->post_blocking([this, job] {
-        {
+    try {
+        const auto pool = ext::bst::asio::Io_service_context_singleton::instance();
+        pool->post_blocking([this, job] {
+            {
+                std::lock_guard lock(job->mutex);
+                if (job->cancelled) return;
+                job->started = true;
+            }
+            {
+                // However the job ends, the requests waiting for it go on.
+                const Filling_done filled{*this};
+                job->runnable->run();
+            }
+            {
+                std::lock_guard lock(job_mutex_);
+                std::erase(jobs_, job);
+            }
             std::lock_guard lock(job->mutex);
-            if (job->cancelled) return;
-            job->started = true;
-        }
-        job->runnable->run();
+            job->finished = true;
+            job->finished_changed.notify_all();
+        });
+    } catch (...) {
         {
             std::lock_guard lock(job_mutex_);
             std::erase(jobs_, job);
         }
-        std::lock_guard lock(job->mutex);
-        job->finished = true;
-        job->finished_changed.notify_all();
-    });
+        { const Filling_done done{*this}; }
+        throw;
+    }
+}
+
+Component_manager_node::Filling_done::~Filling_done() {
+    {
+        std::lock_guard lock(node.state_mutex_);
+        node.filling_ = false;
+    }
+    node.state_changed_.notify_all();
 }
 
 void Component_manager_node::send_component_descriptions(const std::function<bool()>& keep_running) {
@@ -325,9 +388,9 @@ void Component_manager_node::send_component_descriptions(const std::function<boo
     // Collected first and emitted after the lock: a receiver may ask for the
     // list on this thread. The cache takes only a complete list.
     std::vector<Control_message_safe> events;
-    std::vector<pbc::PipelineComponentPlugin> descriptions;
+    auto descriptions = std::make_shared<std::vector<pbc::PipelineComponentPlugin>>();
     events.reserve(entries.size());
-    descriptions.reserve(entries.size());
+    descriptions->reserve(entries.size());
     bool done = false;
     for (std::size_t index = 0; index < entries.size(); ++index) {
         if (!keep_running()) break;
@@ -335,15 +398,24 @@ void Component_manager_node::send_component_descriptions(const std::function<boo
         // registered twice) is not.
         done = index + 1 == entries.size();
         auto event = std::make_shared<pbc::MessageBase>();
-        descriptions.push_back(make_component_description_event(*event, entries[index], done));
+        descriptions->push_back(make_component_description_event(*event, entries[index], done));
         events.push_back(std::make_shared<Control_message_holder>(std::move(event)));
     }
     {
-        std::unique_lock lock(description_lock_);
-        if (done) *description_cache_ = std::move(descriptions);
-        else description_cache_->clear();
+        std::unique_lock lock(state_mutex_);
+        cache_ = done ? Cache(std::move(descriptions)) : empty_cache();
+        filling_ = false;
+        state_changed_.notify_all();
+        // The events of one job never interleave with another's.
+        state_changed_.wait(lock, [this] { return !emitting_; });
+        emitting_ = true;
     }
     for (const auto& event : events) event_signal_(event);
+    {
+        std::lock_guard lock(state_mutex_);
+        emitting_ = false;
+    }
+    state_changed_.notify_all();
     log_text(log::Severity::Debug, done ? Text("Done sending component description events.")
                                         : Text("Sending component description events aborted."));
 }

@@ -19,14 +19,18 @@
 // An answered load goes on by type, flagged as response, to the other
 // LOAD_COMPONENTS nodes (device discovery).
 //
-// Thread-safe: requests and the description job may run at once; the
-// destructor stops a running job and waits for it.
+// Thread-safe. A description job runs alone: a LIST_PIPELINE_COMPONENTS or
+// LOAD_COMPONENTS that arrives while one fills the cache waits for it and
+// is answered from the full cache (or loads after it); so one job at a
+// time sends its events, and the events of two jobs never interleave.
+// Nothing is emitted under a lock. The destructor stops a running job and
+// waits for it.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,8 @@ class Component_manager_node : public sys::Node<Component_manager_node, sys::Sys
 public:
     using Event_signal = Signal<void(const Control_message_safe&)>;
     using Paths = std::vector<std::filesystem::path>;
+    // A complete list of descriptions, replaced whole, never changed.
+    using Cache = std::shared_ptr<const std::vector<pb::controlmessages::v1::PipelineComponentPlugin>>;
 
     // Registers the built-ins that the process manager does not hold yet
     // and empties its plug-in registry.
@@ -104,6 +110,12 @@ public:
 
 private:
     struct Job;
+    // Ends the filling of the cache when it goes (a job stored its list, or
+    // stopped without one) and wakes the requests that wait for it.
+    struct Filling_done {
+        Component_manager_node& node;
+        ~Filling_done();
+    };
 
     void list_components(const sys::Message_ptr& message);
     void load_components(const sys::Message_ptr& message);
@@ -114,8 +126,13 @@ private:
     Paths paths_outside_search_paths(const Paths& paths) const;
 
     std::shared_ptr<cmp::Component_manager> manager_;
-    mutable std::shared_mutex description_lock_;
-    std::shared_ptr<std::vector<pb::controlmessages::v1::PipelineComponentPlugin>> description_cache_;
+    std::mutex state_mutex_;  // guards the five below
+    std::condition_variable state_changed_;
+    Cache cache_;
+    bool filling_ = false;   // a description job was started and has not stored its list
+    bool emitting_ = false;  // a job is emitting its events
+    bool loading_ = false;   // LOAD_COMPONENTS is replacing the plug-ins
+    bool stopping_ = false;  // the node is going
     std::mutex job_mutex_;
     std::vector<std::shared_ptr<Job>> jobs_;
     Event_signal event_signal_;

@@ -12,6 +12,7 @@
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/FileSystem.pb.h"
 #include "tavin/util/app/application_info.h"
+#include "tavin/util/path_text.h"
 
 namespace tavin::lyr::msg::system_v2 {
 
@@ -71,8 +72,12 @@ void File_system_manager_node::list_directory_contents(pbc::MessageBase& message
                 path = application_->user_data_path().string();
             else if (request.shortcut() == pbc::FileSystemEntry::APPLICATION_DATA)
                 path = application_->application_data_path().string();
-        } else {
+        } else if (util::is_path_text(request.path())) {
             path = request.path();
+        } else {
+            // What the kernel would list is not what was asked for.
+            tavin::msg::controlmessages::v1::add_response_error(response, "The path holds a NUL character.");
+            return;
         }
         if (path.empty())
             add_drives(listing);

@@ -35,6 +35,7 @@
 #include "tavin/sch/scheduler_vertex.h"
 #include "tavin/sch/vertex_iterator.h"
 #include "tavin/util/rec/recording_manager.h"
+#include "tavin/util/rec/recording_manager_singleton.h"
 
 namespace tavin::lyr::msg::system_v2 {
 
@@ -75,7 +76,7 @@ Scheduler_engine_node::Scheduler_engine_node()
 Scheduler_engine_node::Scheduler_engine_node(Engine_builder builder)
     : synchronous_option(make_synchronous_option()), statistics_option(make_statistics_option()),
       interval_option(make_interval_option()), store_option(make_store_option()),
-      builder_(std::move(builder)), recording_manager_(util::rec::Recording_manager::create()),
+      builder_(std::move(builder)), recording_manager_(util::rec::Recording_manager_singleton::instance()),
       pipeline_(std::make_shared<cmp::pb::Pipeline_in_force>(*make_initial_pipeline())) {
     std::weak_ptr<sys::detail::Delivery_gate> gate = recording_gate_;
     recording_connection_ = std::make_unique<boost::signals2::scoped_connection>(

@@ -18,6 +18,7 @@
 #include "tavin/run/runnable_wrapper_with_type.h"
 #include "tavin/util/app/application_info_singleton.h"
 #include "tavin/util/rec/recording_manager.h"
+#include "tavin/util/rec/recording_manager_singleton.h"
 #include "tavin/util/uri_parser.h"
 
 namespace tavin::lyr::msg::system_v2 {
@@ -176,7 +177,7 @@ void make_scheduler_engine(Slot_context& c) {
     if (c.inputs.layer_events)
         c.set.connections.emplace_back(
             c.inputs.layer_events->connect([engine](sys::pimpl::Layer_event event) { engine->on_layer_event(event); }));
-    if (auto runnable = recording_runnable(util::rec::Recording_manager::create())) c.runnables.push_back(runnable);
+    if (auto runnable = recording_runnable(util::rec::Recording_manager_singleton::instance())) c.runnables.push_back(runnable);
     c.set.scheduler_engine = std::move(node);
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -14,12 +15,15 @@
 #include "tavin/core/exception.h"
 #include "tavin/log/entry.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
+#include "tavin/util/path_text.h"
 
 namespace tavin::msg::container::v1 {
 
 namespace {
 
 constexpr std::size_t buffer_capacity = 256 * 1024;
+// A scratch area grown beyond this for one long record is given back.
+constexpr std::size_t scratch_kept = 4 * buffer_capacity;
 constexpr std::uint64_t max_record_length = std::numeric_limits<std::int32_t>::max();
 
 // Reads until `count` bytes came or the file ended; the number read.
@@ -45,7 +49,7 @@ Length_prefixed_file_reader::Length_prefixed_file_reader() = default;
 Length_prefixed_file_reader::~Length_prefixed_file_reader() { close(); }
 
 bool Length_prefixed_file_reader::open(const std::filesystem::path& path) {
-    if (is_open()) return false;
+    if (is_open() || util::holds_nul(path)) return false;
     // Only regular files: opening a FIFO would block.
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return false;
@@ -97,12 +101,22 @@ bool Length_prefixed_file_reader::fill(std::size_t count) {
     return end_ - begin_ >= count;
 }
 
+std::uint64_t Length_prefixed_file_reader::current_size() const {
+    struct stat status {};
+    if (!is_open() || ::fstat(descriptor_, &status) != 0) return size_;
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
 bool Length_prefixed_file_reader::read_large(std::size_t count) {
     const std::uint64_t start = position();
     const std::size_t buffered = end_ - begin_;
-    scratch_.resize(count);
+    // Never more than the file holds now: a length prefix is only a claim.
+    const std::uint64_t size = current_size();
+    const std::uint64_t held = size > start ? size - start : 0;
+    const std::size_t wanted = held < count ? std::max(buffered, static_cast<std::size_t>(held)) : count;
+    scratch_.resize(wanted);
     std::memcpy(scratch_.data(), buffer_.data() + begin_, buffered);
-    const std::size_t got = buffered + read_fully(descriptor_, scratch_.data() + buffered, count - buffered);
+    const std::size_t got = buffered + read_fully(descriptor_, scratch_.data() + buffered, wanted - buffered);
     // The descriptor now stands at start + got; the buffer is spent.
     buffer_offset_ = start + got;
     begin_ = end_ = 0;
@@ -167,16 +181,29 @@ Record_status Length_prefixed_file_reader::read_record(google::protobuf::Message
     }
 
     begin_ += prefix_size;
+    if (!parse_cut && current_size() < start + prefix_size + count) {
+        // Cut (or a length no record here can have): nothing is read.
+        seek(start);
+        return Record_status::cut;
+    }
+    Record_status status;
     if (!read_large(count)) {
         if (!parse_cut) {
             seek(start);
+            release_scratch();
             return Record_status::cut;
         }
-        const auto status = parse(message, scratch_.data(), scratch_.size());
+        status = parse(message, scratch_.data(), scratch_.size());
         seek(start + prefix_size + scratch_.size());
-        return status;
+    } else {
+        status = parse(message, scratch_.data(), count);
     }
-    return parse(message, scratch_.data(), count);
+    release_scratch();
+    return status;
+}
+
+void Length_prefixed_file_reader::release_scratch() noexcept {
+    if (scratch_.capacity() > scratch_kept) std::string().swap(scratch_);
 }
 
 std::shared_ptr<pb::container::v1::BaseType> Length_prefixed_file_reader::read() {

@@ -10,7 +10,9 @@
 // finds it once its writer has finished it. A whole body that does not
 // parse is logged "Could not parse input." (Error) and skipped. A length
 // above 2147483647 throws Bad_cast_to; the limit holds per record, so files
-// of any size read to their end.
+// of any size read to their end. A length is only a claim: a body is read
+// into memory only as far as the file holds it, so a damaged prefix costs
+// no more memory than the file's size.
 //
 // Owned by one reader at a time; not thread-safe.
 
@@ -52,7 +54,8 @@ public:
 
     // Opens a regular file for reading at offset 0 and takes its size.
     // False, silently, for anything else (nothing there, a directory, a
-    // FIFO, no permission) and when a file is open already.
+    // FIFO, no permission, a path holding a NUL) and when a file is open
+    // already.
     bool open(const std::filesystem::path& path);
     // Idempotent.
     void close() noexcept;
@@ -60,6 +63,9 @@ public:
 
     // The size taken at open.
     std::uint64_t size() const noexcept { return size_; }
+    // The size of the open file now (a writer may be appending); size()
+    // when it cannot be read.
+    std::uint64_t current_size() const;
     // The offset of the next record.
     std::uint64_t position() const noexcept { return buffer_offset_ + begin_; }
     // Moves to the offset; callers check it against size() first.
@@ -85,6 +91,8 @@ private:
     // ends before. Then scratch_ holds what there was.
     bool read_large(std::size_t count);
     Record_status parse(google::protobuf::MessageLite& message, const char* bytes, std::size_t count);
+    // Gives a scratch area grown for one long record back.
+    void release_scratch() noexcept;
 
     int descriptor_ = -1;
     std::uint64_t size_ = 0;

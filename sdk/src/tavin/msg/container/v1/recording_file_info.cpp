@@ -108,6 +108,47 @@ Recording_file_info_ptr read_recording_cache(const std::filesystem::path& stem) 
     return info;
 }
 
+namespace {
+
+using Sequence = Recording_file_info::Entries::sequence_type;
+
+// Reads index entries from the reader's position to the last whole one;
+// their (stamp, offset) pairs in file order. Notes in the info where the
+// last entry that parsed starts and what it holds, and where reading ended.
+Sequence read_index_entries(Length_prefixed_file_reader& reader, Recording_file_info& info) {
+    Sequence sequence;
+    pbc::IndexEntry entry;
+    for (;;) {
+        const std::uint64_t start = reader.position();
+        const auto status = reader.read_record(entry, Length_prefix::varint32);
+        if (status == Record_status::ended || status == Record_status::cut) break;
+        // A body that did not parse is logged by the reader and never used.
+        if (status != Record_status::parsed) continue;
+        info.index_tail = start;
+        info.index_tail_entry = entry.SerializeAsString();
+        if (const auto stamp = find_time_stamp(entry.coordinates(), pbc::coordinates::Time::UtcEpoch))
+            sequence.emplace_back(*stamp, entry.offset());
+    }
+    info.index_end = info.index_tail_entry.empty() ? 0 : reader.position();
+    return sequence;
+}
+
+// Whether the index still holds, right before `index_end`, the last entry
+// the info was read to: an index written anew is not taken as grown.
+bool still_ends_as_read(Length_prefixed_file_reader& reader, const Recording_file_info& info) {
+    reader.seek(info.index_tail);
+    pbc::IndexEntry entry;
+    return reader.read_record(entry, Length_prefix::varint32) == Record_status::parsed &&
+           reader.position() == info.index_end && entry.SerializeAsString() == info.index_tail_entry;
+}
+
+void log_duplicate(std::uint64_t offset, const std::filesystem::path& stem) {
+    log(log::Severity::Debug, format(Text::format("Could not insert index entry '%s' from recording file '%s': %s"),
+                                     std::to_string(offset), stem.string(), cntr::Map_insertion_failure().what()));
+}
+
+} // namespace
+
 Recording_file_info_ptr build_recording_file_info(const std::filesystem::path& stem, std::int64_t index_time) {
     auto info = std::make_shared<Recording_file_info>();
     info->path = stem;
@@ -118,24 +159,13 @@ Recording_file_info_ptr build_recording_file_info(const std::filesystem::path& s
     // Entries come in stamp order from writers; they are gathered and
     // sorted once (stably, so of equal stamps the first in the file wins),
     // which keeps any order cheap.
-    Recording_file_info::Entries::sequence_type sequence;
-    pbc::IndexEntry entry;
-    for (;;) {
-        const auto status = reader.read_record(entry, Length_prefix::varint32);
-        if (status == Record_status::ended || status == Record_status::cut) break;
-        // A body that did not parse is logged by the reader and never used.
-        if (status != Record_status::parsed) continue;
-        if (const auto stamp = find_time_stamp(entry.coordinates(), pbc::coordinates::Time::UtcEpoch))
-            sequence.emplace_back(*stamp, entry.offset());
-    }
+    Sequence sequence = read_index_entries(reader, *info);
     std::stable_sort(sequence.begin(), sequence.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < sequence.size(); ++i) {
         if (kept > 0 && sequence[kept - 1].first == sequence[i].first) {
-            log(log::Severity::Debug,
-                format(Text::format("Could not insert index entry '%s' from recording file '%s': %s"),
-                       std::to_string(sequence[i].second), stem.string(), cntr::Map_insertion_failure().what()));
+            log_duplicate(sequence[i].second, stem);
             continue;
         }
         sequence[kept++] = sequence[i];
@@ -143,6 +173,23 @@ Recording_file_info_ptr build_recording_file_info(const std::filesystem::path& s
     sequence.resize(kept);
     info->entries.adopt_sequence(boost::container::ordered_unique_range, std::move(sequence));
     return info;
+}
+
+Recording_file_info_ptr extend_recording_file_info(const Recording_file_info& info, std::int64_t index_time) {
+    if (info.index_end == 0) return nullptr;
+    Length_prefixed_file_reader reader;
+    if (!reader.open(index_file_name(info.path)) || reader.size() < info.index_end) return nullptr;
+    if (!still_ends_as_read(reader, info)) return nullptr;
+    auto extended = std::make_shared<Recording_file_info>(info);
+    extended->index_time = index_time;
+    const Sequence added = read_index_entries(reader, *extended);
+    // Appended entries come after the last one: each goes in at the end.
+    for (const auto& [stamp, offset] : added) {
+        const auto before = extended->entries.size();
+        extended->entries.emplace_hint(extended->entries.end(), stamp, offset);
+        if (extended->entries.size() == before) log_duplicate(offset, info.path);
+    }
+    return extended;
 }
 
 void write_recording_cache(const Recording_file_info& info) {

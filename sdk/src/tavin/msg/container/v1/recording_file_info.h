@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include <boost/container/flat_map.hpp>
 
@@ -36,6 +37,12 @@ struct Recording_file_info {
     std::filesystem::path path;  // the stem
     std::int64_t index_time = 0;
     Entries entries;  // stamp -> data-file offset
+    // Where the index was read to (the offset after its last whole entry
+    // that parsed), where that entry starts, and the entry itself; 0 and
+    // empty when unknown (loaded from the cache).
+    std::uint64_t index_end = 0;
+    std::uint64_t index_tail = 0;
+    std::string index_tail_entry;
 
     // Only for infos with entries.
     std::uint64_t first_stamp() const { return entries.begin()->first; }
@@ -63,6 +70,15 @@ Recording_file_info_ptr read_recording_cache(const std::filesystem::path& stem);
 // Parses the index file; an info without entries when there is none.
 // Throws Bad_cast_to for an entry length above 2147483647.
 Recording_file_info_ptr build_recording_file_info(const std::filesystem::path& stem, std::int64_t index_time);
+
+// The info with the entries its writer appended to the index since it was
+// read (from index_end on), without parsing the rest again; null when that
+// is not known, or the index no longer ends as it was read there (shorter,
+// or written anew): then it must be rebuilt. Throws as
+// build_recording_file_info does. The
+// cache is not rewritten: an info that keeps growing would rewrite it
+// whole at every step, and the next open rebuilds it once.
+Recording_file_info_ptr extend_recording_file_info(const Recording_file_info& info, std::int64_t index_time);
 
 // Throws on any write error; an existing cache stays as it was then.
 void write_recording_cache(const Recording_file_info& info);

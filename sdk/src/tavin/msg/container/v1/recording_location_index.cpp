@@ -92,7 +92,9 @@ bool Recording_location_index::scan_file(const std::filesystem::path& stem_path)
         const Scan_mark& last = file_marks_[stem_path];
         if (index_time <= old_info->index_time && (last.at > old_info->index_time || last.size == mark.size))
             return false;
-        const auto info = open_recording_file_info(stem_path);
+        // Grown by its writer: only the new entries are read.
+        auto info = extend_recording_file_info(*old_info, index_time);
+        if (!info) info = open_recording_file_info(stem_path);
         if (!info) {
             log_error(format(Text::format("Could not rescan recording file '%s'."), stem_path.string()));
             remove_file_info(stem_path);

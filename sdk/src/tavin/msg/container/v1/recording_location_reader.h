@@ -7,7 +7,16 @@
 // between.
 //
 // The reader starts with no current recording and reads nothing until a
-// seek sets one. One thread at a time.
+// seek sets one. At the end of the newest recording it keeps its place:
+// the next read after its writer appended (or after a newer recording
+// appeared) goes on from there, without a seek.
+//
+// Damaged data (an index offset into the middle of a record, a body that
+// does not parse, a length prefix no record has) is logged at Error once
+// and reading goes on at the next indexed record; a length prefix never
+// makes the reader allocate more than the file holds.
+//
+// One thread at a time.
 
 #include <cstdint>
 #include <filesystem>
@@ -42,6 +51,8 @@ public:
 
     // The index's rescan: the number of recordings added or updated.
     int rescan();
+    // Whether a seek set a recording to read (reset clears it).
+    bool has_position() const noexcept { return current_ != nullptr; }
     // Forgets the current recording and closes its data file.
     void reset();
     // Positions on the first record at or after the time; false when no
@@ -59,10 +70,17 @@ public:
 
 private:
     bool open_current();
+    // The next record of the current recording, past damage; null at the
+    // end of its data for now.
+    Message_ptr read_current();
+    // The smallest indexed offset of the current recording after `after`
+    // that lies inside its data file.
+    std::optional<std::uint64_t> next_indexed_offset(std::uint64_t after) const;
 
     Recording_location_index index_;
     Recording_file_info_ptr current_;
     Length_prefixed_file_reader data_;
+    std::optional<std::uint64_t> damaged_at_;  // logged already
 };
 
 } // namespace tavin::msg::container::v1

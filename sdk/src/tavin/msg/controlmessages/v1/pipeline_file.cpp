@@ -5,6 +5,7 @@
 #include "tavin/msg/container/v1/length_prefixed_file_reader.h"
 #include "tavin/msg/length_prefixed_file_writer.h"
 #include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
+#include "tavin/util/path_text.h"
 
 namespace tavin::msg::controlmessages::v1 {
 
@@ -13,7 +14,7 @@ void pipeline_file_path(std::filesystem::path& path) {
 }
 
 std::shared_ptr<pb::controlmessages::v1::Pipeline> read_pipeline_file(std::filesystem::path path) {
-    if (path.empty()) return nullptr;
+    if (path.empty() || util::holds_nul(path)) return nullptr;
     pipeline_file_path(path);
     container::v1::Length_prefixed_file_reader reader;
     if (!reader.open(path)) return nullptr;
@@ -25,7 +26,7 @@ std::shared_ptr<pb::controlmessages::v1::Pipeline> read_pipeline_file(std::files
 }
 
 bool write_pipeline_file(const pb::controlmessages::v1::Pipeline& pipeline, std::filesystem::path path) {
-    if (path.empty()) return false;
+    if (path.empty() || util::holds_nul(path)) return false;
     pipeline_file_path(path);
     // Partial: the writer stores what it is given, complete or not.
     const std::string bytes = pipeline.SerializePartialAsString();

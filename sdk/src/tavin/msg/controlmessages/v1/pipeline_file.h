@@ -21,16 +21,17 @@ namespace tavin::msg::controlmessages::v1 {
 void pipeline_file_path(std::filesystem::path& path);
 
 // The pipeline of the file at the path (with its extension made ".tvp"),
-// or empty: silently for an empty path, nothing there, anything but a
-// readable regular file, or fewer than 4 bytes; after logging "Could not
-// parse input." (Error) for a body that does not parse or lacks a required
-// field. Throws Bad_cast_to when the length field exceeds 2147483647.
+// or empty: silently for an empty path or one holding a NUL character,
+// nothing there, anything but a readable regular file, or fewer than 4
+// bytes; after logging "Could not parse input." (Error) for a body that
+// does not parse or lacks a required field. Throws Bad_cast_to when the length field exceeds 2147483647.
 std::shared_ptr<pb::controlmessages::v1::Pipeline> read_pipeline_file(std::filesystem::path path);
 
 // Writes the pipeline to the path (with its extension made ".tvp"); true
-// when the whole record is on disk there. False for an empty path (nothing
-// logged) and after a logged failure to create, write or close the file;
-// a failed write leaves an existing file unchanged.
+// when the whole record is on disk there. False for an empty path or one
+// holding a NUL character (nothing logged) and after a logged failure to
+// create, write or close the file; a failed write leaves an existing file
+// unchanged.
 bool write_pipeline_file(const pb::controlmessages::v1::Pipeline& pipeline, std::filesystem::path path);
 
 } // namespace tavin::msg::controlmessages::v1

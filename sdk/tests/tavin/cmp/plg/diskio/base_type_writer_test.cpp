@@ -26,6 +26,7 @@
 #include "tavin/sch/scheduler_engine.h"
 #include "tavin/sch/scheduler_pipe.h"
 #include "tavin/util/rec/recording_manager.h"
+#include "tavin/util/rec/recording_manager_singleton.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ pb::Pipeline writer_pipeline(const fs::path& location) {
 
 TEST(BaseTypeWriter, RecordsAnEngineInputAcrossARolloverIntoDirectoriesThatPlayInOrder) {
     tavin::test::Temp_dir dir;
-    const auto manager = rec::Recording_manager::create();
+    const auto manager = rec::Recording_manager_singleton::instance();
     const auto components = tavin::cmp::Component_manager::get_instance();
     components->load_plugins({fs::path(tavin::test::binary_root()) / "plugins" / "diskio"});
 

@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
 #include <gtest/gtest.h>
 
@@ -188,7 +190,7 @@ TEST_F(SerialPortLinkTest, ReopensTheDeviceAfterAReadError) {
     ASSERT_TRUE(test::eventually([&] { return received.get() == "onetwo"; }));
     // Writes go through the reopened device too.
     const std::uint8_t answer[] = {'o', 'k'};
-    EXPECT_EQ(port->write_some(answer, 2), 2u);
+    EXPECT_EQ(port->write_some(answer, 2, std::chrono::steady_clock::now() + 5s), 2u);
     EXPECT_EQ(second.read(2), "ok");
 }
 
@@ -226,8 +228,43 @@ TEST_F(SerialPortTest, WriteSomeReachesThePeer) {
     const std::string text = "hello over the line";
     std::size_t written = 0;
     while (written < text.size())
-        written += port->write_some(reinterpret_cast<const std::uint8_t*>(text.data()) + written, text.size() - written);
+        written += port->write_some(reinterpret_cast<const std::uint8_t*>(text.data()) + written,
+                                    text.size() - written, std::chrono::steady_clock::now() + 5s);
     EXPECT_EQ(line.read(text.size()), text);
+}
+
+// A peer that stops reading fills the line: the write gives up at its
+// deadline instead of blocking for good, and the port still reads.
+TEST_F(SerialPortTest, WriteSomeGivesUpAtItsDeadlineWhenThePeerStopsReading) {
+    test::Pty_pair line;
+    auto port = open(line.device());
+    const std::vector<std::uint8_t> chunk(4096, 'x');
+    std::size_t taken = 0;
+    bool timed_out = false;
+    const auto started = std::chrono::steady_clock::now();
+    // Bounded: a pseudo-terminal holds some kilobytes at most.
+    for (int i = 0; i < 10000 && !timed_out; ++i) {
+        try {
+            taken += port->write_some(chunk.data(), chunk.size(), std::chrono::steady_clock::now() + 200ms);
+        } catch (const boost::system::system_error& error) {
+            EXPECT_EQ(error.code(), boost::asio::error::timed_out);
+            timed_out = true;
+        }
+    }
+    EXPECT_TRUE(timed_out);
+    EXPECT_GT(taken, 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+
+    std::promise<std::string> received;
+    auto future = received.get_future();
+    const auto connection = port->data_signal().connect([&](const std::uint8_t* data, std::size_t length) {
+        received.set_value(std::string(reinterpret_cast<const char*>(data), length));
+    });
+    port->start_reading();
+    line.write("z");
+    ASSERT_EQ(future.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(future.get(), "z");
+    port->stop_reading();
 }
 
 } // namespace

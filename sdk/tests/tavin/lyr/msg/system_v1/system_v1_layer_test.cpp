@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <chrono>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "support/shell.h"
 #include "support/temp_dir.h"
 #include "tavin/lyr/msg/system_v2/client_node_set.h"
+#include "tavin/lyr/msg/system_v2/system_v2_layer.h"
 #include "tavin/msg/controlmessages/v1/control_message.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
@@ -211,35 +213,57 @@ TEST_F(SystemV1LayerTest, RetargetingDisconnectsTwiceBeforeConnectingAgain) {
     EXPECT_EQ(after, (std::vector<int>{0, 0, 1}));
 }
 
+// Both generations' layers, each with its own switch: every message that
+// leaves the control pipe is printed as JSON, then its number of events.
 TEST_F(SystemV1LayerTest, ShowUpstreamPrintsEachMessageAsJsonAndItsEventCount) {
-    make_layer({"--v1-show-upstream"});
-    auto base = std::make_shared<pbc::MessageBase>();
-    tavin::msg::controlmessages::v1::set_request(*base, 3, pbc::PING);
-    base->mutable_response()->set_responseto(3);
-    base->mutable_response()->set_type(pbc::PING);
-    base->add_events()->set_type(pbc::events::CONNECTION_STATE);
-    base->add_events()->set_type(pbc::events::DATA_CONTENT_UPDATE);
-    testing::internal::CaptureStdout();
-    layer_->control_pipe_v1()->flow_model()->send(std::make_shared<Control_message_holder>(std::move(base)));
-    const auto printed = testing::internal::GetCapturedStdout();
+    std::shared_ptr<system_v2::System_v2_layer> v2_layer;
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<contracts::Control_message_pipe>()> make;
+    } layers[] = {
+        {"System V1", [&] {
+             make_layer({"--v1-show-upstream"});
+             return layer_->control_pipe_v1();
+         }},
+        {"System V2", [&] {
+             test::parse_program_options({"--v2-show-upstream"});
+             v2_layer = std::make_shared<system_v2::System_v2_layer>();
+             po::variables().clear();
+             return v2_layer->control_pipe();
+         }},
+    };
+    for (const auto& layer : layers) {
+        SCOPED_TRACE(layer.name);
+        const auto pipe = layer.make();
+        auto base = std::make_shared<pbc::MessageBase>();
+        tavin::msg::controlmessages::v1::set_request(*base, 3, pbc::PING);
+        base->mutable_response()->set_responseto(3);
+        base->mutable_response()->set_type(pbc::PING);
+        base->add_events()->set_type(pbc::events::CONNECTION_STATE);
+        base->add_events()->set_type(pbc::events::DATA_CONTENT_UPDATE);
+        testing::internal::CaptureStdout();
+        pipe->flow_model()->send(std::make_shared<Control_message_holder>(std::move(base)));
+        const auto printed = testing::internal::GetCapturedStdout();
 
-    // Log lines may come between; the JSON line of our message is followed
-    // by its event count.
-    std::vector<std::string> lines;
-    std::istringstream in(printed);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    const auto json = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.rfind("{", 0) == 0 && line.find("\"Request\"") != std::string::npos;
-    });
-    ASSERT_NE(json, lines.end()) << printed;
-    ASSERT_NE(json + 1, lines.end());
-    EXPECT_EQ(*(json + 1), "2");
-    test::Temp_dir dir;
-    const auto path = dir.path() / "upstream.json";
-    std::ofstream(path) << *json << "\n";
-    const auto jq = test::shell("jq -c '[.Request.Id, (.Events | length)]' " + test::shell_quote(path.string()) + " 2>&1");
-    EXPECT_EQ(jq.exit_code, 0) << *json;
-    EXPECT_EQ(jq.out, "[3,2]\n");
+        // Log lines may come between; the JSON line of our message is
+        // followed by its event count.
+        std::vector<std::string> lines;
+        std::istringstream in(printed);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        const auto json = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("{", 0) == 0 && line.find("\"Request\"") != std::string::npos;
+        });
+        ASSERT_NE(json, lines.end()) << printed;
+        ASSERT_NE(json + 1, lines.end());
+        EXPECT_EQ(*(json + 1), "2");
+        test::Temp_dir dir;
+        const auto path = dir.path() / "upstream.json";
+        std::ofstream(path) << *json << "\n";
+        const auto jq =
+            test::shell("jq -c '[.Request.Id, (.Events | length)]' " + test::shell_quote(path.string()) + " 2>&1");
+        EXPECT_EQ(jq.exit_code, 0) << *json;
+        EXPECT_EQ(jq.out, "[3,2]\n");
+    }
 }
 
 } // namespace

@@ -220,9 +220,67 @@ TEST(ComponentManagerNode, ListAnswersAtOnceThenSendsOneEventPerComponentThenAns
     // The job logs its end after the last event, on its own thread.
     EXPECT_TRUE(test::eventually([&] {
         const auto texts = capture.texts();
-        return std::find(texts.begin(), texts.end(), "Component manager node: Done sending component description events.") !=
+        return std::find(texts.begin(), texts.end(), "Done sending component description events.") !=
                texts.end();
     }));
+}
+
+// LISTs sent at once right after LOAD_COMPONENTS meet a job that runs
+// alone: each answer is empty (it found the cache empty and started the
+// job) or the whole list, each component once; as many jobs end with Done
+// as answers were empty, and one job's events never mix with another's.
+TEST(ComponentManagerNode, ListsSentAtOnceWaitForTheRunningJobWhoseEventsNeverInterleave) {
+    // A slow description, so that the requests meet the job running.
+    cmp::Component_manager::get_instance()->register_built_in_component(
+        cmp::Selector_component::component_info(), [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            return std::make_shared<cmp::Selector_component>();
+        });
+    for (const std::size_t count : {1u, 2u, 5u}) {
+        SCOPED_TRACE(count);
+        Fixture fixture;
+        const auto components = cmp::Component_manager::get_instance()->get_component_infos().size();
+        const auto loaded = fixture.ask(pbc::LOAD_COMPONENTS);
+        ASSERT_TRUE(loaded);
+        std::vector<std::thread> senders;
+        for (std::size_t i = 0; i < count; ++i)
+            senders.emplace_back([&fixture, i] {
+                auto message = std::make_shared<sys::Message>(
+                    test::Bus_client::make_request(pbc::LIST_PIPELINE_COMPONENTS, static_cast<int>(10 + i)));
+                message->broadcast = false;
+                message->node_id = fixture.client.node_id();
+                sys::Message_type_extractor::extract(*message);
+                EXPECT_TRUE(fixture.client.send_to(fixture.node->node_id(), message));
+            });
+        for (auto& sender : senders) sender.join();
+        const auto answers = fixture.client.answers.wait_for(count + 1);
+        ASSERT_EQ(answers.size(), count + 1);
+        std::size_t empty = 0;
+        for (std::size_t i = 1; i < answers.size(); ++i) {
+            const auto reader = answers[i]->read();
+            const auto& extension = pbc::ListPipelineComponentsResponseMessage::ListPipelineComponentsResponse;
+            if (!reader->response().HasExtension(extension)) {
+                ++empty;
+                continue;
+            }
+            std::vector<std::string> listed;
+            for (const auto& plugin : reader->response().GetExtension(extension).pipelinecomponentplugins())
+                listed.push_back(plugin.name());
+            EXPECT_EQ(listed.size(), components);
+        }
+        EXPECT_GE(empty, 1u);
+        // Every job sends the whole list in order, then the next one.
+        const auto events = loaded_events(fixture.events.wait_for(empty * components, std::chrono::seconds(20)));
+        ASSERT_EQ(events.size(), empty * components);
+        const auto infos = cmp::Component_manager::get_instance()->get_component_infos();
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            EXPECT_EQ(events[i].name, infos[i % components].info.class_name()) << i;
+            EXPECT_EQ(events[i].done, i % components + 1 == components) << i;
+        }
+        // No job is left to send more.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(fixture.events.items().size(), events.size());
+    }
 }
 
 TEST(ComponentManagerNode, OnlyTheLastEntryIsFlaggedDoneEvenWhenAnEqualOneCameBefore) {
@@ -326,6 +384,9 @@ TEST(ComponentManagerNode, LoadComponentsTakesOnlyPathsInsideTheSearchPathsUnles
         {"a link out", {root / "link"}, false,
          {"LOAD_COMPONENTS refused, outside the plug-in search paths: '" + (root / "link").string() + "'."}},
         {"outside, unrestricted", {elsewhere}, true, {}},
+        // The kernel would open "plugins/inside" for "plugins/inside\0/../..".
+        {"a NUL, unrestricted", {fs::path((root / "inside").string() + std::string("\0/../..", 7))}, true,
+         {"LOAD_COMPONENTS refused: a path holds a NUL character."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,7 +446,7 @@ TEST(ComponentManagerNode, DestroyingTheNodeStopsARunningJobAndWaitsForIt) {
     EXPECT_EQ(events.size(), built_ins.size() + 1);
     for (const auto& event : events) EXPECT_FALSE(event.done);
     const auto texts = capture.texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Component manager node: Sending component description events aborted."),
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Sending component description events aborted."),
               texts.end());
 }
 
@@ -401,7 +462,7 @@ TEST(ComponentManagerNode, SearchPathsComeFromTheOptionOrBesideTheExecutableNeve
     {
         test::Log_capture capture;
         EXPECT_TRUE(node.get_search_paths().empty());
-        EXPECT_EQ(capture.texts(), std::vector<std::string>{"Component manager node: Components search path not specified."});
+        EXPECT_EQ(capture.texts(), std::vector<std::string>{"Components search path not specified."});
     }
 
     fs::create_directory(node.default_search_path());

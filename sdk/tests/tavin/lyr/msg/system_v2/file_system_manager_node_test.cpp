@@ -132,6 +132,20 @@ TEST_F(FileSystemManagerNodeTest, ListsFilesAndDirectoriesWithBareNames) {
     }
 }
 
+// The kernel would list "browsed" for "browsed\0/..": a NUL anywhere is
+// refused with an error and nothing is listed.
+TEST_F(FileSystemManagerNodeTest, APathHoldingANulIsRefused) {
+    write_file_bytes(dir / "browsed" / "file.txt", "x");
+    for (const std::string& path : {(dir / "browsed").string() + std::string("\0/..", 4), std::string(1, '\0')}) {
+        SCOPED_TRACE(testing::PrintToString(path));
+        const auto response = ask({path, std::nullopt});
+        ASSERT_EQ(response.errors_size(), 1);
+        EXPECT_EQ(response.errors(0).description(), "The path holds a NUL character.");
+        EXPECT_EQ(listing(response).contents_size(), 0);
+        EXPECT_EQ(listing(response).path(), "");
+    }
+}
+
 TEST_F(FileSystemManagerNodeTest, DrivesAreRootThenBlockDeviceMountPointsAscending) {
     const auto device = some_block_device();
     if (!device) GTEST_SKIP() << "no block device in /dev";

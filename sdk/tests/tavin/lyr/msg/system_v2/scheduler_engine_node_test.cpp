@@ -36,6 +36,7 @@
 #include "tavin/sch/scheduler_output.h"
 #include "tavin/sch/scheduler_pipe.h"
 #include "tavin/util/rec/recording_manager.h"
+#include "tavin/util/rec/recording_manager_singleton.h"
 
 namespace tavin::lyr::msg::system_v2 {
 namespace {
@@ -309,7 +310,7 @@ TEST(SchedulerEngineNode, HandsOutTheProcessRecordingManagerAsItsRecordingRunnab
     Scheduler_engine_node node;
     const auto runnable = node.recording_runnable();
     ASSERT_NE(runnable, nullptr);
-    EXPECT_EQ(runnable, std::static_pointer_cast<run::Runnable>(util::rec::Recording_manager::create()));
+    EXPECT_EQ(runnable, std::static_pointer_cast<run::Runnable>(util::rec::Recording_manager_singleton::instance()));
     EXPECT_EQ(runnable->type(), run::Runnable::blocking);
 }
 

@@ -26,6 +26,7 @@
 #include "tavin/run/runnable_wrapper_with_type.h"
 #include "tavin/util/local_host_name.h"
 #include "tavin/util/rec/recording_manager.h"
+#include "tavin/util/rec/recording_manager_singleton.h"
 
 namespace tavin::lyr::msg::system_v2 {
 namespace {
@@ -45,7 +46,7 @@ TEST(SystemV2Layer, ServerSetUpTakesTwoAttemptsAndFillsEverySlot) {
     EXPECT_EQ(layer.server_nodes().rep_server->endpoint(), server.control_url());
     // The recording manager's runnable, then the REP server's.
     ASSERT_EQ(server.runnables().size(), 2u);
-    EXPECT_EQ(server.runnables()[0], std::dynamic_pointer_cast<run::Runnable>(util::rec::Recording_manager::create()));
+    EXPECT_EQ(server.runnables()[0], std::dynamic_pointer_cast<run::Runnable>(util::rec::Recording_manager_singleton::instance()));
     using Rep_runnable = run::Runnable_wrapper_with_type<Rep_server, run::Runnable::blocking>;
     const auto* rep = dynamic_cast<const Rep_runnable*>(server.runnables()[1].get());
     ASSERT_NE(rep, nullptr);
@@ -225,6 +226,24 @@ TEST(SystemV2Layer, StopPublishesShuttingDownBeforeTheNodesHearStop) {
     EXPECT_FALSE(layer.running());
     std::lock_guard lock(mutex);
     EXPECT_EQ(order, (std::vector<std::string>{"SHUTTING_DOWN", "Stop"}));
+}
+
+// "--help" and the settings template list the options in registration
+// order: the "System V2" group, then "System V2 client".
+TEST(SystemV2LayerOptions, AreRegisteredInTheDocumentedOrder) {
+    std::vector<std::string> names;
+    for (const auto& option : po::options().options())
+        if (option->long_name().rfind("v2-", 0) == 0 && option->long_name() != "v2-server")  // "Services"
+            names.push_back(option->long_name());
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "v2-ser-net-url", "v2-show-upstream", "v2-discovery", "v2-name", "v2-webbuilder-endpoint",
+                         "v2-webbuilder", "v2-log-events", "v2-pipeline", "v2-start-pipeline",
+                         "v2-start-pipeline-delay", "v2-persistent-pipeline", "v2-cmp-search-path",
+                         "v2-unrestricted-load-components", "v2-synchronous-scheduler-engine",
+                         "v2-compute-statistics", "v2-compute-statistics-interval", "v2-store-changed-properties",
+                         "v2-maximum-device-discovery-cache-age", "v2-data-content", "v2-ssh-server",
+                         "v2-ssh-server-endpoint", "v2-com-service", "v2-request-statistics",
+                         "v2-request-statistics-interval"}));
 }
 
 } // namespace

@@ -9,16 +9,22 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recording_fixture.h"
 #include "support/log_capture.h"
+#include "support/peak_memory.h"
+#include "support/recording_fixture.h"
 #include "support/temp_dir.h"
 #include "tavin/core/exception.h"
+#include "tavin/msg/controlmessages/v1/pipeline_file.h"
+#include "tavin/pb/container/v1/IndexEntry.pb.h"
+#include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tavin::test;
+using tavin::msg::container::v1::Length_prefix;
 using tavin::msg::container::v1::Length_prefixed_file_reader;
+using tavin::msg::container::v1::Record_status;
 
 std::string le32(std::uint32_t n) {
     return {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16), static_cast<char>(n >> 24)};
@@ -100,6 +106,51 @@ TEST_F(LengthPrefixedFileReader, LengthAboveTheSignedLimitThrowsBadCastTo) {
     EXPECT_THROW(reader.read(), tavin::Bad_cast_to);
 }
 
+// A length prefix claims up to 2 GiB of a file that holds a few bytes:
+// nothing is allocated for the claim, whatever way the record is read.
+TEST_F(LengthPrefixedFileReader, ClaimedLengthsCostNoMoreThanTheFileHolds) {
+    const std::string huge_fixed = le32(0x7fffffffu);
+    const std::string huge_varint("\xff\xff\xff\xff\x07", 5);
+    const std::string body(3000, 'x');
+    const struct {
+        const char* name;
+        std::string bytes;
+        Length_prefix prefix;
+        bool parse_cut;
+        Record_status first;
+        Record_status second;
+    } cases[] = {
+        {"data file of a prefix alone", huge_fixed, Length_prefix::fixed32, false, Record_status::cut,
+         Record_status::cut},
+        {"data record then a huge claim", record(1) + huge_fixed + body, Length_prefix::fixed32, false,
+         Record_status::parsed, Record_status::cut},
+        {"index file of a prefix alone", huge_varint, Length_prefix::varint32, false, Record_status::cut,
+         Record_status::cut},
+        {"index claim over a body", huge_varint + body, Length_prefix::varint32, false, Record_status::cut,
+         Record_status::cut},
+        {"cut body parsed as far as it goes", huge_fixed + body, Length_prefix::fixed32, true,
+         Record_status::unparsed, Record_status::ended},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(file, c.bytes);
+        Log_capture log;
+        const tavin::test::Peak_memory peak;
+        Length_prefixed_file_reader reader;
+        ASSERT_TRUE(reader.open(file));
+        tavin::pb::container::v1::BaseType message;
+        EXPECT_EQ(reader.read_record(message, c.prefix, c.parse_cut), c.first);
+        // Read again, as playback does every tick.
+        EXPECT_EQ(reader.read_record(message, c.prefix, c.parse_cut), c.second);
+        EXPECT_LT(peak.rise_bytes(), 16 << 20);
+    }
+    // A body that never parses: the claim alone must not cost memory.
+    write_bytes(dir / "r.tvp", huge_fixed + std::string(3000, '\x0f'));
+    const tavin::test::Peak_memory peak;
+    EXPECT_EQ(tavin::msg::controlmessages::v1::read_pipeline_file(dir / "r.tvp"), nullptr);
+    EXPECT_LT(peak.rise_bytes(), 16 << 20);
+}
+
 TEST_F(LengthPrefixedFileReader, OpensOnlyRegularFilesAndOnlyOnce) {
     fs::create_directory(dir / "d");
     ASSERT_EQ(::mkfifo((dir / "f").c_str(), 0600), 0);  // opening it would block
@@ -108,6 +159,8 @@ TEST_F(LengthPrefixedFileReader, OpensOnlyRegularFilesAndOnlyOnce) {
     EXPECT_FALSE(reader.open(dir / "d"));
     EXPECT_FALSE(reader.open(dir / "f"));
     write_bytes(file, record(1));
+    // The kernel would open "r.dat" for the text "r.dat\0x".
+    EXPECT_FALSE(reader.open(fs::path(file.string() + std::string("\0x", 2))));
     ASSERT_TRUE(reader.open(file));
     EXPECT_FALSE(reader.open(file));
     EXPECT_EQ(reader.size(), record(1).size());

@@ -214,6 +214,51 @@ TEST_F(RecordingFileInfo, IndexEntriesCutOrMalformedAreNeverUsed) {
     EXPECT_THROW(open_recording_file_info(stem), tavin::Bad_cast_to) << "length 0x80000000";
 }
 
+// A growing index is read on from where it was read to: the entries read
+// before are not parsed again (here they are garbage by then), a cut entry
+// waits for its writer, and an index that is shorter now, or no longer ends
+// with the entry last read, cannot be extended.
+TEST_F(RecordingFileInfo, ExtendsFromWhereTheIndexWasReadWithoutParsingItAgain) {
+    write_recording(stem, {10, 20});
+    const auto built = build_recording_file_info(stem, 1);
+    const std::string first = read_bytes(index_file_name(stem));
+    ASSERT_EQ(built->index_end, first.size());
+
+    fs::remove(data_file_name(stem));
+    fs::remove(index_file_name(stem));
+    write_recording(stem, {10, 20, 30, 40});
+    const std::string grown = read_bytes(index_file_name(stem));
+    const std::string last_entry = grown.substr(grown.size() - (grown.size() - first.size()) / 2);
+    // What lies before the last entry read is garbage now; the last one
+    // read stays, as an appending writer leaves it.
+    ASSERT_GT(built->index_tail, 0u);
+    std::string index = std::string(built->index_tail, '\x0f') + grown.substr(built->index_tail);
+    write_bytes(index_file_name(stem), index.substr(0, index.size() - 3));  // the last entry cut
+    Log_capture log;
+    const auto once = extend_recording_file_info(*built, 2);
+    ASSERT_NE(once, nullptr);
+    EXPECT_EQ(once->index_time, 2);
+    EXPECT_EQ(once->entries.size(), 3u);
+    EXPECT_TRUE(once->entries.contains(30));
+    EXPECT_EQ(once->index_end, index.size() - last_entry.size());
+    EXPECT_TRUE(log.records().empty()) << "nothing before index_end was parsed";
+    EXPECT_EQ(built->entries.size(), 2u) << "the info it came from is left as it was";
+
+    write_bytes(index_file_name(stem), index);
+    const auto twice = extend_recording_file_info(*once, 3);
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(twice->entries.size(), 4u);
+    EXPECT_EQ(twice->last_stamp(), 40u);
+
+    write_bytes(index_file_name(stem), first.substr(0, 3));
+    EXPECT_EQ(extend_recording_file_info(*twice, 4), nullptr) << "shorter: rebuilt instead";
+    write_bytes(index_file_name(stem), std::string(index.size() + 10, '\x0f'));
+    EXPECT_EQ(extend_recording_file_info(*twice, 4), nullptr) << "written anew: rebuilt instead";
+    Recording_file_info cached = *twice;
+    cached.index_end = 0;
+    EXPECT_EQ(extend_recording_file_info(cached, 4), nullptr) << "where a cache ends is unknown";
+}
+
 TEST_F(RecordingFileInfo, FileNamesAppendToTheStem) {
     EXPECT_EQ(data_file_name("a/cam.front"), fs::path("a/cam.front.dat"));
     EXPECT_EQ(index_file_name("a/cam.front"), fs::path("a/cam.front.idx"));

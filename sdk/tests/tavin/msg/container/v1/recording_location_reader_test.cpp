@@ -10,14 +10,16 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <gtest/gtest.h>
 
-#include "support/recording_fixture.h"
 #include "support/log_capture.h"
+#include "support/peak_memory.h"
+#include "support/recording_fixture.h"
 #include "support/temp_dir.h"
 #include "tavin/cntr/time_buffer.h"
 #include "tavin/msg/container/v1/recording_file_names.h"
 #include "tavin/msg/container/v1/recording_file_writer.h"
 #include "tavin/msg/container/v1/recording_location_reader_duration_inserter.h"
 #include "tavin/msg/container/v1/time_stamp.h"
+#include "tavin/pb/container/v1/IndexEntry.pb.h"
 
 namespace {
 
@@ -203,6 +205,92 @@ TEST_F(RecordingLocationReader, ReportsMissingPlacesAndDropsVanishedRecordings) 
     EXPECT_TRUE(named.stamp_intervals().empty());
 }
 
+// The data-file offsets of a recording's index entries, in index order
+// (entries of these tests are shorter than 128 bytes: one length byte).
+std::vector<std::uint64_t> indexed_offsets(const fs::path& stem) {
+    const std::string index = read_bytes(index_file_name(stem));
+    std::vector<std::uint64_t> offsets;
+    tavin::pb::container::v1::IndexEntry entry;
+    for (std::size_t at = 0; at < index.size();) {
+        const std::size_t length = static_cast<unsigned char>(index[at]);
+        EXPECT_TRUE(entry.ParseFromString(index.substr(at + 1, length)));
+        offsets.push_back(entry.offset());
+        at += 1 + length;
+    }
+    return offsets;
+}
+
+std::string le32(std::uint32_t n) {
+    return {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16), static_cast<char>(n >> 24)};
+}
+
+// Damaged data: reading goes on at the next indexed record, logs it at
+// Error, and a length prefix never costs more memory than the file holds.
+TEST_F(RecordingLocationReader, GoesOnAtTheNextIndexedRecordAfterDamage) {
+    const Stamps stamps{100000, 200000, 300000, 400000};
+    const struct {
+        const char* name;
+        std::uint64_t seek;
+        // Changes the data file (its bytes, the offsets of its records).
+        void (*damage)(std::string& data, const std::vector<std::uint64_t>& offsets);
+        Stamps read;
+    } cases[] = {
+        {"a claim of 2 GiB - 1", 0, [](std::string& data, const std::vector<std::uint64_t>& offsets) {
+             data.replace(offsets[1], 4, le32(0x7fffffffu));
+         }, Stamps{100000, 300000, 400000}},
+        {"a length no record has", 0, [](std::string& data, const std::vector<std::uint64_t>& offsets) {
+             data.replace(offsets[1], 4, le32(0x80000000u));
+         }, Stamps{100000, 300000, 400000}},
+        {"a body that does not parse", 0, [](std::string& data, const std::vector<std::uint64_t>& offsets) {
+             for (auto i = offsets[1] + 4; i < offsets[2]; ++i) data[i] = '\xff';
+         }, Stamps{100000, 300000, 400000}},
+        {"an index offset into a record", 200000, nullptr, Stamps{300000, 400000}},
+        {"cut in the last indexed record", 0, [](std::string& data, const std::vector<std::uint64_t>& offsets) {
+             data.resize(offsets[3] + 6);
+         }, Stamps{100000, 200000, 300000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Temp_dir location;
+        fs::create_directories(location / "A");
+        const auto stem = location / "A" / "rec";
+        write_recording(stem, stamps);
+        const auto offsets = indexed_offsets(stem);
+        ASSERT_EQ(offsets.size(), 4u);
+        if (c.damage) {
+            std::string data = read_bytes(data_file_name(stem));
+            c.damage(data, offsets);
+            write_bytes(data_file_name(stem), data);
+        } else {
+            // The index sends the seek for 200000 three bytes into its record.
+            std::string index = read_bytes(index_file_name(stem));
+            tavin::pb::container::v1::IndexEntry entry;
+            const std::size_t second = 1 + static_cast<unsigned char>(index[0]);
+            const std::size_t length = static_cast<unsigned char>(index[second]);
+            ASSERT_TRUE(entry.ParseFromString(index.substr(second + 1, length)));
+            entry.set_offset(entry.offset() + 3);
+            const std::string body = entry.SerializeAsString();
+            index.replace(second, 1 + length, static_cast<char>(body.size()) + body);
+            write_bytes(index_file_name(stem), index);
+        }
+        Log_capture log;
+        const Peak_memory peak;
+        Recording_location_reader reader(location.path(), std::nullopt, "rec");
+        ASSERT_EQ(reader.rescan(), 1);
+        ASSERT_TRUE(reader.seek(at(c.seek)));
+        EXPECT_EQ(stamps_of(read_to_end(reader)), c.read);
+        // Asked again, as every playback tick does: nothing more, no cost.
+        EXPECT_EQ(reader.read_next(), nullptr);
+        EXPECT_LT(peak.rise_bytes(), 16 << 20);
+        // Damage that was skipped is told; a cut end is not damage.
+        bool told = false;
+        for (const auto& record : log.records())
+            told = told || (record.severity == Severity::Error &&
+                            record.text.find("no whole record at offset") != std::string::npos);
+        EXPECT_EQ(told, c.read != (Stamps{100000, 200000, 300000}));
+    }
+}
+
 class DurationInserter : public RecordingLocationReader {
 protected:
     using Buffer = tavin::cntr::Base_type_time_buffer;
@@ -292,6 +380,34 @@ TEST_F(DurationInserter, DropsRecordsStillBehindAfterASeekInsteadOfLooping) {
     ASSERT_TRUE(inserter.reader().seek(at(0)));
     EXPECT_EQ(insert(250000), 2u);
     EXPECT_EQ(buffered(), (Stamps{300000, 400000}));
+}
+
+// Live playback: the reader reached the end of the newest recording while
+// its writer still records; what the writer appends later is delivered by
+// the next insertions, with no seek asked of the receiver.
+TEST_F(DurationInserter, ContinuesTheNewestRecordingAsItsWriterAppends) {
+    fs::create_directories(dir / "A");
+    Recording_file_writer writer(dir / "A" / "rec");
+    for (const std::uint64_t stamp : {100000u, 200000u, 300000u}) ASSERT_TRUE(writer.write(stamped(stamp)));
+    writer.flush();
+    inserter.reader().rescan();
+    ASSERT_TRUE(inserter.reader().seek(at(0)));
+    EXPECT_EQ(insert(100000), 3u);
+    EXPECT_EQ(buffered(), (Stamps{100000, 200000, 300000}));
+    EXPECT_EQ(insert(300000), 0u) << "at the live edge";
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::uint64_t first = 400000 + 200000 * static_cast<std::uint64_t>(round);
+        ASSERT_TRUE(writer.write(stamped(first)));
+        ASSERT_TRUE(writer.write(stamped(first + 100000)));
+        writer.flush();
+        inserter.reader().rescan();
+        EXPECT_EQ(insert(first - 50000), 2u);
+        EXPECT_EQ(buffered(), (Stamps{first, first + 100000}));
+        EXPECT_EQ(inserter.reader().time_intervals().back().last, at(first + 100000)) << "the index grew too";
+    }
+    writer.close();
 }
 
 TEST_F(DurationInserter, TimeAlreadyBufferedThrowsWithTheEarlierOnesInserted) {

@@ -36,7 +36,7 @@ using Requester = ext::zmq::Zmq_client<Control_message_safe, tavin::msg::zmq::Sa
 void log_error(const Text& text) { log::Entry(log::Severity::Error).write(text); }
 
 void log_warning(const std::exception& error) {
-    log::Entry(log::Severity::Warning).write(prefix_message(Text::format("Network_client_node"), Text(error.what())));
+    log::write_exception(log::Entry(log::Severity::Warning), error);
 }
 
 Control_message_safe parse(const std::uint8_t* data, std::uint32_t length) {
@@ -69,12 +69,15 @@ struct Network_client_node::Serial_link {
     ptc::tvs::Hdlc_transcoder transcoder;
     std::shared_ptr<contracts::Control_message_pipe> output;
     bool write_failed = false;  // the exchange thread only
+    std::chrono::steady_clock::time_point write_deadline;  // the exchange thread only
 
     std::mutex answer_mutex;  // guards the four below
     std::condition_variable answer_condition;
     std::optional<std::int32_t> awaited_id;
     Control_message_safe answer;
     bool cancelled = false;  // the link was released: the wait ends
+    // An answer frame that did not parse came while a request waited.
+    bool garbled = false;
 
     // Made last, ended first.
     std::vector<Scoped_connection> connections;
@@ -101,7 +104,17 @@ struct Network_client_node::Serial_link {
         }
         if (address != request_address) return;
         auto message = parse(data, length);
-        if (!message) return;
+        if (!message) {
+            // Its request is not known, so nothing pairs with it; the
+            // waiting exchange ends at once, keeping its request.
+            bool ended = false;
+            {
+                std::lock_guard lock(answer_mutex);
+                if (awaited_id && !answer && !garbled) garbled = ended = true;
+            }
+            if (ended) answer_condition.notify_all();
+            return;
+        }
         // Only the answer to the waiting request, or that request returned,
         // is taken: a frame left over from an earlier exchange is not.
         std::int32_t id = 0;
@@ -129,7 +142,8 @@ struct Network_client_node::Serial_link {
     void write_frame(const std::uint8_t* data, std::uint32_t length) {
         try {
             std::uint32_t written = 0;
-            while (written < length) written += static_cast<std::uint32_t>(port->write_some(data + written, length - written));
+            while (written < length)
+                written += static_cast<std::uint32_t>(port->write_some(data + written, length - written, write_deadline));
         } catch (const std::exception& error) {
             write_failed = true;
             log_warning(error);
@@ -341,7 +355,7 @@ std::shared_ptr<Network_client_node::Zmq_link> Network_client_node::connect_zmq(
                                                    ext::zmq::no_socket_hook(), ext::zmq::no_socket_hook());
         return link;
     } catch (const std::exception& error) {
-        log::Entry(log::Severity::Warning).write(prefix_message(Text::format("Network_client_node"), Text(error.what())));
+        log::write_exception(log::Entry(log::Severity::Warning), error);
     }
     return nullptr;
 }
@@ -397,24 +411,31 @@ bool Network_client_node::request_serial(Serial_link& link, Message& message) {
         std::lock_guard lock(link.answer_mutex);
         link.awaited_id = id;
         link.answer.reset();
+        link.garbled = false;
     }
     link.write_failed = false;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(std::clamp(timeout_of(message), 0.0, 1e7)));
+    // The request must be on the line within the exchange's own time.
+    link.write_deadline = deadline;
     link.transcoder.encode(request_address, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     Control_message_safe answer;
+    bool garbled = false;
     {
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                  std::chrono::duration<double>(std::clamp(timeout_of(message), 0.0, 1e7)));
         std::unique_lock lock(link.answer_mutex);
         if (!link.write_failed)
-            link.answer_condition.wait_until(lock, deadline, [&] { return link.answer != nullptr || link.cancelled; });
+            link.answer_condition.wait_until(
+                lock, deadline, [&] { return link.answer != nullptr || link.cancelled || link.garbled; });
         answer = std::move(link.answer);
+        garbled = link.garbled;
         link.awaited_id.reset();
         // Released meanwhile: the request goes back unanswered, unlogged.
         if (!answer && link.cancelled) return true;
     }
     if (!answer) {
-        log_error(Text("No response"));
+        // An answer that did not parse was logged as such.
+        if (!garbled) log_error(Text("No response"));
         return true;
     }
     message.message = std::move(answer);

@@ -1,6 +1,7 @@
 #include "tavin/lyr/msg/sys/pimpl/serial_service.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -58,18 +59,28 @@ struct Serial_service::State {
     }
 
     void write_frame(const std::uint8_t* frame, std::uint32_t length) {
+        // One deadline for the whole answer: a peer that stops reading
+        // costs the service that long, once per answer.
+        const auto deadline = std::chrono::steady_clock::now() + answer_write_timeout;
         try {
             const auto& device = check_pointer(port);
             for (std::size_t offset = 0; offset < length; offset += write_piece) {
                 // Each piece whole: a short write goes on where it stopped.
                 const std::size_t piece = std::min<std::size_t>(write_piece, length - offset);
                 for (std::size_t done = 0; done < piece;) {
-                    const std::size_t written = device->write_some(frame + offset + done, piece - done);
+                    const std::size_t written = device->write_some(frame + offset + done, piece - done, deadline);
                     if (written == 0)
                         throw boost::system::system_error(boost::asio::error::eof, "write_some");
                     done += written;
                 }
             }
+        } catch (const boost::system::system_error& e) {
+            if (e.code() != boost::asio::error::timed_out) {
+                log_line(log::Severity::Warning, std::string("Serial-Service ") + e.what());
+                throw;
+            }
+            log_line(log::Severity::Warning, "Serial-Service answer dropped: the device took no more of it within " +
+                                                 std::to_string(answer_write_timeout.count()) + " ms.");
         } catch (const std::exception& e) {
             log_line(log::Severity::Warning, std::string("Serial-Service ") + e.what());
             throw;

@@ -15,6 +15,7 @@
 // The read path keeps the service's state alive while it runs, so the
 // service may go while a request is pending.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,10 @@ public:
     static constexpr unsigned baud_rate = 115200;
     // Pieces of a frame written with one call each.
     static constexpr std::size_t write_piece = 256;
+    // How long an answer may wait for a device that takes no bytes (a peer
+    // that stopped reading); past it the answer is dropped, logged once at
+    // Warning, and the service reads the next request.
+    static constexpr std::chrono::milliseconds answer_write_timeout{4000};
 
     Serial_service();
     ~Serial_service();
@@ -65,9 +70,10 @@ public:
     // sends the answer. The address is not looked at. A body longer than
     // 2147483647 bytes throws Bad_cast_to.
     void handle_frame(std::uint8_t address, const std::uint8_t* body, std::uint32_t length);
-    // Writes a frame in pieces of 256 bytes, each completely. A failed
-    // write throws boost::system::system_error "write_some" (logged at
-    // Warning first); the rest of the frame is not sent.
+    // Writes a frame in pieces of 256 bytes, each completely, within
+    // answer_write_timeout. A failed write throws boost::system::system_error
+    // "write_some" (logged at Warning first); the rest of the frame is not
+    // sent. A frame the device does not take in time is dropped (logged).
     void write_frame(const std::uint8_t* frame, std::uint32_t length);
 
     // The open port, or null.

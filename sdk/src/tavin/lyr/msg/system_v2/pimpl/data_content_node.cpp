@@ -12,7 +12,9 @@
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
 #include "tavin/po/options.h"
 #include "tavin/po/settings_template.h"
+#include "tavin/po/settings_text_error.h"
 #include "tavin/util/app/application_info.h"
+#include "tavin/util/path_text.h"
 #include "tavin/util/text_file.h"
 
 namespace tavin::lyr::msg::system_v2::pimpl {
@@ -37,6 +39,12 @@ std::optional<fs::path> resolved(const fs::path& path) {
     fs::path result = fs::weakly_canonical(absolute, error);
     if (error) return std::nullopt;
     return result;
+}
+
+// Why a USER_DATA path is not used; a path with a NUL is not echoed.
+std::string refusal(const std::string& path) {
+    if (!util::is_path_text(path)) return "A USER_DATA path holds a NUL character.";
+    return "USER_DATA '" + path + "' lies outside the user data directory.";
 }
 
 std::string type_name(int type) {
@@ -87,7 +95,7 @@ std::optional<fs::path> Data_content_node::get_content_path(int type) const {
 }
 
 std::optional<fs::path> Data_content_node::user_data_relative_path(const std::string& path) const {
-    if (path.empty()) return std::nullopt;
+    if (path.empty() || !util::is_path_text(path)) return std::nullopt;
     const auto root = resolved(user_data_directory());
     const auto target = resolved(fs::path(path));
     if (!root || !target) return std::nullopt;
@@ -117,7 +125,8 @@ void Data_content_node::answer(const sys::Message_ptr& message) {
             if (type == pbc::GET_DATA_CONTENT) {
                 const auto& extension = pbc::GetDataContentRequestMessage::GetDataContentRequest;
                 get_contents(request.HasExtension(extension) ? &request.GetExtension(extension) : nullptr,
-                             *response.MutableExtension(pbc::GetDataContentResponseMessage::GetDataContentResponse));
+                             *response.MutableExtension(pbc::GetDataContentResponseMessage::GetDataContentResponse),
+                             response);
             } else if (request.HasExtension(pbc::SetDataContentRequestMessage::SetDataContentRequest)) {
                 auto event_message = std::make_shared<pbc::MessageBase>();
                 auto* event = event_message->add_events();
@@ -138,14 +147,14 @@ void Data_content_node::answer(const sys::Message_ptr& message) {
 }
 
 void Data_content_node::get_contents(const pbc::GetDataContentRequestMessage* request,
-                                     pbc::GetDataContentResponseMessage& response) const {
+                                     pbc::GetDataContentResponseMessage& response, pbc::ResponseBase& answer) const {
     if (request == nullptr) {
         add_content(response, pbc::CONFIGURATION);
         add_content(response, pbc::PROJECTION_SETUP);
         return;
     }
     if (request->contenttypes_size() == 1 && request->contenttypes(0) == pbc::USER_DATA) {
-        add_user_data_contents(response, *request);
+        add_user_data_contents(response, *request, answer);
         return;
     }
     for (const int type : request->contenttypes()) add_content(response, type);
@@ -162,12 +171,16 @@ void Data_content_node::add_content(pbc::GetDataContentResponseMessage& response
 }
 
 void Data_content_node::add_user_data_contents(pbc::GetDataContentResponseMessage& response,
-                                               const pbc::GetDataContentRequestMessage& request) const {
+                                               const pbc::GetDataContentRequestMessage& request,
+                                               pbc::ResponseBase& answer) const {
     const auto root = resolved(user_data_directory());
     if (!root) return;
     for (const auto& path : request.paths()) {
         const auto relative = user_data_relative_path(path);
-        if (!relative) continue;
+        if (!relative) {
+            cm::add_response_error(answer, refusal(path));
+            continue;
+        }
         auto* content = response.add_datacontent();
         content->set_type(pbc::USER_DATA);
         content->set_id(path);
@@ -186,7 +199,7 @@ void Data_content_node::set_contents(pbc::events::DataContentUpdateEventMessage&
             target = content.id();
             const auto relative = user_data_relative_path(content.id());
             if (!relative) {
-                cm::add_response_error(response, "USER_DATA '" + content.id() + "' lies outside the user data directory.");
+                cm::add_response_error(response, refusal(content.id()));
                 continue;
             }
             std::error_code ignored;
@@ -201,6 +214,13 @@ void Data_content_node::set_contents(pbc::events::DataContentUpdateEventMessage&
                 continue;
             }
             target = path->string();
+            // Start-up would stop at such a file: the old one stays.
+            if (type == pbc::CONFIGURATION) {
+                if (const auto fault = po::settings_text_error(content.data(), *registry)) {
+                    cm::add_response_error(response, "CONFIGURATION '" + target + "' not written: " + *fault);
+                    continue;
+                }
+            }
             error = util::write_text_file(*path, content.data());
         }
         if (error) {

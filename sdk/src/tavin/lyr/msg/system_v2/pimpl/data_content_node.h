@@ -11,7 +11,10 @@
 //                     user-data directory
 //
 // A GET without the request extension reads CONFIGURATION and
-// PROJECTION_SETUP. Each SET writes its files whole or not at all, answers
+// PROJECTION_SETUP. A CONFIGURATION that would not read as the settings
+// file (start-up would end with "Error parsing program options") is not
+// written: the old file stays and the error says why. Each SET writes its
+// files whole or not at all, answers
 // every content it could not write with a ResponseError naming it, and
 // announces the types it wrote with one DATA_CONTENT_UPDATE event on the
 // change signal (none when nothing was written).
@@ -20,7 +23,9 @@
 // normalised) and checked against the user-data directory before use; the
 // file read or written is the resolved one, reached below the directory
 // without following links, so a path that escapes, directly or through a
-// link, is refused.
+// link, is refused, and so is any path holding a NUL character. Refused
+// paths are answered with a ResponseError, on GET as on SET; the contents
+// of the accepted ones are still answered.
 //
 // Thread-safe: the node keeps no state between requests; two clients
 // writing one file race on the file system, the last whole file wins.
@@ -82,20 +87,24 @@ public:
     std::optional<std::filesystem::path> get_content_path(int type) const;
     // The path below the user-data directory that `path` names once
     // resolved; none when it lies outside, is the directory itself or a
-    // dot-file directly in it.
+    // dot-file directly in it, or holds a NUL character.
     std::optional<std::filesystem::path> user_data_relative_path(const std::string& path) const;
     // The user-data directory.
     std::filesystem::path user_data_directory() const;
 
     // Answers a GET into the response extension; `request` is null when
-    // the request carries no extension.
+    // the request carries no extension. Refused paths are named in
+    // ResponseErrors of `answer`.
     void get_contents(const pb::controlmessages::v1::GetDataContentRequestMessage* request,
-                      pb::controlmessages::v1::GetDataContentResponseMessage& response) const;
+                      pb::controlmessages::v1::GetDataContentResponseMessage& response,
+                      pb::controlmessages::v1::ResponseBase& answer) const;
     // Appends at most one content of the type.
     void add_content(pb::controlmessages::v1::GetDataContentResponseMessage& response, int type) const;
-    // Appends one USER_DATA content per accepted path, `Id` as sent.
+    // Appends one USER_DATA content per accepted path, `Id` as sent, and a
+    // ResponseError to `answer` for each refused one.
     void add_user_data_contents(pb::controlmessages::v1::GetDataContentResponseMessage& response,
-                                const pb::controlmessages::v1::GetDataContentRequestMessage& request) const;
+                                const pb::controlmessages::v1::GetDataContentRequestMessage& request,
+                                pb::controlmessages::v1::ResponseBase& answer) const;
     // Writes each content; lists the written types in the event and adds a
     // ResponseError for each content that was not written.
     void set_contents(pb::controlmessages::v1::events::DataContentUpdateEventMessage& event,

@@ -13,6 +13,7 @@
 #include "tavin/ext/zmq/socket_kind.h"
 #include "tavin/ext/zmq/zmq_client.h"
 #include "tavin/log/forwarding_backend.h"
+#include "tavin/log/severity_attribute.h"
 #include "tavin/msg/controlmessages/v1/response.h"
 #include "tavin/msg/zmq/safe_transcoder.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -143,7 +144,7 @@ void Events_service::install_log_forwarding() {
     if (forwarding.installed.exchange(true)) return;
     const log::Severity minimum = log_events_option.value;
     forwarding.sink->set_filter([minimum](const logging::attribute_value_set& attributes) {
-        const auto severity = logging::extract<log::Severity>("Severity", attributes);
+        const auto severity = log::severity_of(attributes);
         return severity && *severity >= minimum;
     });
     logging::core::get()->add_sink(forwarding.sink);

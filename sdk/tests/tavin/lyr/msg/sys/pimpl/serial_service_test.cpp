@@ -4,6 +4,7 @@
 
 #include "tavin/lyr/msg/sys/pimpl/serial_service.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -183,18 +184,9 @@ TEST_F(SerialServiceTest, WritesA600ByteFrameIn256BytePieces) {
     start(line.device());
     const std::string body = body_of_frame(framing, 600);
     ASSERT_FALSE(body.empty());
-    int device_fd = -1;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error) == line.device() &&
-            std::stoi(entry.path().filename().string()) != line.slave())
-            device_fd = std::stoi(entry.path().filename().string());
-    }
-    ASSERT_GE(device_fd, 0);
-
     test::Temp_dir dir;
     const auto trace = dir / "trace";
-    test::Child_process strace("/usr/bin/strace", {"-f", "-qq", "-e", "trace=write,writev", "-e", "signal=none",
+    test::Child_process strace("/usr/bin/strace", {"-f", "-qq", "-y", "-e", "trace=write,writev", "-e", "signal=none",
                                                    "-o", trace.string(), "-p", std::to_string(::getpid())});
     // strace attaches the threads one after the other: wait for all.
     ASSERT_TRUE(test::eventually([] {
@@ -215,13 +207,48 @@ TEST_F(SerialServiceTest, WritesA600ByteFrameIn256BytePieces) {
     EXPECT_EQ(answer, framing.encode(body));
 
     std::ifstream file(trace);
-    const std::regex call(".*write\\(" + std::to_string(device_fd) + ", .*\\) = (\\d+)");
+    // Any descriptor of the device (the port writes through one of its
+    // own), shown with its path.
+    const std::regex call(".*write\\(\\d+<" + line.device() + ">, .*\\) = (\\d+)");
     std::vector<int> sizes;
     for (std::string text; std::getline(file, text);) {
         std::smatch match;
         if (std::regex_match(text, match, call)) sizes.push_back(std::stoi(match[1]));
     }
     EXPECT_EQ(sizes, (std::vector<int>{256, 256, 88}));
+}
+
+// A peer that sends requests and stops reading fills the line: an answer
+// the device does not take within the deadline is dropped and logged, and
+// the service goes on reading and answering once the peer reads again.
+TEST_F(SerialServiceTest, AnAnswerThePeerDoesNotTakeInTimeIsDroppedAndServingGoesOn) {
+    start(line.device());
+    const std::string request = framing.encode(body_of_frame(framing, 600));
+    ASSERT_EQ(request.size(), 600u);
+    const std::string dropped = "Serial-Service answer dropped: the device took no more of it within 4000 ms.";
+    // Requests, never blocking this side, until the service reports the
+    // answer it dropped: the answers this peer does not read fill the line.
+    const int flags = ::fcntl(line.master(), F_GETFL);
+    ASSERT_EQ(::fcntl(line.master(), F_SETFL, flags | O_NONBLOCK), 0);
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    bool told = false;
+    while (!told && std::chrono::steady_clock::now() < until) {
+        if (::write(line.master(), request.data(), request.size()) <= 0) std::this_thread::sleep_for(10ms);
+        told = test::logged(capture, log::Severity::Warning, dropped);
+    }
+    ASSERT_EQ(::fcntl(line.master(), F_SETFL, flags), 0);
+    ASSERT_TRUE(told);
+    const auto started = std::chrono::steady_clock::now();
+    line.read_until_quiet(1s);
+    line.write(framing.encode(ping(77)));
+    bool answered = false;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        framing.decode(line.read(1, 100ms));
+        answered = !framing.decoded.empty() && framing.decoded.back().second == ping(77);
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
 }
 
 } // namespace

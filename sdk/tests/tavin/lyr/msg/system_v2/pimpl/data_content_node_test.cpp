@@ -235,12 +235,67 @@ TEST_F(DataContentNodeTest, NothingWritableGivesErrorsAndNoEvent) {
     EXPECT_TRUE(events.items().empty());
 }
 
+// Start-up stops at a settings file that does not read ("Error parsing
+// program options"): such content is refused with the reason, and the
+// file keeps what it had.
+TEST_F(DataContentNodeTest, ConfigurationThatWouldNotReadIsRefusedAndTheOldFileKept) {
+    const struct {
+        const char* name;
+        std::string content;
+        bool written;
+    } cases[] = {
+        {"the template", reference_template(po::options()), true},
+        {"an option the registry does not know", "some-extension-option=1\n", true},
+        {"a known option", "v2-data-content=/srv/content\n", true},
+        {"a line that is no assignment", "v2-data-content\n", false},
+        {"a section never closed", "[System V2\nv2-data-content=x\n", false},
+        {"a known option twice", "v2-data-content=a\nv2-data-content=b\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file_bytes(settings, "# kept\n");
+        const auto response = ask_set({content(pbc::CONFIGURATION, c.content)});
+        if (c.written) {
+            EXPECT_EQ(response.errors_size(), 0);
+            EXPECT_EQ(read_file_bytes(settings), c.content);
+            continue;
+        }
+        ASSERT_EQ(response.errors_size(), 1);
+        EXPECT_EQ(response.errors(0).description().rfind("CONFIGURATION '" + settings.string() + "' not written: ", 0), 0u)
+            << response.errors(0).description();
+        EXPECT_EQ(read_file_bytes(settings), "# kept\n");
+    }
+}
+
+// The kernel reads a path up to its first NUL: "fresh/..\0x" is a plain
+// name to a check of the whole text but ".." to mkdirat. Such paths are
+// refused before anything else, wherever the NUL stands.
+TEST_F(DataContentNodeTest, PathsHoldingANulAreRefusedWhereverItStands) {
+    const std::string climb = (user_data / ".." / "escaped.txt").string();
+    std::vector<std::string> paths = {(user_data / "fresh").string() + "/..\0x/..\0/escaped.txt"s,
+                                      (user_data / "inside.txt").string() + "\0"s};
+    for (std::size_t at = 0; at <= climb.size(); ++at) paths.push_back(climb.substr(0, at) + "\0"s + climb.substr(at));
+    for (const auto& path : paths) {
+        SCOPED_TRACE(testing::PrintToString(path));
+        const auto set = ask_set({content(pbc::USER_DATA, "escaped", path)});
+        ASSERT_EQ(set.errors_size(), 1);
+        EXPECT_EQ(set.errors(0).description(), "A USER_DATA path holds a NUL character.");
+        const auto get = ask_get(Types{pbc::USER_DATA}, {path});
+        EXPECT_EQ(get.errors_size(), 1);
+        EXPECT_TRUE(contents_of(get).empty());
+    }
+    EXPECT_TRUE(events.items().empty());
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().filename(), "escaped.txt") << entry.path();
+    EXPECT_FALSE(fs::exists(user_data / "inside.txt"));
+}
+
 // One content written and one cut short by a file size limit (in a child,
 // so the test process keeps its limit): the event lists the first, an
 // error names the second and its old file stays whole.
 TEST_F(DataContentNodeTest, AFailedContentIsNamedAndLeftOutOfTheEvent) {
     write_file_bytes(projection, "old setup");
-    const auto request = set_request({content(pbc::CONFIGURATION, "short"),
+    const auto request = set_request({content(pbc::CONFIGURATION, "#short"),
                                       content(pbc::PROJECTION_SETUP, std::string(4096, 'p'))});
     const auto result = test::run_forked([&] {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -260,7 +315,7 @@ TEST_F(DataContentNodeTest, AFailedContentIsNamedAndLeftOutOfTheEvent) {
     EXPECT_EQ(result.out.substr(0, 4), "1 | ");
     EXPECT_NE(result.out.find("PROJECTION_SETUP '" + projection.string() + "'"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("CONFIGURATION"), std::string::npos) << result.out;
-    EXPECT_EQ(read_file_bytes(settings), "short");
+    EXPECT_EQ(read_file_bytes(settings), "#short");
     EXPECT_EQ(read_file_bytes(projection), "old setup");
 }
 

@@ -123,8 +123,7 @@ struct Exchange_worker::State {
             try {
                 handler(message);
             } catch (const std::exception& error) {
-                log::Entry(log::Severity::Warning)
-                    .write(prefix_message(Text::format("Network_client_node"), Text(error.what())));
+                log::write_exception(log::Entry(log::Severity::Warning), error);
             }
             spin_first = true;
         }

@@ -4,6 +4,9 @@ option(TAVIN_BUILD_TESTS "Build the test suites" ON)
 option(TAVIN_BUILD_BENCHMARKS "Build the benchmark executables" ON)
 set(TAVIN_SANITIZE "" CACHE STRING
     "Sanitizers to build with: empty, 'address,undefined' or 'thread'")
+# Builds the fuzz targets against libFuzzer (clang only); without it they are
+# plain programs that replay their corpora.
+option(TAVIN_FUZZ "Build the fuzz targets with libFuzzer (clang)" OFF)
 
 # ccache keyed on paths relative to the source root, so that a fresh clone
 # in another folder reuses the cache of an earlier build.
@@ -20,6 +23,15 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(TAVIN_SANITIZE)
   add_compile_options(-fsanitize=${TAVIN_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${TAVIN_SANITIZE})
+endif()
+
+if(TAVIN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TAVIN_FUZZ needs clang (use the preset 'fuzz')")
+  endif()
+  # Coverage for the fuzzer in every library; a finding of UBSan ends the
+  # run like one of ASan.
+  add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize-recover=all)
 endif()
 
 # A developer build may also load extensions from its own tree

@@ -24,6 +24,16 @@
 namespace tavin::util {
 namespace detail {
 
+// Gives a block back to the heap, telling it the size where the compiler
+// can (clang leaves sized deallocation off unless asked).
+inline void release(void* block, [[maybe_unused]] std::size_t size) noexcept {
+#if defined(__cpp_sized_deallocation)
+    ::operator delete(block, size);
+#else
+    ::operator delete(block);
+#endif
+}
+
 // One cached block per thread for blocks of `Size` bytes.
 template <std::size_t Size>
 class Block_cache {
@@ -56,7 +66,7 @@ private:
     struct Reaper {
         ~Reaper() {
             slot.state = State::closed;
-            ::operator delete(std::exchange(slot.block, nullptr), Size);
+            release(std::exchange(slot.block, nullptr), Size);
         }
     };
 
@@ -92,7 +102,7 @@ public:
 
     void deallocate(T* p, std::size_t n) noexcept {
         if (n == 1 && Cache::give(p)) return;
-        ::operator delete(p, n * sizeof(T));
+        detail::release(p, n * sizeof(T));
     }
 
     template <typename U>

@@ -9,7 +9,6 @@ namespace {
 
 using Streams = std::set<std::string>;
 using Playback = Resource_entry::Playback;
-using prs::Playback_status;
 
 TEST(ResourceQuery, ParsesWhatTheSourceAsksFor) {
     struct Case {

@@ -182,8 +182,11 @@ void Pipeline_runner::run() {
     std::lock_guard lock(s.stop_mutex);
     if (!s.pipeline || s.thread != nullptr) return;
     {
+        // A stop that found the thread already ended left its flag set:
+        // a new run starts without it.
         std::lock_guard wait_lock(s.wait_mutex);
         s.thread_ended = false;
+        s.stopping = false;
     }
     GError* error = nullptr;
     gchar* name = gst_object_get_name(GST_OBJECT(s.pipeline.get()));

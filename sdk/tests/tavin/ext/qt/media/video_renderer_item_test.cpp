@@ -72,6 +72,9 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return set_up->player().is_finished(); }, 20000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return item.framesDrawn() > 0; }, 5000));
         set_up->stop();
+        // The last frame's queued repaint may not have run yet: the grab's
+        // render then takes the newest frame waiting in the item.
+        item.update();
         QImage image = view->grabWindow();
         image.save(QString::fromStdString((dir / "screenshot.png").string()));
         if (const char* keep = std::getenv("TAVIN_KEEP_SCREENSHOT")) image.save(keep);

@@ -174,7 +174,7 @@ void end_camera(pto_context& context)
             lens.distortion = model::optic::distortion::Panotools{value(param::a, 0), value(param::b, 0),
                                                                   value(param::c, 0)};
         lens.offset.x = value(param::d, 0);
-        lens.offset.y = value(param::e, 0);
+        lens.offset.y = -value(param::e, 0);
         lens.shear.x = value(param::g, 0);
         lens.shear.y = value(param::t, 0);
     }
@@ -183,10 +183,10 @@ void end_camera(pto_context& context)
         camera.extrinsic = context.cameras[std::size_t(n)].extrinsic;
     } else {
         auto& pose = *camera.extrinsic;
-        // Roll about the optical axis first, then pitch, then yaw: PanoTools'
-        // order, with its signs (checked against pano_trafo).
-        pose.orientation = {model::spatial::rotation::Euler{model::spatial::rotation::Euler_order::RPY,
-                                                            radians(value(param::y, 0)), radians(value(param::r, 0)),
+        // PanoTools turns yaw the other way round, and applies the three in
+        // the model's YPR order (measured with pano_trafo).
+        pose.orientation = {model::spatial::rotation::Euler{model::spatial::rotation::Euler_order::YPR,
+                                                            -radians(value(param::y, 0)), radians(value(param::r, 0)),
                                                             radians(value(param::p, 0))},
                             false};
         pose.position = {false, value(param::TrX, 0), value(param::TrZ, 0), value(param::TrY, 0)};

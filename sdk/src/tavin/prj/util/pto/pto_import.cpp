@@ -138,8 +138,13 @@ void finish_camera(const std::shared_ptr<Camera>& camera, double width, double h
     if (selection) {
         const double cx = selection->x, cy = selection->y, cw = selection->width, ch = selection->height;
         lens.fov.ratio = ch / cw;
-        lens.offset.x = ((width * 0.5 + lens.offset.x) - cx - cw * 0.5) / cw;
-        lens.offset.y = ((height * 0.5 + lens.offset.y) - cy - ch * 0.5) / ch;
+        // One rule with or without a crop: the shift of the optical centre
+        // from the centre of the part shown, in sizes of that part (measured
+        // with pano_trafo).
+        lens.offset.x = (lens.offset.x + (width * 0.5 - cx - cw * 0.5)) / cw;
+        lens.offset.y = (lens.offset.y + (height * 0.5 - cy - ch * 0.5)) / ch;
+        lens.shear.x /= cw;
+        lens.shear.y /= ch;
         camera->image_plane = {false, cx / width, cy / height, cw / width, ch / height};
         const double k = cw / width, h = lens.fov.value;
         switch (lens.projection) {

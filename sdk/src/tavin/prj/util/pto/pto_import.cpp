@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "tavin/log/entry.h"
 #include "tavin/prj/model/imagery.h"
 #include "tavin/prj/model/scene.h"
 #include "tavin/prj/model/view.h"
@@ -128,9 +129,6 @@ std::unique_ptr<Setup> build(const pto_context& context)
 void finish_camera(const std::shared_ptr<Camera>& camera, double width, double height,
                    const boost::optional<image::Plane>& selection)
 {
-    // Held by this camera, and by the parse state or another camera.
-    if (camera->intrinsic.use_count() > 2)
-        camera->intrinsic = std::make_shared<Intrinsic>(*camera->intrinsic), camera->intrinsic->uid = generate_uid();
     auto& lens = *camera->intrinsic;
     const auto radial_mask = photometric::mask::Radial{0, 1, 1, 0, {false, 0, 0}};
     if (!camera->photometric)
@@ -203,12 +201,16 @@ std::unique_ptr<Setup> parse(const std::string& text, const std::function<void(c
             throw pto_parse_failure();
         return build(context);
     } catch (const pto_syntax_error& error) {
+        // The sink gets the report; the log keeps a trace at Debug.
+        log::write_exception(log::Entry(log::Severity::Debug), error);
         message = error.what();
         stop = error.offset;
     } catch (const pto_error& error) {
+        log::write_exception(log::Entry(log::Severity::Debug), error);
         stop = context.line_offset;
         message = "line " + std::to_string(line_number(text, stop)) + ": " + error.what();
     } catch (const std::exception& error) {
+        log::write_exception(log::Entry(log::Severity::Debug), error);
         message = error.what();
     }
     sink(report(message, text, stop));

@@ -27,8 +27,8 @@ std::unique_ptr<model::Setup> parse(const std::string& text, const std::function
 
 // Fits a new camera to its image of width × height pixels and its crop
 // (pixels): lens shift and plane in the camera's units, field of view of
-// the crop, mask of the lens kind. Writes the camera's nodes in place; a
-// lens shared with another holder is copied first.
+// the crop, mask of the lens kind. Writes the camera's nodes in place, so
+// a node shared by several cameras is to be finished once (parse does).
 void finish_camera(const std::shared_ptr<model::Camera>& camera, double width, double height,
                    const boost::optional<model::image::Plane>& selection);
 

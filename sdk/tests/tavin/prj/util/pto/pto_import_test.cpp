@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/command.h"
@@ -83,9 +84,10 @@ TEST(PtoImport, DefaultSinkPrintsTheReportWithALineEnd)
 {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(parse("q\n"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "pto parsing error.\n-------------------------\nParsing failed\nstopped at: q\n\"\n"
-              "-------------------------\n\n");
+    // The log may write to standard output too; the report comes last.
+    EXPECT_THAT(testing::internal::GetCapturedStdout(),
+                testing::EndsWith("pto parsing error.\n-------------------------\nParsing failed\nstopped at: q\n\"\n"
+                                  "-------------------------\n\n"));
 }
 
 TEST(PtoImport, BuildsCamerasFromImageLines)

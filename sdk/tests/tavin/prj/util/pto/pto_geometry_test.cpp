@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/command.h"
-#include "support/file_bytes.h"
-#include "support/temp_dir.h"
+#include "support/pano_trafo.h"
 #include "tavin/prj/model/view.h"
 #include "tavin/prj/qt/scenegraph/map_point.h"
 #include "tavin/prj/qt/scenegraph/projection_math.h"
@@ -24,35 +22,12 @@ using namespace tavin::prj::qt::scenegraph;
 
 constexpr int pano_width = 360, pano_height = 180;
 
-struct Pixel {
-    double x, y;
-};
+using Pixel = test::Pano_pixel;
 
 // Hugin puts pixel centres on integers.
 double to_normalised(double pixel, int size) { return (pixel - (size - 1) / 2.0) / (size / 2.0); }
 double to_pixel(double normalised, int size) { return normalised * (size / 2.0) + (size - 1) / 2.0; }
 
-std::vector<Pixel> pano_trafo(const std::string& pto, const std::vector<Pixel>& pano, int image)
-{
-    test::Temp_dir dir;
-    test::write_file_bytes(dir / "setup.pto", pto);
-    std::ostringstream input;
-    input.precision(17);
-    for (const auto& p : pano)
-        input << p.x << ' ' << p.y << '\n';
-    test::write_file_bytes(dir / "points.txt", input.str());
-    int status = 0;
-    const std::string output = test::run_command("timeout 60 pano_trafo -r '" + (dir / "setup.pto").string() + "' " +
-                                                     std::to_string(image) + " < '" +
-                                                     (dir / "points.txt").string() + "'",
-                                                 status);
-    EXPECT_EQ(status, 0);
-    std::istringstream lines(output);
-    std::vector<Pixel> result;
-    for (Pixel p; lines >> p.x >> p.y;)
-        result.push_back(p);
-    return result;
-}
 
 const model::View& view_of(const model::Setup& setup, std::size_t index)
 {
@@ -96,7 +71,7 @@ TEST(PtoGeometry, ImportAgreesWithPanoTrafo)
         SCOPED_TRACE(c.name);
         const std::string pto = "p f2 w" + std::to_string(pano_width) + " h" + std::to_string(pano_height) +
                                 " v360 n\"TIFF\"\nm i0\n" + c.images;
-        const auto expected = pano_trafo(pto, pano, c.image);
+        const auto expected = test::pano_trafo(pto, pano, c.image);
         ASSERT_EQ(expected.size(), pano.size());
         std::string report;
         const auto setup = parse(pto, [&](const std::string& text) { report = text; });

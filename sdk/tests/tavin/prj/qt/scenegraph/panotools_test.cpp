@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/command.h"
-#include "support/file_bytes.h"
-#include "support/temp_dir.h"
+#include "support/pano_trafo.h"
 #include "tavin/prj/model/view.h"
 #include "tavin/prj/qt/scenegraph/map_point.h"
 #include "tavin/prj/qt/scenegraph/projection_math.h"
@@ -23,34 +21,13 @@ using model::optic::Projection;
 constexpr double pi = 3.141592653589793;
 constexpr int pano_width = 360, pano_height = 180;
 
-struct Pixel {
-    double x, y;
-};
+using Pixel = test::Pano_pixel;
 
 // Hugin puts pixel centres on integers: the middle of a w-pixel row is
 // (w - 1) / 2, and the picture spans half a pixel more on either side.
 double to_normalised(double pixel, int size) { return (pixel - (size - 1) / 2.0) / (size / 2.0); }
 double to_pixel(double normalised, int size) { return normalised * (size / 2.0) + (size - 1) / 2.0; }
 
-std::vector<Pixel> pano_trafo(const std::string& pto, const std::vector<Pixel>& pano)
-{
-    test::Temp_dir dir;
-    test::write_file_bytes(dir / "setup.pto", pto);
-    std::ostringstream input;
-    input.precision(17);
-    for (const auto& p : pano)
-        input << p.x << ' ' << p.y << '\n';
-    test::write_file_bytes(dir / "points.txt", input.str());
-    int status = 0;
-    const std::string output = test::run_command(
-        "pano_trafo -r '" + (dir / "setup.pto").string() + "' 0 < '" + (dir / "points.txt").string() + "'", status);
-    EXPECT_EQ(status, 0);
-    std::istringstream lines(output);
-    std::vector<Pixel> result;
-    for (Pixel p; lines >> p.x >> p.y;)
-        result.push_back(p);
-    return result;
-}
 
 TEST(PanoTools, MapPointAgreesWithPanoTrafo)
 {
@@ -86,7 +63,7 @@ TEST(PanoTools, MapPointAgreesWithPanoTrafo)
                 << "m i0\n"
                 << "i w" << size.width << " h" << size.height << " f" << lens.format << " v" << lens.hfov_degrees
                 << " r0 p0 y0 a0 b0 c0 d0 e0 n\"image.jpg\"\n";
-            const auto expected = pano_trafo(pto.str(), pano);
+            const auto expected = test::pano_trafo(pto.str(), pano);
             ASSERT_EQ(expected.size(), pano.size());
 
             model::View view;

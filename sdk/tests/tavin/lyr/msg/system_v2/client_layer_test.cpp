@@ -264,14 +264,15 @@ TEST(ClientLayer, RequestsReturnAtOnceAndAreAnsweredInOrder) {
         Fake_system system;
         Client_layer client(with_url(system.control_url()));
         ASSERT_TRUE(client.wait_for_state(connected));
-        // Sending must not wait for the exchange under way: two seconds of
-        // it leave room for a loaded machine.
-        system.command("delay " + std::to_string(pb::LIST_GRABBER_PLUGINS) + " 2000");
+        // Sending must not wait for the exchange under way: the three sends
+        // take less than half of one exchange, which stays inside the
+        // client's 1 s timeout of its type.
+        system.command("delay " + std::to_string(pb::LIST_GRABBER_PLUGINS) + " 600");
         const auto start = std::chrono::steady_clock::now();
         client.send_request(pb::LIST_GRABBER_PLUGINS, 1001);
         client.send_request(pb::GET_RUNNING_STATE, 1002);
         client.send_request(pb::LIST_GRABBER_PLUGINS, 1003);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms);
         ASSERT_TRUE(test::eventually([&] { return position_of(client.output().items(), 1003) >= 0; }));
         const auto items = client.output().items();
         EXPECT_LT(position_of(items, 1001), position_of(items, 1002));

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <future>
 #include <set>
@@ -13,6 +15,7 @@
 #include "tavin/cmp/common_properties.h"
 #include "support/eventually.h"
 #include "support/log_capture.h"
+#include "support/nothing_within.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "tavin/cmp/component_manager.h"
@@ -230,10 +233,28 @@ TEST(ComponentManagerNode, ListAnswersAtOnceThenSendsOneEventPerComponentThenAns
 // job) or the whole list, each component once; as many jobs end with Done
 // as answers were empty, and one job's events never mix with another's.
 TEST(ComponentManagerNode, ListsSentAtOnceWaitForTheRunningJobWhoseEventsNeverInterleave) {
-    // A slow description, so that the requests meet the job running.
+    // The description job is held while the requests go in, so that they
+    // meet it running; every hold is bounded.
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false;
+        void pass() {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(20), [this] { return !held; });
+        }
+        void set(bool value) {
+            {
+                std::lock_guard lock(mutex);
+                held = value;
+            }
+            changed.notify_all();
+        }
+    };
+    const auto hold = std::make_shared<Hold>();
     cmp::Component_manager::get_instance()->register_built_in_component(
-        cmp::Selector_component::component_info(), [] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        cmp::Selector_component::component_info(), [hold] {
+            hold->pass();
             return std::make_shared<cmp::Selector_component>();
         });
     for (const std::size_t count : {1u, 2u, 5u}) {
@@ -242,6 +263,7 @@ TEST(ComponentManagerNode, ListsSentAtOnceWaitForTheRunningJobWhoseEventsNeverIn
         const auto components = cmp::Component_manager::get_instance()->get_component_infos().size();
         const auto loaded = fixture.ask(pbc::LOAD_COMPONENTS);
         ASSERT_TRUE(loaded);
+        hold->set(true);
         std::vector<std::thread> senders;
         for (std::size_t i = 0; i < count; ++i)
             senders.emplace_back([&fixture, i] {
@@ -253,6 +275,7 @@ TEST(ComponentManagerNode, ListsSentAtOnceWaitForTheRunningJobWhoseEventsNeverIn
                 EXPECT_TRUE(fixture.client.send_to(fixture.node->node_id(), message));
             });
         for (auto& sender : senders) sender.join();
+        hold->set(false);
         const auto answers = fixture.client.answers.wait_for(count + 1);
         ASSERT_EQ(answers.size(), count + 1);
         std::size_t empty = 0;
@@ -278,8 +301,7 @@ TEST(ComponentManagerNode, ListsSentAtOnceWaitForTheRunningJobWhoseEventsNeverIn
             EXPECT_EQ(events[i].done, i % components + 1 == components) << i;
         }
         // No job is left to send more.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_EQ(fixture.events.items().size(), events.size());
+        EXPECT_TRUE(test::nothing_within([&] { return fixture.events.items().size() != events.size(); }));
     }
 }
 

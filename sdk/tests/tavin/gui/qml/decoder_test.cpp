@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 
 #include <gmock/gmock.h>
 #include <gst/gst.h>
@@ -31,14 +32,7 @@ using namespace std::chrono_literals;
 // condition holds or the time is up.
 template <typename Condition>
 bool spin_until(Condition condition, std::chrono::milliseconds within = 10s) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > within.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return QTest::qWaitFor(condition, static_cast<int>(within.count()));
 }
 
 // A live H.264 stream fed into one source by a thread of its own; the

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include "support/child_process.h"
 #include "support/eventually.h"
@@ -233,7 +234,11 @@ TEST_F(SerialServiceTest, AnAnswerThePeerDoesNotTakeInTimeIsDroppedAndServingGoe
     const auto until = std::chrono::steady_clock::now() + 30s;
     bool told = false;
     while (!told && std::chrono::steady_clock::now() < until) {
-        if (::write(line.master(), request.data(), request.size()) <= 0) std::this_thread::sleep_for(10ms);
+        if (::write(line.master(), request.data(), request.size()) <= 0) {
+            // The line is full: wait for room (or the next look at the log).
+            pollfd room{line.master(), POLLOUT, 0};
+            ::poll(&room, 1, 100);
+        }
         told = test::logged(capture, log::Severity::Warning, dropped);
     }
     ASSERT_EQ(::fcntl(line.master(), F_SETFL, flags), 0);

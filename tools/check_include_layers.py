@@ -9,14 +9,10 @@ Layers, lowest first:
     the access helpers auth);
   po and xtn, with the interfaces extensions implement (res, tsf);
   the schemas (pb);
-  the GStreamer display path (ext/gst), which reads the schemas' codec
-    descriptions;
   msg, with the combined transformers built on the schemas (tsfc), and the
     projection model, its conversion from the schema and the projection
     math and shader generation (prj, prj/qt/scenegraph), which stay free of
     Qt's QML side so the PTO tools link without it;
-  ext/qt, the video player over FFmpeg and Qt, which reads schema enums,
-    program options and the data-item readers of msg;
   contracts (and pipes);
   cmp (cmp/msg among them);
   sch;
@@ -24,6 +20,10 @@ Layers, lowest first:
     first: the files of lyr itself with net and ptc; lyr/msg/sys; the system
     layers lyr/msg/system_v1 and lyr/msg/system_v2; the presentation layer
     lyr/prs; the services controller lyr/mgr;
+  the video display paths: the GStreamer one (ext/gst) and the player over
+    FFmpeg and Qt (ext/qt), which read the schemas' codec descriptions,
+    program options and the data-item readers of msg, and which the QML
+    side of gui shows;
   gui, with the QML-facing projection types (prj/qt);
   app.
 A file may include its own layer and those below it; what a low layer must
@@ -48,9 +48,7 @@ LAYERS = {
     "log": 1, "run": 1, "time": 1, "ext": 1, "util": 1, "cntr": 1, "auth": 1,
     "po": 2, "xtn": 2, "res": 2, "tsf": 2,
     "pb": 3,
-    "ext/gst": 4,
     "msg": 5, "tsfc": 5, "prj": 5, "prj/qt/scenegraph": 5,
-    "ext/qt": 5.5,
     "contracts": 6,
     "cmp": 7,
     "sch": 8,
@@ -59,6 +57,7 @@ LAYERS = {
     "lyr/msg/system_v1": 9.2, "lyr/msg/system_v2": 9.2,
     "lyr/prs": 9.3,
     "lyr/mgr": 9.4,
+    "ext/gst": 9.5, "ext/qt": 9.5,
     "gui": 10, "prj/qt": 10,
     "app": 11,
 }

@@ -8,6 +8,8 @@
 #include "tavin/gui/qml/file_io.h"
 #include "tavin/gui/qml/url_parser.h"
 #include "tavin/gui/qml/video_item.h"
+#include "tavin/gui/qml/video_thumbnail.h"
+#include "tavin/gui/qml/video_thumbnail_extractor.h"
 #include "tavin/gui/qml/window_uitl.h"
 
 namespace tavin::gui::qml {
@@ -17,6 +19,8 @@ void Plugin::registerTypes(const char* uri) {
     qmlRegisterType<Window_uitl>(uri, 1, 0, "Window_uitl");
     qmlRegisterType<UrlParser>(uri, 1, 0, "UrlParser");
     qmlRegisterType<Video_item>(uri, 1, 0, "VideoItem");
+    qmlRegisterType<Video_thumbnail>(uri, 1, 0, "VideoThumbnail");
+    qmlRegisterType<Video_thumbnail_extractor>(uri, 1, 0, "VideoThumbnailExtractor");
     qmlRegisterType<Base_type_wrapper>("Tavin", 1, 0, "Base_type");
     qRegisterMetaType<pb::Discovered_system_wrapper*>();
     qRegisterMetaType<pb::Discovered_system_wrapper*>("tavin::gui::qml::Discovered_system_wrapper*");

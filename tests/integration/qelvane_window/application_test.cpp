@@ -5,6 +5,8 @@
 
 #include "application.h"
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <fstream>
@@ -27,6 +29,7 @@
 #include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
 
+#include "qt_message_handler.h"
 #include "run_qelvane.h"
 #include "support/collector.h"
 #include "support/nothing_within.h"
@@ -364,6 +367,49 @@ TEST_F(ApplicationTest, NumbersPrintTheCWayAfterStartUnderAGermanLocale) {
     EXPECT_STREQ(text, "1.5");
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
     EXPECT_EQ(std::locale().name(), std::setlocale(LC_ALL, nullptr));
+}
+
+// What the installed handler writes on standard error for one message.
+std::string written_for(QtMsgType type, const char* file, int line, const char* function, const char* text) {
+    Temp_dir dir;
+    const auto path = dir.path() / "stderr";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    {
+        std::FILE* sink = std::fopen(path.c_str(), "w");
+        dup2(fileno(sink), 2);
+        std::fclose(sink);
+    }
+    QMessageLogger logger(file, line, function);
+    if (type == QtWarningMsg) logger.warning("%s", text);
+    else if (type == QtCriticalMsg) logger.critical("%s", text);
+    else if (type == QtInfoMsg) logger.info("%s", text);
+    else logger.debug("%s", text);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(QtMessageHandler, WritesOneLinePerMessageAndDropsTheSceneGraphsDefaultLayer) {
+    struct Case {
+        QtMsgType type;
+        const char* file;
+        const char* function;
+        const char* line;  // written
+    };
+    for (const auto& [type, file, function, line] : {
+             Case{QtWarningMsg, "qml/item.cpp", "paint", "Warning: t\u00e4st (qml/item.cpp:12, paint)\n"},
+             Case{QtCriticalMsg, "a.cpp", "f", "Critical: t\u00e4st (a.cpp:12, f)\n"},
+             Case{QtInfoMsg, nullptr, nullptr, "Info: t\u00e4st (:12, )\n"},
+             Case{QtDebugMsg, "b.cpp", "g", "Debug: t\u00e4st (b.cpp:12, g)\n"},
+             Case{QtWarningMsg, "/build/qtdeclarative/src/quick/scenegraph/qsgdefaultlayer.cpp", "grab", ""},
+             Case{QtWarningMsg, "..\\src\\quick\\scenegraph\\qsgdefaultlayer.cpp", "grab", ""},
+             Case{QtWarningMsg, "scenegraph/qsgdefaultlayer.cpp.orig", "grab", "Warning: t\u00e4st (scenegraph/qsgdefaultlayer.cpp.orig:12, grab)\n"},
+         }) {
+        EXPECT_EQ(written_for(type, file, 12, function, "t\u00e4st"), line) << (file ? file : "(none)");
+    }
 }
 
 } // namespace

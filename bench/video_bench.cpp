@@ -480,6 +480,11 @@ void latency_1080p30(const Settings& settings) {
             item = qobject_cast<QQuickItem*>(component->create());
             if (item == nullptr) throw std::runtime_error("no GstGLVideoItem: " + component->errorString().toStdString());
             item->setParentItem(view.rootObject());
+            item->setSize(QSizeF(960, 540));
+            // The qt sink draws only into an item whose GL side is set up.
+            const auto deadline = Clock::now() + 10s;
+            while (!item->property("itemInitialized").toBool() && Clock::now() < deadline)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             video.register_item(item, query, true);
         }
         if (item == nullptr) throw std::runtime_error("no video item for " + path);

@@ -32,16 +32,23 @@ void hook_item(QQuickItem* item, const std::shared_ptr<Decoder>& decoder,
     QQuickWindow* window = item->window();
     if (window == nullptr) return;
     auto connection = std::make_shared<QMetaObject::Connection>();
+    // The GUI thread waits while the scene renders: an item gone before
+    // then is seen gone here.
+    const QPointer<QQuickItem> guarded = item;
     *connection = QObject::connect(
         window, &QQuickWindow::afterRendering, window,
-        [connection, decoder, source, item] {
+        [connection, decoder, source, guarded] {
             if (!*connection) return;
             QObject::disconnect(*connection);
             *connection = {};
+            if (!guarded) return;
             const ext::gst::Element_ptr element = source->element();
-            decoder->add_branch(element, item);
+            decoder->add_branch(element, guarded.data());
         },
         Qt::DirectConnection);
+    // A window with nothing changing does not render again by itself, and
+    // the item shows nothing until its branch is added.
+    window->update();
 }
 
 } // namespace

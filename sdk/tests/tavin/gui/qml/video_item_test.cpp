@@ -15,6 +15,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -376,6 +377,42 @@ TEST_F(VideoItemSystemTest, GstRegistryMakesDecodersAsAsked) {
     video().on_window_visible(false);
     EXPECT_TRUE(items.empty());
     EXPECT_EQ(presentation->destroyed.size(), 3u);
+}
+
+// A GStreamer item in a window where nothing else changes: its branch is
+// added once the window renders, which the registry asks for.
+TEST_F(VideoItemSystemTest, GstItemShowsTheStreamInAStillWindow) {
+    QQmlComponent component(view.engine());
+    component.setData("import org.freedesktop.gstreamer.GLVideoItem 1.0\nGstGLVideoItem {}", QUrl());
+    std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(root);
+    item->setSize(QSizeF(320, 240));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->property("itemInitialized").toBool(); }, 10000));
+    video().register_item(item.get(), "?sink=video out&name=gst", true);
+    ASSERT_EQ(video().gst_items().items().size(), 1u);
+    GstElement* pipeline = video().gst_items().items().begin()->second.decoder->pipeline();
+    send_stream();
+    // No grab before the branch is there: a grab would render the window.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "glsinkbin_1");
+            if (sink != nullptr) gst_object_unref(sink);
+            return sink != nullptr;
+        },
+        10000));
+    EXPECT_EQ(item->implicitWidth(), 320);
+    send_stream();
+    const QImage shot = view.grabWindow().convertToFormat(QImage::Format_RGB32);
+    shot.save(QString::fromStdString((stream_dir_->path() / "gst_item.png").string()));
+    int white = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) ++white;
+        }
+    EXPECT_GT(white, 300) << "the ball";
+    video().unregister_item(item.get());
 }
 
 // Pipeline-stopped and window-closed resets, each with five items showing

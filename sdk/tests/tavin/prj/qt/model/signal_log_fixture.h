@@ -1,34 +1,30 @@
 #pragma once
-// Records every signal an object's own class declares: a signal with one
-// bool argument as "name(true)" or "name(false)", any other as "name". The
-// object's own forwarding connections run before the log's, so the entries
-// are compared sorted, not in the order the slots saw them.
+// A QSignalSpy on every signal an object's own class declares. take()
+// lists what they caught, a signal with one bool argument as "name(true)"
+// or "name(false)", any other as "name", sorted: spies on different signals
+// keep no common order.
 
+#include <memory>
 #include <ostream>
+#include <vector>
 
-#include <QObject>
+#include <QSignalSpy>
 #include <QStringList>
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace tavin::prj::qt::model::test {
 
-class Signal_log : public QObject {
-    Q_OBJECT
+class Signal_log {
 public:
     explicit Signal_log(QObject* watched);
 
-    // The entries so far, sorted; the log is emptied.
+    // The signals caught so far, sorted; the spies are emptied.
     QStringList take();
 
-private Q_SLOTS:
-    void on_bool(bool value);
-    void on_signal();
-
 private:
-    QString name() const;
-
-    QStringList entries_;
+    std::vector<std::unique_ptr<QSignalSpy>> spies_;
+    std::vector<QString> names_;
 };
 
 inline QStringList sorted(QStringList entries)

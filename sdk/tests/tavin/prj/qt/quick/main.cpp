@@ -11,6 +11,8 @@
 
 #include "tavin/prj/qt/q_projection_qml_plugin.h"
 
+extern "C" QObject* qt_plugin_instance();
+
 namespace {
 
 class Probe : public QObject {
@@ -19,6 +21,13 @@ public:
     Q_INVOKABLE int typeId(const QString& name) const { return QMetaType::type(name.toLatin1().constData()); }
     Q_INVOKABLE bool equal(const QVariant& a, const QVariant& b) const { return a == b; }
     Q_INVOKABLE QString typeName(const QVariant& value) const { return QString::fromLatin1(value.typeName()); }
+    // The exported instance function: one plug-in object, made on first call.
+    Q_INVOKABLE QString pluginInstances() const
+    {
+        QObject* first = qt_plugin_instance();
+        QObject* second = qt_plugin_instance();
+        return QString::fromLatin1(first->metaObject()->className()) + (first == second ? " once" : " twice");
+    }
 };
 
 class Setup : public QObject {

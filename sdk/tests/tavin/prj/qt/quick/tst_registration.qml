@@ -69,6 +69,10 @@ TestCase {
         compare(id, probe.typeId(data.cpp))
     }
 
+    function test_the_exported_instance_is_one_object() {
+        compare(probe.pluginInstances(), "tavin::prj::qt::QProjectionQmlPlugin once")
+    }
+
     function test_comparators() {
         var size = TvsProjection.size(1, 2)
         verify(probe.equal(size, TvsProjection.size(1, 2)))

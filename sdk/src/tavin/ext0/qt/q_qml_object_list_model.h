@@ -56,8 +56,6 @@ public:
     // For callers that hold a T already: the same steps without the cast.
     void append(T* item);
 
-    const QList<T*>& items() const { return m_items; }
-
 protected:
     void onItemPropertyChanged() override;
 

@@ -92,8 +92,8 @@ private:
 QStringList labels(const Model& model)
 {
     QStringList texts;
-    for (Item* item : model.items())
-        texts << item->objectName();
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.get(row)->objectName();
     return texts;
 }
 

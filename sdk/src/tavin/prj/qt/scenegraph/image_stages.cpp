@@ -9,11 +9,11 @@ namespace tavin::prj::qt::scenegraph {
 namespace {
 
 const char* const distortion_definition = R"(bool t_distortion(inout highp vec3 point, highp float ratio, highp float r_max, highp float a,
-                  highp float b, highp float c, highp float d)
+                  highp float b, highp float c, highp float d, highp float radius)
 {
-    // PanoTools' radial polynomial, r in half image heights.
+    // PanoTools' radial polynomial, r in units of radius half image heights.
     highp vec3 p = vec3(point.x / ratio, point.yz);
-    highp float r = length(p);
+    highp float r = length(p) / radius;
     if (r >= r_max)
         return false;
     highp float f = ((r * a + b) * r + c) * r + d;
@@ -22,7 +22,7 @@ const char* const distortion_definition = R"(bool t_distortion(inout highp vec3 
 }
 )";
 const char* const distortion_statement =
-    "if (t_valid) t_valid = t_distortion(t_particle, %.16f, %.16f, %.16f, %.16f, %.16f, %.16f);\n";
+    "if (t_valid) t_valid = t_distortion(t_particle, %.16f, %.16f, %.16f, %.16f, %.16f, %.16f, %.16f);\n";
 
 const char* const extern_imagery_definition = R"(void t_sample_source(highp vec3 point)
 {
@@ -138,7 +138,7 @@ Shader_context distortion_stage(const Radial_distortion& radial, Shader_context 
         return context;
     context.add_function(distortion_definition);
     context.append_body(fmt::sprintf(distortion_statement, double(radial.ratio), double(radial.r_max), radial.a,
-                                     radial.b, radial.c, double(radial.d)));
+                                     radial.b, radial.c, double(radial.d), double(radial.radius)));
     context.prepend_closing(std::string(empty_closing_text));
     return context;
 }

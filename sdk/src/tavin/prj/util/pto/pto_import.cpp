@@ -170,6 +170,11 @@ void finish_camera(const std::shared_ptr<Camera>& camera, double width, double h
         default: camera->photometric->mask = photometric::mask::Constant{1.0}; break;
         }
     }
+    // PanoTools' radius unit is half the smaller side of the whole image,
+    // whatever the crop (measured with pano_trafo).
+    if (lens.distortion)
+        boost::get<optic::distortion::Panotools>(*lens.distortion).radius =
+            std::min(width, height) / (selection ? selection->height : height);
     if (camera->metadata) {
         lens.metadata = Metadata{"intrinsic - " + camera->metadata->name, ""};
         camera->extrinsic->metadata = Metadata{"extrinsic - " + camera->metadata->name, ""};

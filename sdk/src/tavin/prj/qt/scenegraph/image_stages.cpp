@@ -95,17 +95,17 @@ bool omitted(double c0, double c2, double c4, double c6)
     return (is_zero(c0) || is_zero(c2)) && !is_zero(c4) && !is_zero(c6);
 }
 
-Shader_context radial_stage(double c0, double c2, double c4, double c6, const model::image::Offset& offset,
-                            const char* params, const char* offset_name, const char* definition,
-                            const char* statement, Shader_context context)
+Shader_context radial_stage(const model::photometric::Radial_polynomial& p, const char* params,
+                            const char* offset_name, const char* definition, const char* statement,
+                            Shader_context context)
 {
-    if (omitted(c0, c2, c4, c6))
+    if (omitted(p.c0, p.c2, p.c4, p.c6))
         return context;
     auto& coefficients = context.value(params);
-    coefficients.value = Vec4{float(c0), float(c2), float(c4), float(c6)};
+    coefficients.value = Vec4{float(p.c0), float(p.c2), float(p.c4), float(p.c6)};
     coefficients.dynamic = false;
     auto& centre = context.value(offset_name);
-    centre.value = Vec2{float(offset.x), float(offset.y)};
+    centre.value = Vec2{float(p.offset.x), float(p.offset.y)};
     centre.dynamic = false;
     if (context.build) {
         context.add_function(radius_definition);
@@ -180,15 +180,14 @@ Shader_context mask_decay_stage(const model::photometric::mask::Decay& mask, Sha
 
 Shader_context mask_radial_stage(const model::photometric::mask::Radial& mask, Shader_context context)
 {
-    return radial_stage(mask.c0, mask.c2, mask.c4, mask.c6, mask.offset, "msk_radial_params", "msk_radial_offset",
-                        mask_radial_definition, mask_radial_statement, std::move(context));
+    return radial_stage(mask, "msk_radial_params", "msk_radial_offset", mask_radial_definition,
+                        mask_radial_statement, std::move(context));
 }
 
 Shader_context vignetting_radial_stage(const model::photometric::vignetting_correction::Radial& correction,
                                        Shader_context context)
 {
-    return radial_stage(correction.c0, correction.c2, correction.c4, correction.c6, correction.offset,
-                        "vigcor_radial_params", "vigcor_radial_offset", vignetting_radial_definition,
+    return radial_stage(correction, "vigcor_radial_params", "vigcor_radial_offset", vignetting_radial_definition,
                         vignetting_radial_statement, std::move(context));
 }
 

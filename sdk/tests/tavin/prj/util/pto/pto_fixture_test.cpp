@@ -98,7 +98,7 @@ TEST(PtoFixtures, ImportWithTheValuesOfTheirLines)
                 EXPECT_TRUE(*camera.photometric->vignetting_correction ==
                             photometric::Vignetting_correction(photometric::vignetting_correction::Radial{
                                 k.at("Va"), k.at("Vb"), k.at("Vc"), k.at("Vd"),
-                                {false, k.at("Vx") / w, k.at("Vy") / h}}));
+                                {false, k.at("Vx") / w, -k.at("Vy") / h}}));
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "tavin/prj/qt/scenegraph/projection_math.h"
 #include "tavin/prj/qt/scenegraph/set_uniform.h"
 #include "tavin/prj/qt/scenegraph/view_program.h"
+#include "tavin/prj/util/pto/pto_import.h"
 
 namespace tavin::prj::qt::scenegraph {
 namespace {
@@ -240,6 +242,52 @@ TEST_F(Gl, DistortionUnitRadiusAgreesWithMapPoint)
                 largest = std::max(largest, std::abs(pixels[i] - unit_one[i]));
         EXPECT_GT(largest, 0.5f);
     }
+}
+
+// A PTO vignetting correction as nona applies it: centred on the image
+// centre moved by Vx, Vy (pixels, y down; measured with nona on a flat
+// source), and the same with or without a crop. The layer's colour is the
+// source point divided by the correction, so u / red gives it back.
+TEST_F(Gl, PtoVignettingCentreAndCropFollowNona)
+{
+    struct Layer {
+        std::vector<float> divisor; // 0 where not measured
+        std::vector<Vec3> source;   // map_point's source point
+    };
+    const auto correction = [&](const std::string& crop) {
+        const std::string pto = "p f0 w64 h48 v90 n\"PNG\"\nm i0\ni w64 h48 f0 v90 Va1 Vb-0.3 Vc0.05 Vd0 Vx8 Vy6" +
+                                crop + " n\"a\"\n";
+        std::string report;
+        const auto setup = util::pto::parse(pto, [&](const std::string& text) { report = text; });
+        Layer layer{std::vector<float>(view_width * view_height, 0), std::vector<Vec3>(view_width * view_height)};
+        EXPECT_TRUE(setup) << report;
+        if (!setup)
+            return layer;
+        const auto computation = build_view(**setup->scenes.begin()->views.begin(), Flavour::shader);
+        const auto pixels = draw(generate_view_program(computation, Shader_context{}));
+        for (int i = 0; i < view_width * view_height; ++i) {
+            const Vec3 cpu = map_point(computation, scene_point(i % view_width, i / view_width));
+            layer.source[i] = cpu;
+            const double u = (cpu[0] * 0.5 + 0.5) * source_width;
+            if (!has_nan(cpu) && pixels[i * 4 + 3] > 0 && u > 4 && pixels[i * 4] > 0)
+                layer.divisor[i] = float(u / pixels[i * 4]);
+        }
+        return layer;
+    };
+    const auto whole = correction(""), cropped = correction(" S8,56,4,44");
+    // Vb < 0: the correction is largest at its centre.
+    const auto centre = std::max_element(whole.divisor.begin(), whole.divisor.end()) - whole.divisor.begin();
+    const Vec3 at = whole.source[std::size_t(centre)];
+    EXPECT_NEAR((at[0] * 0.5 + 0.5) * source_width, source_width / 2.0 + 8, 1.5);
+    EXPECT_NEAR((0.5 - at[1] * 0.5) * source_height, source_height / 2.0 + 6, 1.5); // from the top
+    int compared = 0;
+    for (std::size_t i = 0; i < whole.divisor.size(); ++i)
+        if (whole.divisor[i] > 0 && cropped.divisor[i] > 0) {
+            ++compared;
+            EXPECT_NEAR(cropped.divisor[i], whole.divisor[i], 1e-3 * whole.divisor[i])
+                << "pixel " << i % view_width << ", " << i / view_width;
+        }
+    EXPECT_GT(compared, view_width * view_height / 4);
 }
 
 TEST_F(Gl, RadialMaskWeighsFromCentreToEdge)

@@ -380,11 +380,15 @@ private:
             state_.store(1, std::memory_order_release);
             futex_wake(state_, 1);
         }
-        bool try_acquire_for(std::chrono::milliseconds within) noexcept {
-            // A release often follows within a microsecond or two: a short
-            // look first saves the trip into the kernel and back.
-            for (int i = 0; i < 128 && state_.load(std::memory_order_relaxed) == 0; ++i) cpu_relax();
-            const auto deadline = Clock::now() + within;
+        // Looks at the word for `awake` first: a release that soon saves
+        // the trip into the kernel and back.
+        bool try_acquire_for(std::chrono::milliseconds within, std::chrono::microseconds awake) noexcept {
+            const auto start = Clock::now();
+            for (int i = 0; state_.load(std::memory_order_relaxed) == 0; ++i) {
+                if (i % 64 == 63 && Clock::now() - start >= awake) break;
+                cpu_relax();
+            }
+            const auto deadline = start + within;
             for (;;) {
                 if (state_.exchange(0, std::memory_order_acquire) == 1) return true;
                 const auto left = deadline - Clock::now();
@@ -421,6 +425,7 @@ private:
     // clock that far apart means the spinner lost its core.
     static constexpr std::chrono::microseconds preempted_gap{200};
     static constexpr std::chrono::milliseconds spin_pause{100};
+    static constexpr std::chrono::microseconds awake_before_sleep{50};
     static constexpr std::uint32_t spare_target = 32;
     // Half the tasks a sender may have waiting: a producer asleep for room
     // is woken when no more wait.
@@ -517,7 +522,12 @@ private:
             }
             self.next = std::exchange(sleepers_, &self);
             lock.unlock();
-            const bool woken = self.woken.try_acquire_for(sleep_check_interval);
+            // On a machine with cores to spare a worker stays awake a
+            // while before the kernel sleeps it, as a hand-off in a busy
+            // pipeline comes within tens of microseconds; not while the
+            // spinning is off (the cores are busy).
+            const bool woken =
+                self.woken.try_acquire_for(sleep_check_interval, may_spin() ? awake_before_sleep : std::chrono::microseconds(2));
             lock = lock_quickly();
             if (!woken && unlist(&self)) {
                 // A delivery kept by a worker whose task is still running

@@ -43,9 +43,11 @@ public:
     Feed(Decoder& decoder, QQuickItem* item, const std::string& id, const char* pattern = "ball",
          bool announce = true)
         : source_(make_query(id), {}) {
-        if (announce)
-            connection_ = source_.element_ready.connect(
-                [&decoder, item](const ext::gst::Element_ptr& element) { decoder.add_branch(element, item); });
+        connection_ = source_.element_ready.connect(
+            [this, &decoder, item, announce](const ext::gst::Element_ptr& element) {
+                if (announce) decoder.add_branch(element, item);
+                ready_ = true;
+            });
         thread_ = std::thread([this, pattern] {
             test::H264_frames encoder(320, 240, -1, pattern);
             while (!stopping_) {
@@ -60,6 +62,8 @@ public:
         stopping_ = true;
         if (thread_.joinable()) thread_.join();
     }
+    // The source's element may be read once this is true.
+    bool ready() const { return ready_; }
     Gst_base_type_source& source() { return source_; }
 
 private:
@@ -71,6 +75,7 @@ private:
     Gst_base_type_source source_;
     Connection connection_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> ready_{false};
     std::thread thread_;
 };
 
@@ -236,14 +241,14 @@ TEST_F(DecoderTest, SixtyFiveAdditionsWaitingForOneStateChangeRunSixtyFour) {
     // The next addition's state change follows as soon as the first branch
     // is in the pipeline, as when two items start together.
     Feed a(decoder, items[0], "t_1");
-    ASSERT_TRUE(spin_until([&] { return a.source().element() && has_element(pipeline, "glsinkbin_1"); }));
+    ASSERT_TRUE(spin_until([&] { return a.ready() && has_element(pipeline, "glsinkbin_1"); }));
 
     // Hold the decoder's thread inside an addition: it waits for the state
     // lock of the new source while the test queues 65 more. The source
     // streams, so that its sink prerolls and the pipeline reaches PLAYING
     // once the additions have run.
     Feed held_feed(decoder, items[1], "t_2", "ball", false);
-    ASSERT_TRUE(spin_until([&] { return static_cast<bool>(held_feed.source().element()); }));
+    ASSERT_TRUE(spin_until([&] { return held_feed.ready(); }));
     Gst_base_type_source& held = held_feed.source();
     std::mutex mutex;
     std::condition_variable added;

@@ -260,9 +260,13 @@ struct Gl_video_window {
         item->setParentItem(view.contentItem());
         view.resize(1280, 720);
         view.show();
-        const auto deadline = Clock::now() + 10s;
+        // A sink whose item has no GL context yet fails, the pipeline
+        // restarts, and the frame the source held is flushed away.
+        const auto deadline = Clock::now() + 60s;
         while (!item->property("itemInitialized").toBool() && Clock::now() < deadline)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!item->property("itemInitialized").toBool())
+            throw std::runtime_error("the GstGLVideoItem got no GL context");
     }
 };
 

@@ -163,6 +163,15 @@ void Decoder::run_add(Action& action) {
         play();
         return;
     }
+    // The message that ran this may be stale: the pipeline may have gone
+    // on to PLAYING since and be waiting for its sinks to preroll. A live
+    // source joining then stays PAUSED, gives no frame, and no sink ever
+    // prerolls. The branch joins at READY.
+    GstState state = GST_STATE_VOID_PENDING;
+    GstState pending = GST_STATE_VOID_PENDING;
+    gst_element_get_state(pipeline(), &state, &pending, 0);
+    if (state != GST_STATE_READY || pending != GST_STATE_VOID_PENDING)
+        gst_element_set_state(pipeline(), GST_STATE_READY);
     const auto found = branches_.emplace(action.item, std::move(made)).first;
     Branch& branch = found->second;
     // Set up before they join the pipeline: add_branch and remove_branch
@@ -178,10 +187,9 @@ void Decoder::run_add(Action& action) {
     // Linked before their states follow the pipeline's: a source that
     // plays unlinked fails with "not-linked" and restarts every branch. The
     // decodebin follows too: when the pipeline already heads for PLAYING,
-    // playing it again does not reach a new child. Downstream first: the
-    // action may run after the pipeline went on to PLAYING (another
-    // addition's state message came late), and a source that starts
-    // before its queue pushes into a flushing pad and pauses for good.
+    // playing it again does not reach a new child. Downstream first: a
+    // source that starts before its queue pushes into a flushing pad and
+    // pauses for good.
     ext::gst::link_elements(source, branch.queue.get());
     ext::gst::link_elements(branch.queue.get(), branch.decodebin.get());
     gst_element_sync_state_with_parent(branch.glsinkbin.get());

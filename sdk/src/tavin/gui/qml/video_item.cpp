@@ -65,7 +65,7 @@ Video_item::Video_item(QQuickItem* parent)
       payload_warning_limiter_(warning_interval) {
     try {
         player_ = ext::qt::media::Base_type_player::make(*this);
-        ext::qt::media::set_player_logging(qtav_logging_);
+        ext::qt::media::set_player_logging(player_logging_);
     } catch (const std::exception& error) {
         log::write_exception(log::Entry(log::Severity::Debug), error);
         player_.reset();

@@ -97,7 +97,7 @@ private:
     mutable std::mutex frame_mutex_;  // guards the player and the fields below
     std::optional<std::uint64_t> last_frame_time_;
     std::optional<double> frame_rate_;
-    bool qtav_logging_ = false;
+    bool player_logging_ = false;
     boost::property_tree::ptree selected_format_;
     msg::container::v1::Frame_rate_estimator frame_rate_estimator_;
     log::Rate_limiter order_warning_limiter_;

@@ -4,7 +4,8 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include <QGuiApplication>
 #include <gmock/gmock.h>
@@ -12,19 +13,23 @@
 
 namespace {
 
-// Mesa unloads its driver when the display closes, before the leak checker
-// runs at exit: what the driver still held would then be reported with no
-// library to name it by (and no suppression could match). Keeping the
-// loaded driver in memory leaves its allocations reachable.
-void keep_gl_drivers_loaded() {
+// Mesa unloads its driver and its GLX library when the display closes, at
+// exit. The leak checker runs after that: what they still held would be
+// reported with no library to name it by, so no suppression could match
+// it. And the thread checker ends the process when a library its
+// suppressions ignore is unloaded. Keeping every loaded library in memory
+// avoids both.
+void keep_libraries_loaded() {
+    std::vector<std::string> names;
     dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name != nullptr && std::strstr(name, "_dri.so") != nullptr)
-                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name != nullptr && *info->dlpi_name != '\0')
+                static_cast<std::vector<std::string>*>(data)->emplace_back(info->dlpi_name);
             return 0;
         },
-        nullptr);
+        &names);
+    // Outside the iteration, which holds the loader's lock.
+    for (const auto& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 } // namespace
@@ -38,6 +43,6 @@ int main(int argc, char** argv) {
     testing::InitGoogleMock(&argc, argv);
     QGuiApplication application(argc, argv);
     const int result = RUN_ALL_TESTS();
-    keep_gl_drivers_loaded();
+    keep_libraries_loaded();
     return result;
 }

@@ -112,4 +112,5 @@ def main():
         peer.close()
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -13,8 +13,10 @@ import sys
 import time
 
 sys.path.insert(0, sys.argv[1])
+# The request peer of the examples, which this test runs as users would.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples"))
 
-import zmq  # noqa: E402
+from pipeline_peer import Peer  # noqa: E402
 from tavin.pb.container.v1 import BaseType_pb2  # noqa: E402
 from tavin.pb.container.v1.coordinates import Time_pb2  # noqa: E402
 from tavin.pb.container.v1 import IndexEntry_pb2  # noqa: E402
@@ -42,30 +44,6 @@ def timer_into_writer():
     settings.PipelineComponentConnections.add(FromId=1, ToId=2, Order=0, ThreadMode=0, fromPipeId="output",
                                               toPipeId="input")
     return pipeline
-
-
-class Peer:
-    def __init__(self):
-        self.context = zmq.Context()
-        self.socket = self.context.socket(zmq.REQ)
-        self.socket.setsockopt(zmq.LINGER, 0)
-        self.socket.setsockopt(zmq.RCVTIMEO, 15000)
-        self.socket.connect(ENDPOINT)
-        self.next_id = 1
-
-    def ask(self, message_type, fill=None):
-        message = cm.MessageBase()
-        message.Request.Id = self.next_id
-        message.Request.Type = message_type
-        self.next_id += 1
-        if fill:
-            fill(message.Request)
-        self.socket.send(message.SerializeToString())
-        answer = cm.MessageBase()
-        answer.ParseFromString(self.socket.recv())
-        errors = [error.Description for error in answer.Response.Errors]
-        print("%s: %s" % (cm.MessageType.Name(message_type), "; ".join(errors) or "ok"), flush=True)
-        return not errors
 
 
 def read_varint(data, at):
@@ -118,11 +96,11 @@ def index_entries(path):
 
 
 def main():
-    peer = Peer()
+    peer = Peer(ENDPOINT)
     pipeline = timer_into_writer()
     peer.ask(cm.SET_PIPELINE, lambda request: request.Extensions[
         cm.SetPipelineRequestMessage.SetPipelineRequest].Pipeline.CopyFrom(pipeline))
-    if not peer.ask(cm.START_PIPELINE):
+    if peer.ask(cm.START_PIPELINE).Errors:
         print("done", flush=True)
         return
     peer.ask(cm.START_RECORDING)
@@ -149,6 +127,7 @@ def main():
     print("largest gap ms %d" % (max(gaps) // 1000 if gaps else -1), flush=True)
     print("span ms %d" % ((stamps[-1] - stamps[0]) // 1000 if stamps else -1), flush=True)
     print("done", flush=True)
+    peer.close()
 
 
 if __name__ == "__main__":

@@ -15,9 +15,7 @@
 #include <QVariant>
 
 namespace google::protobuf {
-class Descriptor;
 class Message;
-class Reflection;
 } // namespace google::protobuf
 
 namespace tavin::gui::pb {
@@ -43,8 +41,6 @@ public:
 
 private:
     const google::protobuf::Message* message_;
-    const google::protobuf::Descriptor* descriptor_;
-    const google::protobuf::Reflection* reflection_;
 };
 
 } // namespace tavin::gui::pb

@@ -22,8 +22,6 @@ void Message_wrapper_base::attach(google::protobuf::Message* message) noexcept {
         for (auto* child : findChildren<Message_wrapper_base*>(QString(), Qt::FindDirectChildrenOnly))
             child->attach(nullptr);
     message_ = message;
-    descriptor_ = message ? message->GetDescriptor() : nullptr;
-    reflection_ = message ? message->GetReflection() : nullptr;
 }
 
 void Message_wrapper_base::create() {}
@@ -35,19 +33,18 @@ QString Message_wrapper_base::toJson() const {
 }
 
 uint Message_wrapper_base::count(const QString& field_name) const {
-    if (!message_) return 0;
-    const auto* field = detail::find_field(*message_, field_name, true);
-    return field ? detail::field_count(*message_, *field) : 0;
+    return message_ ? detail::count_by_name(*message_, field_name) : 0;
 }
 
 QVariant Message_wrapper_base::get(const QString& field_name, uint index) {
     if (!message_) return {};
-    const auto* field = detail::find_field(*message_, field_name, true);
-    if (!field || !detail::index_in_range(*message_, *field, index)) return {};
+    const auto* field = detail::readable_field(*message_, field_name, index);
+    if (!field) return {};
     if (field->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) return detail::scalar_value(*message_, *field, index);
     // A singular sub-message is made present here.
-    auto* sub = field->is_repeated() ? reflection_->MutableRepeatedMessage(message_, field, static_cast<int>(index))
-                                     : reflection_->MutableMessage(message_, field);
+    const auto* reflection = message_->GetReflection();
+    auto* sub = field->is_repeated() ? reflection->MutableRepeatedMessage(message_, field, static_cast<int>(index))
+                                     : reflection->MutableMessage(message_, field);
     return QVariant::fromValue(new Message_wrapper_base(sub, this));
 }
 
@@ -61,7 +58,7 @@ QVariant Message_wrapper_base::add(const QString& field_name) {
     if (!message_) return {};
     const auto* field = detail::find_field(*message_, field_name, true);
     if (!field || !field->is_repeated() || field->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) return {};
-    return QVariant::fromValue(new Message_wrapper_base(reflection_->AddMessage(message_, field), this));
+    return QVariant::fromValue(new Message_wrapper_base(message_->GetReflection()->AddMessage(message_, field), this));
 }
 
 void Message_wrapper_base::add(const QString& field_name, const QVariant& value) {

@@ -17,9 +17,7 @@
 #include <QVariant>
 
 namespace google::protobuf {
-class Descriptor;
 class Message;
-class Reflection;
 } // namespace google::protobuf
 
 namespace tavin::gui::pb {
@@ -60,8 +58,6 @@ protected:
 
 private:
     google::protobuf::Message* message_ = nullptr;
-    const google::protobuf::Descriptor* descriptor_ = nullptr;
-    const google::protobuf::Reflection* reflection_ = nullptr;
 };
 
 } // namespace tavin::gui::pb

@@ -99,6 +99,16 @@ bool index_in_range(const Message& message, const FieldDescriptor& field, uint i
     return !field.is_repeated() || index < static_cast<uint>(message.GetReflection()->FieldSize(message, &field));
 }
 
+const FieldDescriptor* readable_field(const Message& message, const QString& name, uint index) {
+    const auto* field = find_field(message, name, true);
+    return field && index_in_range(message, *field, index) ? field : nullptr;
+}
+
+uint count_by_name(const Message& message, const QString& name) {
+    const auto* field = find_field(message, name, true);
+    return field ? field_count(message, *field) : 0;
+}
+
 QVariant scalar_value(const Message& message, const FieldDescriptor& field, uint index) {
     if (!index_in_range(message, field, index)) return {};
     const auto* r = message.GetReflection();

@@ -21,6 +21,14 @@ namespace tavin::gui::pb::detail {
 const google::protobuf::FieldDescriptor* find_field(const google::protobuf::Message& message, const QString& name,
                                                     bool with_extensions);
 
+// The field of that name (own or extension) when the index names one of
+// its values; null otherwise.
+const google::protobuf::FieldDescriptor* readable_field(const google::protobuf::Message& message, const QString& name,
+                                                        uint index);
+
+// field_count of the field of that name (own or extension); 0 when none.
+uint count_by_name(const google::protobuf::Message& message, const QString& name);
+
 // Elements of a repeated field; 1 or 0 (presence) for a singular one.
 uint field_count(const google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field);
 

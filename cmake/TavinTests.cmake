@@ -49,10 +49,11 @@ function(tavin_add_test_tree root prefix)
     if(target IN_LIST TAVIN_CONCURRENCY_SUITES)
       set(label concurrency)
     endif()
-    # Suites of the user interface, video and projection folders may hold
-    # QObjects and need a display: moc runs on them, and each test (and the
-    # listing of the tests) runs with an Xvfb server of its own.
-    if(d MATCHES "/tavin/(gui|ext/qt|ext/gst|prj)(/|$)")
+    # Suites of the user interface, video and projection folders, and those
+    # of the program's window, may hold QObjects and need a display: moc
+    # runs on them, and each test (and the listing of the tests) runs with
+    # an Xvfb server of its own.
+    if(d MATCHES "/tavin/(gui|ext/qt|ext/gst|ext0/qt|prj)(/|$)" OR d MATCHES "/integration/qelvane_window$")
       set_target_properties(${target} PROPERTIES
         AUTOMOC ON
         CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/with-display.sh)

@@ -20,6 +20,9 @@ public:
     // Waits until SIGINT or SIGTERM arrives (or is pending) and returns it.
     int wait() const;
 
+    // The two signals, for a thread that waits on them otherwise.
+    const sigset_t& signals() const noexcept { return signals_; }
+
 private:
     sigset_t signals_;
 };

@@ -24,8 +24,9 @@ Run_result QelvaneTest::run_program(const fs::path& program, const fs::path& wor
                                     const std::vector<std::string>& arguments) {
     // Meant for runs that end by themselves; should one not, it binds and
     // broadcasts nothing and is killed after a minute.
-    std::string command = "cd " + shell_quote(working_directory.string()) + " && env APPDATA=" +
-                          shell_quote(dir.path().string()) + " timeout -s KILL 60 " + shell_quote(program.string());
+    std::string command = "cd " + shell_quote(working_directory.string()) + " && env";
+    for (const auto& item : environment) command += " " + shell_quote(item);
+    command += " APPDATA=" + shell_quote(dir.path().string()) + " timeout -s KILL 60 " + shell_quote(program.string());
     for (const auto& argument : without_services(arguments)) command += " " + shell_quote(argument);
     return shell(command);
 }
@@ -33,9 +34,10 @@ Run_result QelvaneTest::run_program(const fs::path& program, const fs::path& wor
 namespace {
 
 std::string start_command(const fs::path& program, const fs::path& working_directory, const fs::path& appdata,
-                          const std::vector<std::string>& arguments) {
-    std::string command = "cd " + shell_quote(working_directory.string()) + " && exec env APPDATA=" +
-                          shell_quote(appdata.string()) + " " + shell_quote(program.string());
+                          const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+    std::string command = "cd " + shell_quote(working_directory.string()) + " && exec env";
+    for (const auto& item : environment) command += " " + shell_quote(item);
+    command += " APPDATA=" + shell_quote(appdata.string()) + " " + shell_quote(program.string());
     for (const auto& argument : arguments) command += " " + shell_quote(argument);
     return command + " 2>&1";
 }
@@ -58,8 +60,9 @@ bool some_thread_blocks(pid_t pid, unsigned long long signals) {
 } // namespace
 
 Qelvane_process::Qelvane_process(const fs::path& program, const fs::path& working_directory, const fs::path& appdata,
-                                 const std::vector<std::string>& arguments)
-    : child_("/bin/sh", {"-c", start_command(program, working_directory, appdata, arguments)}) {
+                                 const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& environment)
+    : child_("/bin/sh", {"-c", start_command(program, working_directory, appdata, arguments, environment)}) {
     reader_ = std::thread([this] {
         while (!child_.output_ended()) {
             if (auto line = child_.read_line(std::chrono::milliseconds(100))) {
@@ -96,7 +99,12 @@ bool Qelvane_process::wait_until_signals_blocked(std::chrono::milliseconds withi
 }
 
 std::unique_ptr<Qelvane_process> QelvaneTest::start_qelvane(const std::vector<std::string>& arguments) {
-    return std::make_unique<Qelvane_process>(built_qelvane(), dir.path(), dir.path(), arguments);
+    return start_program(built_qelvane(), arguments);
+}
+
+std::unique_ptr<Qelvane_process> QelvaneTest::start_program(const fs::path& program,
+                                                           const std::vector<std::string>& arguments) {
+    return std::make_unique<Qelvane_process>(program, dir.path(), dir.path(), arguments, environment);
 }
 
 Run_result QelvaneTest::run_until_signalled(const std::vector<std::string>& arguments, int signal) {

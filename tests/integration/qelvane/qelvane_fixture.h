@@ -26,8 +26,11 @@ using Run_result = Shell_result;
 // a full pipe. Killed when still running at destruction.
 class Qelvane_process {
 public:
+    // `environment`: what `env` takes before the program ("-u NAME",
+    // "NAME=VALUE"), besides APPDATA.
     Qelvane_process(const std::filesystem::path& program, const std::filesystem::path& working_directory,
-                    const std::filesystem::path& appdata, const std::vector<std::string>& arguments);
+                    const std::filesystem::path& appdata, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment = {});
     ~Qelvane_process();
 
     Qelvane_process(const Qelvane_process&) = delete;
@@ -68,6 +71,9 @@ protected:
 
     // Starts qelvane in the temporary folder, which is also its APPDATA.
     std::unique_ptr<Qelvane_process> start_qelvane(const std::vector<std::string>& arguments);
+    // The same for another program.
+    std::unique_ptr<Qelvane_process> start_program(const std::filesystem::path& program,
+                                                   const std::vector<std::string>& arguments);
     // Starts qelvane, sends `signal` once it takes it, and returns how the
     // program ended and what it printed.
     Run_result run_until_signalled(const std::vector<std::string>& arguments, int signal);
@@ -86,6 +92,10 @@ protected:
     static bool contains(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
     }
+
+    // What the runs get besides APPDATA, as `env` takes it. By default
+    // they run without a display, as a system without its window.
+    std::vector<std::string> environment{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM"};
 
     Temp_dir dir;
 };

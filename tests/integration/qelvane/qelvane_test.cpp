@@ -129,6 +129,55 @@ TEST_F(QelvaneTest, LogToStdoutInstallsTheSinkWithItsMinimumSeverity) {
         << run.out;
 }
 
+// The group "Application" and its values, on the command line and in the
+// configuration file.
+TEST_F(QelvaneTest, ApplicationOptions) {
+    // Help ends the program before GStreamer starts: no registry is written.
+    const auto cache = dir.path() / "cache";
+    environment.push_back("XDG_CACHE_HOME=" + cache.string());
+    auto run = qelvane({"--help"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("(^|\n)Qelvane \\(Silver Newt [0-9]+\\.[0-9]+\\.[0-9]+\\)\n")))
+        << run.out;
+    EXPECT_TRUE(contains(run.out, "Application:\n"
+                                  "  --multimedia-framework arg (=qtav)    Multimedia framework used by the \n"
+                                  "                                        application.:\n"
+                                  "                                          qtav: QtAV: \n"
+                                  "                                          gstreamer: GStreamer: \n"
+                                  "  --high_dpi_scaling arg (=off)         Enable high dpi scaling:\n"))
+        << run.out;
+    EXPECT_FALSE(fs::exists(cache / "gstreamer-1.0")) << "GStreamer started";
+
+    struct Refused {
+        std::vector<std::string> arguments;
+        const char* error;
+    };
+    for (const auto& [arguments, error] :
+         {Refused{{"--multimedia-framework", "GStreamer"}, "Unable to convert 'GStreamer' to enum value."},
+          Refused{{"--multimedia-framework", "qt"}, "Unable to convert 'qt' to enum value."},
+          Refused{{"--high_dpi_scaling", "yes"}, "Unable to convert 'yes' to enum value."}}) {
+        run = qelvane(arguments);
+        EXPECT_EQ(run.exit_code, 1) << arguments[1];
+        EXPECT_TRUE(contains(run.out, std::string("Error parsing program options: tavin: ") + error)) << run.out;
+    }
+}
+
+// The GStreamer framework, chosen in the configuration file, loads the
+// system's Qt video plug-in; the default does not.
+TEST_F(QelvaneTest, GstreamerFromTheConfigurationFileLoadsTheQtVideoPlugIn) {
+    environment.insert(environment.end(), {"GST_DEBUG=GST_PLUGIN_LOADING:4", "GST_DEBUG_NO_COLOR=1"});
+    const std::regex loaded("plugin \"[^\"]*/libgstqmlgl\\.so\" loaded");
+    auto run = run_until_signalled(without_services({}), SIGTERM);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(contains(run.out, "No display: running without the user interface.\n")) << run.out;
+    EXPECT_FALSE(std::regex_search(run.out, loaded)) << run.out;
+
+    write_settings("multimedia-framework=gstreamer\n");
+    run = run_until_signalled(without_services({}), SIGTERM);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(std::regex_search(run.out, loaded)) << run.out;
+}
+
 TEST_F(QelvaneTest, PrintExtensionsEndsTheProgram) {
     const auto run = qelvane({"--print-extensions", "--print-extensions-settings"});
     EXPECT_EQ(run.exit_code, 0);

@@ -131,8 +131,17 @@ GstFlowReturn create(GstPushSrc* push, GstBuffer** out) {
 void finalize(GObject* object) {
     GstTavinBaseTypeSrc* self = self_of(object);
     Source_state* state = std::atomic_ref(self->state).exchange(nullptr, std::memory_order_acq_rel);
-    if (state->caps != nullptr) gst_caps_unref(state->caps);
-    if (state->pending != nullptr) gst_buffer_unref(state->pending);
+    GstCaps* caps = nullptr;
+    GstBuffer* pending = nullptr;
+    {
+        // The last reference may go on another thread than the streaming
+        // thread's last use, through GLib's reference count alone.
+        std::lock_guard lock(state->lock);
+        caps = std::exchange(state->caps, nullptr);
+        pending = std::exchange(state->pending, nullptr);
+    }
+    if (caps != nullptr) gst_caps_unref(caps);
+    if (pending != nullptr) gst_buffer_unref(pending);
     delete state;
     G_OBJECT_CLASS(gst_tavin_base_type_src_parent_class)->finalize(object);
 }

@@ -26,4 +26,11 @@ Window {
     FontLoader {
         source: "qrc:/assets/fonts/materialdesignicons-webfont.ttf"
     }
+
+    // No dock manager yet: layouts are chosen but not applied.
+    Binding {
+        target: window.configStore
+        property: "dockManager"
+        value: null
+    }
 }

@@ -103,7 +103,8 @@ TestCase {
 
     function test_mainStoreHearsTheDispatcher() {
         compare(MainStore.bindSource, AppDispatcher)
-        compare(MainStore.settings.count, 0)
+        compare(Actions.stores, MainStore)
+        compare(Actions.configStore, MainStore.configStore)
     }
 
     SignalSpy { id: categoriesSpy; target: Actions; signalName: "categoriesChanged" }

@@ -40,9 +40,12 @@ Store {
     // Every window the main window can make hidden, with its view; an
     // entry is offered once its view is part of the program (builtViews).
     readonly property var systemWindowTable: [
-        {title: "Map", windowId: "tavin::qel::map", source: "/controls/map/TavinMap.qml", symbol: "Map"},
-        {title: "Settings", windowId: "tavin::qel::settings", source: "/views/Settings.qml", symbol: "Settings"},
-        {title: "Browser", windowId: "tavin::qel::browser", source: "/views/Browser.qml", symbol: "Web"},
+        {title: "Map", windowId: "tavin::qel::map", source: "/controls/map/TavinMap.qml",
+         symbol: "Map"},
+        {title: "Settings", windowId: "tavin::qel::settings", source: "/views/Settings.qml",
+         symbol: "Settings"},
+        {title: "Browser", windowId: "tavin::qel::browser", source: "/views/Browser.qml",
+         symbol: "Web"},
         {title: "Report", windowId: "tavin::qel::report", source: "/views/Report.qml"},
         {title: "Status", windowId: "tavin::qel::status", source: "/views/Status.qml"},
         {title: "Details", windowId: "tavin::qel::videoSources", source: "/views/VideoSources.qml"},

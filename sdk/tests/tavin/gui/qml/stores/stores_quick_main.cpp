@@ -227,4 +227,4 @@ private:
 
 QUICK_TEST_MAIN_WITH_SETUP(tavin_gui_qml_stores, Setup)
 
-#include "stores_quick_test.moc"
+#include "stores_quick_main.moc"

@@ -27,10 +27,15 @@ struct Field_of_view {
 
 namespace distortion {
 
+// a·r⁴ + b·r³ + c·r² + (1 − a − b − c)·r. The unit of r is `radius` half
+// heights of the image shown: PanoTools measures r in halves of the
+// smaller side of the whole image, which a crop or a portrait image makes
+// differ from the half height (1 for an uncropped landscape image).
 struct Panotools {
     double a = 0;
     double b = 0;
     double c = 0;
+    double radius = 1;
     bool operator==(const Panotools&) const = default;
 };
 

@@ -13,6 +13,18 @@
 
 namespace tavin::prj::model::photometric {
 
+// c0 + c2 r² + c4 r⁴ + c6 r⁶ about the offset centre: the law of the radial
+// mask and of the radial vignetting correction, which stay types of their
+// own.
+struct Radial_polynomial {
+    double c0 = 0;
+    double c2 = 0;
+    double c4 = 0;
+    double c6 = 0;
+    image::Offset offset;
+    bool operator==(const Radial_polynomial&) const = default;
+};
+
 namespace mask {
 
 struct Constant {
@@ -31,13 +43,7 @@ struct Map {
     bool operator==(const Map&) const = default;
 };
 
-// c0 + c2 r² + c4 r⁴ + c6 r⁶ about the offset centre.
-struct Radial {
-    double c0 = 0;
-    double c2 = 0;
-    double c4 = 0;
-    double c6 = 0;
-    image::Offset offset;
+struct Radial : Radial_polynomial {
     bool operator==(const Radial&) const = default;
 };
 
@@ -45,12 +51,7 @@ struct Radial {
 
 namespace vignetting_correction {
 
-struct Radial {
-    double c0 = 0;
-    double c2 = 0;
-    double c4 = 0;
-    double c6 = 0;
-    image::Offset offset;
+struct Radial : Radial_polynomial {
     bool operator==(const Radial&) const = default;
 };
 

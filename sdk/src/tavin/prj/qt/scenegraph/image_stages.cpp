@@ -9,11 +9,11 @@ namespace tavin::prj::qt::scenegraph {
 namespace {
 
 const char* const distortion_definition = R"(bool t_distortion(inout highp vec3 point, highp float ratio, highp float r_max, highp float a,
-                  highp float b, highp float c, highp float d)
+                  highp float b, highp float c, highp float d, highp float radius)
 {
-    // PanoTools' radial polynomial, r in half image heights.
+    // PanoTools' radial polynomial, r in units of radius half image heights.
     highp vec3 p = vec3(point.x / ratio, point.yz);
-    highp float r = length(p);
+    highp float r = length(p) / radius;
     if (r >= r_max)
         return false;
     highp float f = ((r * a + b) * r + c) * r + d;
@@ -22,7 +22,7 @@ const char* const distortion_definition = R"(bool t_distortion(inout highp vec3 
 }
 )";
 const char* const distortion_statement =
-    "if (t_valid) t_valid = t_distortion(t_particle, %.16f, %.16f, %.16f, %.16f, %.16f, %.16f);\n";
+    "if (t_valid) t_valid = t_distortion(t_particle, %.16f, %.16f, %.16f, %.16f, %.16f, %.16f, %.16f);\n";
 
 const char* const extern_imagery_definition = R"(void t_sample_source(highp vec3 point)
 {
@@ -95,17 +95,17 @@ bool omitted(double c0, double c2, double c4, double c6)
     return (is_zero(c0) || is_zero(c2)) && !is_zero(c4) && !is_zero(c6);
 }
 
-Shader_context radial_stage(double c0, double c2, double c4, double c6, const model::image::Offset& offset,
-                            const char* params, const char* offset_name, const char* definition,
-                            const char* statement, Shader_context context)
+Shader_context radial_stage(const model::photometric::Radial_polynomial& p, const char* params,
+                            const char* offset_name, const char* definition, const char* statement,
+                            Shader_context context)
 {
-    if (omitted(c0, c2, c4, c6))
+    if (omitted(p.c0, p.c2, p.c4, p.c6))
         return context;
     auto& coefficients = context.value(params);
-    coefficients.value = Vec4{float(c0), float(c2), float(c4), float(c6)};
+    coefficients.value = Vec4{float(p.c0), float(p.c2), float(p.c4), float(p.c6)};
     coefficients.dynamic = false;
     auto& centre = context.value(offset_name);
-    centre.value = Vec2{float(offset.x), float(offset.y)};
+    centre.value = Vec2{float(p.offset.x), float(p.offset.y)};
     centre.dynamic = false;
     if (context.build) {
         context.add_function(radius_definition);
@@ -138,7 +138,7 @@ Shader_context distortion_stage(const Radial_distortion& radial, Shader_context 
         return context;
     context.add_function(distortion_definition);
     context.append_body(fmt::sprintf(distortion_statement, double(radial.ratio), double(radial.r_max), radial.a,
-                                     radial.b, radial.c, double(radial.d)));
+                                     radial.b, radial.c, double(radial.d), double(radial.radius)));
     context.prepend_closing(std::string(empty_closing_text));
     return context;
 }
@@ -180,15 +180,14 @@ Shader_context mask_decay_stage(const model::photometric::mask::Decay& mask, Sha
 
 Shader_context mask_radial_stage(const model::photometric::mask::Radial& mask, Shader_context context)
 {
-    return radial_stage(mask.c0, mask.c2, mask.c4, mask.c6, mask.offset, "msk_radial_params", "msk_radial_offset",
-                        mask_radial_definition, mask_radial_statement, std::move(context));
+    return radial_stage(mask, "msk_radial_params", "msk_radial_offset", mask_radial_definition,
+                        mask_radial_statement, std::move(context));
 }
 
 Shader_context vignetting_radial_stage(const model::photometric::vignetting_correction::Radial& correction,
                                        Shader_context context)
 {
-    return radial_stage(correction.c0, correction.c2, correction.c4, correction.c6, correction.offset,
-                        "vigcor_radial_params", "vigcor_radial_offset", vignetting_radial_definition,
+    return radial_stage(correction, "vigcor_radial_params", "vigcor_radial_offset", vignetting_radial_definition,
                         vignetting_radial_statement, std::move(context));
 }
 

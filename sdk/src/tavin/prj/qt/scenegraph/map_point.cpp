@@ -203,9 +203,9 @@ Vec3 radial_distortion(const Radial_distortion& radial, const Vec3& point)
         return point;
     if (!(std::abs(radial.a) > 0 || std::abs(radial.b) > 0 || std::abs(radial.c) > 0))
         return point;
-    // x in half image heights, as the PanoTools polynomial expects.
+    // x in half image heights, r in the polynomial's own unit.
     const float x = point[0] / radial.ratio;
-    const float r = std::sqrt(x * x + point[1] * point[1] + point[2] * point[2]);
+    const float r = std::sqrt(x * x + point[1] * point[1] + point[2] * point[2]) / radial.radius;
     if (r >= radial.r_max)
         return invalid;
     const float f = float(((r * radial.a + radial.b) * r + radial.c) * r + radial.d);

@@ -186,9 +186,7 @@ const Stage_text projection_texts[2][6] = {
         k = theta / sine;
     else if (u.y < 0.0)
         return false;
-    point = vec3(-u.x * k / scale_hfov, u.z * k / scale_vfov, 0.0);
-    t_ratio = scale_vfov / scale_hfov;
-    return true;
+    return t_fisheye_image(point, u, k, scale_hfov, scale_vfov);
 }
 )",
          "if (t_valid) t_valid = t_backward_equidistant(t_particle, %s, %s, %s, %s);\n"},
@@ -205,18 +203,9 @@ const Stage_text projection_texts[2][6] = {
          "if (t_valid) t_valid = t_backward_equirectangular(t_particle, %s, %s);\n"},
         {R"(bool t_backward_equisolid(inout highp vec3 point, highp float hfov, highp float scale_hfov, highp float scale_vfov)
 {
-    if (length(point) <= 0.0)
-        return false;
-    highp vec3 u = normalize(point);
-    if (abs(t_angles(u).x) > hfov)
-        return false;
-    highp float q = u.y + 1.0;
-    if (abs(q) < t_smallest)
-        return false;
-    highp float k = sqrt(2.0 / q);
-    point = vec3(-u.x * k / scale_hfov, u.z * k / scale_vfov, 0.0);
-    t_ratio = scale_vfov / scale_hfov;
-    return true;
+    highp vec3 u;
+    highp float q;
+    return t_azimuthal(point, hfov, u, q) && t_fisheye_image(point, u, sqrt(2.0 / q), scale_hfov, scale_vfov);
 }
 )",
          "if (t_valid) t_valid = t_backward_equisolid(t_particle, %s, %s, %s);\n"},
@@ -236,18 +225,9 @@ const Stage_text projection_texts[2][6] = {
         {R"(bool t_backward_stereographic(inout highp vec3 point, highp float hfov, highp float scale_hfov,
                               highp float scale_vfov)
 {
-    if (length(point) <= 0.0)
-        return false;
-    highp vec3 u = normalize(point);
-    if (abs(t_angles(u).x) > hfov)
-        return false;
-    highp float q = u.y + 1.0;
-    if (abs(q) < t_smallest)
-        return false;
-    highp float k = 2.0 / q;
-    point = vec3(-u.x * k / scale_hfov, u.z * k / scale_vfov, 0.0);
-    t_ratio = scale_vfov / scale_hfov;
-    return true;
+    highp vec3 u;
+    highp float q;
+    return t_azimuthal(point, hfov, u, q) && t_fisheye_image(point, u, 2.0 / q, scale_hfov, scale_vfov);
 }
 )",
          "if (t_valid) t_valid = t_backward_stereographic(t_particle, %s, %s, %s);\n"},
@@ -266,6 +246,14 @@ std::vector<Named> projection_values(int which, bool forward, const model::optic
     const float k = float(fov.ratio);
     const char* const scale_h = forward ? "fwd_scale_hfov" : "bck_scale_hfov";
     const char* const scale_v = forward ? "fwd_scale_vfov" : "bck_scale_vfov";
+    // Equisolid and stereographic: r = 2·law(θ/2).
+    const auto azimuthal = [&](auto law, auto inverse) -> std::vector<Named> {
+        const float s = 2 * law(h * 0.25f);
+        const float sv = 2 * law(2 * inverse(k * s * 0.5f) * 0.5f);
+        if (forward)
+            return {{scale_h, s}, {scale_v, sv}};
+        return {{"bck_hfov", h}, {scale_h, s}, {scale_v, sv}};
+    };
     switch (which) {
     case 1: { // equidistant
         const float vfov = (k * (h * 0.5f)) * 2;
@@ -275,24 +263,14 @@ std::vector<Named> projection_values(int which, bool forward, const model::optic
     }
     case 2: // equirectangular
         return {{scale_h, h * 0.5f}, {scale_v, (k * h) * 0.5f}};
-    case 3: { // equisolid
-        const float s = 2 * std::sin(h * 0.25f);
-        const float sv = 2 * std::sin(2 * std::asin(k * s * 0.5f) * 0.5f);
-        if (forward)
-            return {{scale_h, s}, {scale_v, sv}};
-        return {{"bck_hfov", h}, {scale_h, s}, {scale_v, sv}};
-    }
+    case 3: // equisolid
+        return azimuthal([](float x) { return std::sin(x); }, [](float x) { return std::asin(x); });
     case 4: { // rectilinear
         const float t = std::tan(h * 0.5f);
         return {{scale_h, t}, {scale_v, std::tan((2 * std::atan(k * t)) * 0.5f)}};
     }
-    default: { // stereographic
-        const float s = 2 * std::tan(h * 0.25f);
-        const float sv = 2 * std::tan(2 * std::atan(k * s * 0.5f) * 0.5f);
-        if (forward)
-            return {{scale_h, s}, {scale_v, sv}};
-        return {{"bck_hfov", h}, {scale_h, s}, {scale_v, sv}};
-    }
+    default: // stereographic
+        return azimuthal([](float x) { return std::tan(x); }, [](float x) { return std::atan(x); });
     }
 }
 

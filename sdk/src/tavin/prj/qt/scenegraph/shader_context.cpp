@@ -87,6 +87,26 @@ bool t_fisheye_direction(inout highp vec3 point, highp vec2 q, highp float r, hi
     point = vec3(-s * q.x, cos(theta), s * q.y);
     return true;
 }
+// The unit direction u of a point and q = 1 + the cosine of its angle off
+// the axis; false for the zero point, beyond hfov in yaw and straight back.
+bool t_azimuthal(highp vec3 point, highp float hfov, out highp vec3 u, out highp float q)
+{
+    u = vec3(0.0, 1.0, 0.0);
+    q = 2.0;
+    if (length(point) <= 0.0)
+        return false;
+    u = normalize(point);
+    q = u.y + 1.0;
+    return !(abs(t_angles(u).x) > hfov) && !(abs(q) < t_smallest);
+}
+// The image point of a fisheye's direction u at k times its sideways part.
+bool t_fisheye_image(inout highp vec3 point, highp vec3 u, highp float k, highp float scale_hfov,
+                     highp float scale_vfov)
+{
+    point = vec3(-u.x * k / scale_hfov, u.z * k / scale_vfov, 0.0);
+    t_ratio = scale_vfov / scale_hfov;
+    return true;
+}
 )";
 
 } // namespace tavin::prj::qt::scenegraph

@@ -102,6 +102,7 @@ boost::optional<Radial_distortion> build_radial(const model::Intrinsic& intrinsi
     radial.c = panotools.c;
     radial.d = float(1 - (panotools.a + panotools.b + panotools.c));
     radial.ratio = float(intrinsic.fov.ratio);
+    radial.radius = float(panotools.radius);
     // The polynomial stops increasing at the smallest positive root of its
     // derivative 4a·r³ + 3b·r² + 2c·r + d.
     radial.r_max = r_max_bound(flavour);

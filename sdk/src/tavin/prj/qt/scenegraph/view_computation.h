@@ -66,8 +66,9 @@ using Projection_computation =
     boost::variant<projection::None, projection::Fisheye_equidistant, projection::Equirectangular,
                    projection::Fisheye_equisolid, projection::Rectilinear, projection::Fisheye_stereographic>;
 
-// PanoTools' radial polynomial a·r⁴ + b·r³ + c·r² + d·r, r in half image
-// heights, valid below r_max where it stops increasing.
+// PanoTools' radial polynomial a·r⁴ + b·r³ + c·r² + d·r, r in units of
+// `radius` half image heights, valid below r_max (in the same units) where
+// it stops increasing.
 struct Radial_distortion {
     double a = 0;
     double b = 0;
@@ -75,6 +76,7 @@ struct Radial_distortion {
     float d = 1;
     float ratio = 0;
     float r_max = 0;
+    float radius = 1;
 };
 
 // The pose as the model gives it (with its dynamic flags, for the shader

@@ -170,6 +170,11 @@ void finish_camera(const std::shared_ptr<Camera>& camera, double width, double h
         default: camera->photometric->mask = photometric::mask::Constant{1.0}; break;
         }
     }
+    // PanoTools' radius unit is half the smaller side of the whole image,
+    // whatever the crop (measured with pano_trafo).
+    if (lens.distortion)
+        boost::get<optic::distortion::Panotools>(*lens.distortion).radius =
+            std::min(width, height) / (selection ? selection->height : height);
     if (camera->metadata) {
         lens.metadata = Metadata{"intrinsic - " + camera->metadata->name, ""};
         camera->extrinsic->metadata = Metadata{"extrinsic - " + camera->metadata->name, ""};
@@ -178,8 +183,18 @@ void finish_camera(const std::shared_ptr<Camera>& camera, double width, double h
                            ? boost::get<photometric::vignetting_correction::Radial>(
                                  &*camera->photometric->vignetting_correction)
                            : nullptr) {
-        radial->offset.x /= width;
-        radial->offset.y /= height;
+        // nona centres the correction on the image centre moved by Vx, Vy
+        // (pixels, y down) and measures r in half diagonals of the whole
+        // image, crop or not; the stage measures from the centre of the part
+        // shown, y up, in its half diagonals.
+        const double cx = selection ? selection->x : 0, cy = selection ? selection->y : 0;
+        const double cw = selection ? selection->width : width, ch = selection ? selection->height : height;
+        radial->offset.x = (radial->offset.x + width * 0.5 - cx - cw * 0.5) / cw;
+        radial->offset.y = -(radial->offset.y + height * 0.5 - cy - ch * 0.5) / ch;
+        const double s2 = (cw * cw + ch * ch) / (width * width + height * height);
+        radial->c2 *= s2;
+        radial->c4 *= s2 * s2;
+        radial->c6 *= s2 * s2 * s2;
     }
     lens.fov.dynamic = false;
     camera->extrinsic->orientation.dynamic = false;

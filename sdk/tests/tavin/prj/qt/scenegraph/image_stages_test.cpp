@@ -57,11 +57,13 @@ TEST(ImageStages, ValuesStatementsAndOmissions)
          "t_vignetting_radial(vigcor_radial_params, vigcor_radial_offset);\n"},
         {"radial vignetting correction omitted like the mask",
          [](Shader_context c) { return vignetting_radial_stage(vc::Radial{0, 0.5, 0.2, 0.1, {}}, std::move(c)); }, {}, nullptr},
-        {"distortion: ratio, r_max, a, b, c, d",
-         [](Shader_context c) { return distortion_stage(Radial_distortion{0.1, -0.2, 0, 1.1f, 0.75f, 2.5f}, std::move(c)); },
+        {"distortion: ratio, r_max, a, b, c, d, radius",
+         [](Shader_context c) {
+             return distortion_stage(Radial_distortion{0.1, -0.2, 0, 1.1f, 0.75f, 2.5f, 1.25f}, std::move(c));
+         },
          {},
          "if (t_valid) t_valid = t_distortion(t_particle, 0.7500000000000000, 2.5000000000000000, 0.1000000000000000, "
-         "-0.2000000000000000, 0.0000000000000000, 1.1000000238418579);\n"},
+         "-0.2000000000000000, 0.0000000000000000, 1.1000000238418579, 1.2500000000000000);\n"},
         {"distortion with zero coefficients is omitted",
          [](Shader_context c) { return distortion_stage(Radial_distortion{0, 0, 0, 1, 1, 2}, std::move(c)); }, {}, nullptr},
         {"distortion with NaN coefficients is omitted",

@@ -98,6 +98,16 @@ TEST(ProjectionMath, RadialDistortionLimit)
     const Vec3 p = radial_distortion(barrel, {0.6f, 0.8f, 0});
     EXPECT_FLOAT_EQ(p[0], 0.6f);
     EXPECT_FLOAT_EQ(p[1], 0.8f);
+    // A unit radius of 2 half heights halves r, and r_max is in that unit.
+    Radial_distortion wide = barrel;
+    wide.radius = 2;
+    const Vec3 q = radial_distortion(wide, {1.0f, 1.0f, 0}); // r² = 0.5: f = 1.2 − 0.2·0.5
+    EXPECT_FLOAT_EQ(q[0], 1.1f);
+    EXPECT_FLOAT_EQ(q[1], 1.1f);
+    EXPECT_TRUE(has_nan(radial_distortion(wide, {2.1f, 2.1f, 0})));
+    model::Intrinsic cropped;
+    cropped.distortion = model::optic::distortion::Panotools{0, -0.2, 0, 1.25};
+    EXPECT_FLOAT_EQ(build_radial(cropped, Flavour::point_mapping)->radius, 1.25f);
 }
 
 TEST(ProjectionMath, SolveCubic)

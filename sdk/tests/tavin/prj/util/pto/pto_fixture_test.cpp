@@ -1,6 +1,7 @@
 // The fixtures written by Hugin's tools (tests/data/pto/make_fixtures.sh)
 // import with the values of their own lines, read here by a plain key
 // scan apart from the grammar.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -77,8 +78,11 @@ TEST(PtoFixtures, ImportWithTheValuesOfTheirLines)
             EXPECT_EQ(euler, (spatial::rotation::Euler{spatial::rotation::Euler_order::YPR, -(k.at("y") * pi / 180),
                                                        k.at("r") * pi / 180, k.at("p") * pi / 180}));
             EXPECT_EQ(view->extrinsic->position, (spatial::Position{false, k.at("TrX"), k.at("TrZ"), k.at("TrY")}));
+            // r's unit: half the smaller side of the whole image, in half heights of the part shown.
+            const double shown_height = camera.image_plane.height * h;
             EXPECT_TRUE(camera.intrinsic->distortion ==
-                        optic::Distortion(optic::distortion::Panotools{k.at("a"), k.at("b"), k.at("c")}));
+                        optic::Distortion(optic::distortion::Panotools{k.at("a"), k.at("b"), k.at("c"),
+                                                                       std::min(w, h) / shown_height}));
             if (!cropped) {
                 EXPECT_DOUBLE_EQ(camera.intrinsic->fov.value, k.at("v") * pi / 180);
                 EXPECT_EQ(camera.intrinsic->fov.ratio, h / w);
@@ -94,7 +98,7 @@ TEST(PtoFixtures, ImportWithTheValuesOfTheirLines)
                 EXPECT_TRUE(*camera.photometric->vignetting_correction ==
                             photometric::Vignetting_correction(photometric::vignetting_correction::Radial{
                                 k.at("Va"), k.at("Vb"), k.at("Vc"), k.at("Vd"),
-                                {false, k.at("Vx") / w, k.at("Vy") / h}}));
+                                {false, k.at("Vx") / w, -k.at("Vy") / h}}));
             }
         }
     }

@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QString>
+
 #include <gtest/gtest.h>
 
+#include "support/command.h"
+#include "support/file_bytes.h"
 #include "support/pano_trafo.h"
+#include "support/temp_dir.h"
 #include "tavin/prj/model/view.h"
 #include "tavin/prj/qt/scenegraph/map_point.h"
 #include "tavin/prj/qt/scenegraph/projection_math.h"
@@ -56,6 +62,14 @@ TEST(PtoGeometry, ImportAgreesWithPanoTrafo)
         {"shift, cropped", "i w400 h300 f0 v90 d20 e-10 S50,330,20,260 n\"a\"\n", 400, 300},
         {"shear, cropped", "i w400 h300 f0 v90 g0.05 t-0.03 S50,330,20,260 n\"a\"\n", 400, 300},
         {"distortion", "i w400 h300 f0 v90 a0.01 b-0.05 c0.02 n\"a\"\n", 400, 300},
+        // PanoTools' radius unit is half the smaller side of the whole image.
+        {"distortion, cropped", "i w400 h300 f0 v90 a0.01 b-0.05 c0.02 S50,330,20,260 n\"a\"\n", 400, 300},
+        {"distortion, small crop", "i w400 h300 f0 v90 b-0.1 S100,300,20,120 n\"a\"\n", 400, 300},
+        {"distortion, shifted and cropped", "i w400 h300 f0 v90 a0.01 b-0.05 c0.02 d20 e-10 S50,330,20,260 n\"a\"\n",
+         400, 300},
+        {"distortion, portrait", "i w300 h400 f0 v70 a0.01 b-0.05 c0.02 n\"a\"\n", 300, 400},
+        {"distortion, portrait cropped", "i w300 h400 f0 v70 a0.01 b-0.05 c0.02 S20,260,50,330 n\"a\"\n", 300, 400},
+        {"fisheye distortion, circular crop", "i w400 h300 f2 v180 a0.02 b-0.04 S60,340,10,290 n\"a\"\n", 400, 300},
         {"fisheye 4:3", "i w400 h300 f3 v150 y10 n\"a\"\n", 400, 300},
         {"rectangular crop", "i w400 h300 f0 v90 S50,330,20,260 n\"a\"\n", 400, 300},
         {"two lenses", "i w400 h300 f0 v90 n\"a\"\ni w300 h400 f3 v120 y40 n\"b\"\n", 300, 400, 1},
@@ -102,6 +116,76 @@ TEST(PtoGeometry, ImportAgreesWithPanoTrafo)
                               << ", pano_trafo " << e.x << ", " << e.y;
         }
         EXPECT_GT(compared, 100);
+        EXPECT_EQ(disagreements, 0);
+    }
+}
+
+// Hugin's own remapping: nona renders a source whose 16-bit pixels hold
+// their own coordinates (linear ramps, which its interpolation keeps), so
+// each rendered pixel tells where nona sampled; the import must sample
+// within a pixel of it. Crops with distortion, where the polynomial's
+// radius unit is the whole image's.
+TEST(PtoGeometry, ImportAgreesWithNonasRemap)
+{
+    constexpr int code = 150; // source value per pixel
+    struct {
+        const char* name;
+        int width, height;
+        const char* lens;
+    } cases[] = {
+        {"cropped, shifted", 400, 300, "f0 v90 a0.01 b-0.05 c0.02 d20 e-10 S50,330,20,260"},
+        {"portrait, cropped", 300, 400, "f0 v70 a0.01 b-0.05 c0.02 S20,260,50,330"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Temp_dir dir;
+        std::string ppm = "P6 " + std::to_string(c.width) + " " + std::to_string(c.height) + " 65535\n";
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                for (const int v : {x * code, y * code, 30000})
+                    ppm += {char(v >> 8), char(v & 0xff)};
+        test::write_file_bytes(dir / "src.ppm", ppm);
+        const std::string pto = "p f2 w" + std::to_string(pano_width) + " h" + std::to_string(pano_height) +
+                                " v360 n\"PNG\"\nm i0\ni w" + std::to_string(c.width) + " h" +
+                                std::to_string(c.height) + " " + c.lens + " n\"src.ppm\"\n";
+        test::write_file_bytes(dir / "remap.pto", pto);
+        int status = 0;
+        const auto output = test::run_command(
+            "cd '" + dir.path().string() + "' && timeout 60 nona -m PNG -o out remap.pto src.ppm 2>&1", status);
+        ASSERT_EQ(status, 0) << output;
+        const QImage rendered = QImage(QString::fromStdString((dir / "out.png").string()))
+                                    .convertToFormat(QImage::Format_RGBA64);
+        ASSERT_EQ(rendered.width(), pano_width);
+        ASSERT_EQ(rendered.height(), pano_height);
+
+        std::string report;
+        const auto setup = parse(pto, [&](const std::string& text) { report = text; });
+        ASSERT_TRUE(setup) << report;
+        const auto computation = build_view(view_of(*setup, 0), Flavour::point_mapping);
+        int compared = 0, disagreements = 0;
+        for (int j = 0; j < pano_height; ++j) {
+            const auto* row = reinterpret_cast<const quint16*>(rendered.constScanLine(j));
+            for (int i = 0; i < pano_width; ++i) {
+                const quint16* pixel = row + 4 * i;
+                if (pixel[3] != 0xffff) // outside the crop, or blended at its edge
+                    continue;
+                const double nona_x = pixel[0] / double(code), nona_y = pixel[1] / double(code);
+                const Vec3 image = map_point(computation, {float(to_normalised(i, pano_width)),
+                                                           float(-to_normalised(j, pano_height)), 0});
+                if (has_nan(image)) {
+                    if (disagreements++ < 3)
+                        ADD_FAILURE() << "pano pixel " << i << ", " << j << " is invalid, nona sampled " << nona_x
+                                      << ", " << nona_y;
+                    continue;
+                }
+                ++compared;
+                const double x = to_pixel(image[0], c.width), y = to_pixel(-image[1], c.height);
+                if ((std::abs(x - nona_x) > 1 || std::abs(y - nona_y) > 1) && disagreements++ < 3)
+                    ADD_FAILURE() << "pano pixel " << i << ", " << j << ": ours " << x << ", " << y << ", nona "
+                                  << nona_x << ", " << nona_y;
+            }
+        }
+        EXPECT_GT(compared, 1000);
         EXPECT_EQ(disagreements, 0);
     }
 }

@@ -119,12 +119,13 @@ TEST(PtoImport, BuildsCamerasFromImageLines)
     EXPECT_EQ(b.camera->intrinsic->fov.ratio, 1.5);
 
     // A circular fisheye's crop is the square of its circle; the
-    // vignetting centre shift is in image sizes.
+    // vignetting centre (image centre + Vx, Vy) is measured from the centre
+    // of the part shown, in its sizes, y up.
     const View& c = view_of(*imported.setup, 2);
     EXPECT_EQ(c.camera->image_plane, (image::Plane{false, 25.0 / 400, 0, 50.0 / 400, 50.0 / 300}));
     EXPECT_TRUE(c.camera->photometric->mask == photometric::Mask(photometric::mask::Radial{0, 1, 1, 0, {}}));
     EXPECT_TRUE(c.camera->photometric->vignetting_correction ==
-              photometric::Vignetting_correction(photometric::vignetting_correction::Radial{2, 0, 0, 0, {false, 0.1, 0.1}}));
+              photometric::Vignetting_correction(photometric::vignetting_correction::Radial{2, 0, 0, 0, {false, 190.0 / 50, -155.0 / 50}}));
 }
 
 TEST(PtoImport, LinksSharePerParameterAndSharedNodesAreAdjustedOnce)
@@ -190,7 +191,7 @@ TEST(PtoImport, ReadsWhatHuginsToolsWrite)
     EXPECT_TRUE(a.camera->intrinsic->distortion == optic::Distortion(optic::distortion::Panotools{0.01, -0.02, 0.03}));
     EXPECT_TRUE(a.camera->photometric->vignetting_correction ==
               photometric::Vignetting_correction(
-                  photometric::vignetting_correction::Radial{2, 0, 0, 0, {false, 3.0 / 40, -2.0 / 30}}));
+                  photometric::vignetting_correction::Radial{2, 0, 0, 0, {false, 3.0 / 40, 2.0 / 30}}));
 
     // A CR LF copy imports alike.
     const auto crlf = import(std::regex_replace(text, std::regex("\n"), "\r\n"));

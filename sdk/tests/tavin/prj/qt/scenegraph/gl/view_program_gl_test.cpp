@@ -2,9 +2,12 @@
 // test's Xvfb) and are compared with map_point pixel by pixel. The source
 // texture's texels hold their own coordinates, so with linear filtering the
 // colour a fragment samples is the source point the program led it to.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <QOffscreenSurface>
@@ -23,6 +26,7 @@
 #include "tavin/prj/qt/scenegraph/projection_math.h"
 #include "tavin/prj/qt/scenegraph/set_uniform.h"
 #include "tavin/prj/qt/scenegraph/view_program.h"
+#include "tavin/prj/util/pto/pto_import.h"
 
 namespace tavin::prj::qt::scenegraph {
 namespace {
@@ -135,6 +139,44 @@ Vec3 scene_point(int x, int y)
     return {(x + 0.5f) / view_width * 2 - 1, (y + 0.5f) / view_height * 2 - 1, 0};
 }
 
+// Compares a drawn layer with map_point: the sampled source point where
+// the point is valid, transparency where it is not, except next to the
+// edge of validity. Returns the pixels compared and those checked invalid.
+std::pair<int, int> expect_agreement(const View_computation& computation, const std::vector<float>& pixels)
+{
+    const auto valid = [&](int x, int y) { return !has_nan(map_point(computation, scene_point(x, y))); };
+    int compared = 0, checked_invalid = 0;
+    for (int y = 0; y < view_height; ++y)
+        for (int x = 0; x < view_width; ++x) {
+            const float* gpu = &pixels[(y * view_width + x) * 4];
+            const Vec3 cpu = map_point(computation, scene_point(x, y));
+            bool near_edge = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    near_edge = near_edge || valid(x + dx, y + dy) != !has_nan(cpu);
+            if (has_nan(cpu)) {
+                if (!near_edge) {
+                    ++checked_invalid;
+                    EXPECT_EQ(gpu[3], 0) << "pixel " << x << ", " << y;
+                }
+                continue;
+            }
+            if (gpu[3] == 0) {
+                EXPECT_TRUE(near_edge) << "pixel " << x << ", " << y << " is transparent";
+                continue;
+            }
+            const double u = (cpu[0] * 0.5 + 0.5) * source_width, v = (cpu[1] * 0.5 + 0.5) * source_height;
+            // Half a texel at the border samples the clamped edge.
+            if (u < 0.55 || u > source_width - 0.55 || v < 0.55 || v > source_height - 0.55)
+                continue;
+            ++compared;
+            EXPECT_NEAR(gpu[0], u, 0.05) << "pixel " << x << ", " << y;
+            EXPECT_NEAR(gpu[1], v, 0.05) << "pixel " << x << ", " << y;
+            EXPECT_EQ(gpu[3], 1);
+        }
+    return {compared, checked_invalid};
+}
+
 const Projection projections[] = {Projection::NONE,
                                   Projection::RECTILINEAR,
                                   Projection::EQUIRECTANGULAR,
@@ -163,41 +205,89 @@ TEST_F(Gl, ViewProgramsAgreeWithMapPoint)
             const auto computation = build_view(view, Flavour::shader);
             const auto pixels = draw(generate_view_program(computation, Shader_context{}));
 
-            const auto valid = [&](int x, int y) { return !has_nan(map_point(computation, scene_point(x, y))); };
-            int compared = 0, checked_invalid = 0;
-            for (int y = 0; y < view_height; ++y)
-                for (int x = 0; x < view_width; ++x) {
-                    const float* gpu = &pixels[(y * view_width + x) * 4];
-                    const Vec3 cpu = map_point(computation, scene_point(x, y));
-                    bool near_edge = false;
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx)
-                            near_edge = near_edge || valid(x + dx, y + dy) != !has_nan(cpu);
-                    if (has_nan(cpu)) {
-                        if (!near_edge) {
-                            ++checked_invalid;
-                            EXPECT_EQ(gpu[3], 0) << "pixel " << x << ", " << y;
-                        }
-                        continue;
-                    }
-                    if (gpu[3] == 0) {
-                        EXPECT_TRUE(near_edge) << "pixel " << x << ", " << y << " is transparent";
-                        continue;
-                    }
-                    const double u = (cpu[0] * 0.5 + 0.5) * source_width, v = (cpu[1] * 0.5 + 0.5) * source_height;
-                    // Half a texel at the border samples the clamped edge.
-                    if (u < 0.55 || u > source_width - 0.55 || v < 0.55 || v > source_height - 0.55)
-                        continue;
-                    ++compared;
-                    EXPECT_NEAR(gpu[0], u, 0.05) << "pixel " << x << ", " << y;
-                    EXPECT_NEAR(gpu[1], v, 0.05) << "pixel " << x << ", " << y;
-                    EXPECT_EQ(gpu[3], 1);
-                }
+            const auto [compared, checked_invalid] = expect_agreement(computation, pixels);
             RecordProperty("compared", compared);
-            if (forward != Projection::NONE)
+            if (forward != Projection::NONE) {
                 EXPECT_GT(compared, 100);
+            }
             EXPECT_GT(compared + checked_invalid, view_width * view_height / 2);
         }
+}
+
+// The distortion's unit radius (a crop, a portrait image) reaches the
+// program: with it the picture follows map_point, and it moves the picture.
+TEST_F(Gl, DistortionUnitRadiusAgreesWithMapPoint)
+{
+    std::vector<float> unit_one;
+    for (const double radius : {1.0, 1.6, 0.75}) {
+        SCOPED_TRACE(testing::Message() << "radius " << radius);
+        model::View view;
+        for (auto& intrinsic : {view.intrinsic, view.camera->intrinsic}) {
+            intrinsic->projection = Projection::RECTILINEAR;
+            intrinsic->fov = {false, 1.4, 0.75};
+        }
+        view.camera->intrinsic->distortion = model::optic::distortion::Panotools{0.02, -0.08, 0.03, radius};
+        view.camera->image_plane = {false, 0.1, 0.05, 0.8, 0.85};
+        const auto computation = build_view(view, Flavour::shader);
+        const auto pixels = draw(generate_view_program(computation, Shader_context{}));
+        const auto [compared, checked_invalid] = expect_agreement(computation, pixels);
+        EXPECT_GT(compared, view_width * view_height / 2);
+        if (radius == 1.0) {
+            unit_one = pixels;
+            continue;
+        }
+        float largest = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 4)
+            if (pixels[i + 3] == 1 && unit_one[i + 3] == 1)
+                largest = std::max(largest, std::abs(pixels[i] - unit_one[i]));
+        EXPECT_GT(largest, 0.5f);
+    }
+}
+
+// A PTO vignetting correction as nona applies it: centred on the image
+// centre moved by Vx, Vy (pixels, y down; measured with nona on a flat
+// source), and the same with or without a crop. The layer's colour is the
+// source point divided by the correction, so u / red gives it back.
+TEST_F(Gl, PtoVignettingCentreAndCropFollowNona)
+{
+    struct Layer {
+        std::vector<float> divisor; // 0 where not measured
+        std::vector<Vec3> source;   // map_point's source point
+    };
+    const auto correction = [&](const std::string& crop) {
+        const std::string pto = "p f0 w64 h48 v90 n\"PNG\"\nm i0\ni w64 h48 f0 v90 Va1 Vb-0.3 Vc0.05 Vd0 Vx8 Vy6" +
+                                crop + " n\"a\"\n";
+        std::string report;
+        const auto setup = util::pto::parse(pto, [&](const std::string& text) { report = text; });
+        Layer layer{std::vector<float>(view_width * view_height, 0), std::vector<Vec3>(view_width * view_height)};
+        EXPECT_TRUE(setup) << report;
+        if (!setup)
+            return layer;
+        const auto computation = build_view(**setup->scenes.begin()->views.begin(), Flavour::shader);
+        const auto pixels = draw(generate_view_program(computation, Shader_context{}));
+        for (int i = 0; i < view_width * view_height; ++i) {
+            const Vec3 cpu = map_point(computation, scene_point(i % view_width, i / view_width));
+            layer.source[i] = cpu;
+            const double u = (cpu[0] * 0.5 + 0.5) * source_width;
+            if (!has_nan(cpu) && pixels[i * 4 + 3] > 0 && u > 4 && pixels[i * 4] > 0)
+                layer.divisor[i] = float(u / pixels[i * 4]);
+        }
+        return layer;
+    };
+    const auto whole = correction(""), cropped = correction(" S8,56,4,44");
+    // Vb < 0: the correction is largest at its centre.
+    const auto centre = std::max_element(whole.divisor.begin(), whole.divisor.end()) - whole.divisor.begin();
+    const Vec3 at = whole.source[std::size_t(centre)];
+    EXPECT_NEAR((at[0] * 0.5 + 0.5) * source_width, source_width / 2.0 + 8, 1.5);
+    EXPECT_NEAR((0.5 - at[1] * 0.5) * source_height, source_height / 2.0 + 6, 1.5); // from the top
+    int compared = 0;
+    for (std::size_t i = 0; i < whole.divisor.size(); ++i)
+        if (whole.divisor[i] > 0 && cropped.divisor[i] > 0) {
+            ++compared;
+            EXPECT_NEAR(cropped.divisor[i], whole.divisor[i], 1e-3 * whole.divisor[i])
+                << "pixel " << i % view_width << ", " << i / view_width;
+        }
+    EXPECT_GT(compared, view_width * view_height / 4);
 }
 
 TEST_F(Gl, RadialMaskWeighsFromCentreToEdge)

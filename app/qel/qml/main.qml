@@ -38,4 +38,11 @@ Window {
         tavin.video.on_window_visible(true)
         tavin.video.rootItem = textureContainer
     }
+
+    // No dock manager yet: layouts are chosen but not applied.
+    Binding {
+        target: window.configStore
+        property: "dockManager"
+        value: null
+    }
 }

@@ -22,27 +22,26 @@ void SqlQueryModel::setConnectionName(const QString& name) {
 
 void SqlQueryModel::setQueryText(const QString& text) {
     if (!QSqlDatabase::contains(connection_name_)) return;
-    QSqlDatabase db = QSqlDatabase::database(connection_name_, true);
+    QSqlQuery statement(QSqlDatabase::database(connection_name_, true));
     if (bind_values_.isEmpty()) {
-        setQuery(text, db);
-    } else {
-        QSqlQuery statement(db);
-        statement.setForwardOnly(false);
-        if (statement.prepare(text)) {
-            for (const QVariant& value : bind_values_) statement.addBindValue(value);
-            statement.exec();
-        }
-        setQuery(statement);
+        statement.exec(text);
+    } else if (statement.prepare(text)) {
+        for (const QVariant& value : bind_values_) statement.addBindValue(value);
+        statement.exec();
     }
+    // The roles are set before the model resets: views make their delegates
+    // on the reset and read the role names then.
+    if (statement.isActive()) {
+        roles_.clear();
+        const QSqlRecord columns = statement.record();
+        for (int c = 0; c < columns.count(); ++c) roles_.insert(first_column_role + c, columns.fieldName(c).toUtf8());
+    }
+    setQuery(statement);
     Q_EMIT textChanged();
     if (lastError().isValid()) {
         Q_EMIT error(lastError().text());
         return;
     }
-    roles_.clear();
-    const QSqlRecord columns = record();
-    for (int c = 0; c < columns.count(); ++c)
-        roles_.insert(first_column_role + c, headerData(c, Qt::Horizontal).toString().toUtf8());
     Q_EMIT countChanged();
 }
 

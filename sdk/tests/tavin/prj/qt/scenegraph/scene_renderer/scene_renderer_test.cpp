@@ -25,6 +25,8 @@
 #include "support/temp_dir.h"
 #include "tavin/prj/model/setup.h"
 #include "tavin/prj/model/view.h"
+#include "tavin/prj/qt/model/optic.h"
+#include "tavin/prj/qt/model/q_intrinsic.h"
 #include "tavin/prj/qt/model/q_scene.h"
 #include "tavin/prj/qt/scenegraph/q_scene_renderer.h"
 #include "tavin/prj/qt/scenegraph/q_view_renderer.h"
@@ -104,10 +106,12 @@ struct Comparison {
     double mae = 0;
     int compared = 0;
     int coverage_mismatches = 0;
+    int blended = 0;
+    int blend_outside = 0;
 };
 
-// Ours against the mean of nona's layers where they cover the pixel,
-// skipping pixels within `margin` of an edge or seam of nona's coverage.
+// Ours against nona's layer where one covers the pixel, between them where
+// several do, skipping pixels within `margin` of an edge or seam of nona's coverage.
 Comparison compare(const QImage& ours, const std::vector<QImage>& layers, int margin = 2)
 {
     const int w = ours.width(), h = ours.height();
@@ -144,8 +148,28 @@ Comparison compare(const QImage& ours, const std::vector<QImage>& layers, int ma
             }
             if (mask == 0 || near_edge(margin))
                 continue;
-            double expected[3] = {0, 0, 0};
             const int n = count_at(x, y);
+            if (n > 1) {
+                // Overlaps blend by the cameras' masks (nona -m does not
+                // blend): between the cameras' colours.
+                ++result.blended;
+                for (int c = 0; c < 3; ++c) {
+                    int low = 255, high = 0;
+                    for (const auto& l : layers)
+                        if (qAlpha(l.pixel(x, y)) > 127) {
+                            const int v = c == 0 ? qRed(l.pixel(x, y)) : c == 1 ? qGreen(l.pixel(x, y)) : qBlue(l.pixel(x, y));
+                            low = std::min(low, v);
+                            high = std::max(high, v);
+                        }
+                    const int v = c == 0 ? qRed(our) : c == 1 ? qGreen(our) : qBlue(our);
+                    if (v < low - 2 || v > high + 2) {
+                        ++result.blend_outside;
+                        break;
+                    }
+                }
+                continue;
+            }
+            double expected[3] = {0, 0, 0};
             for (const auto& l : layers) {
                 const QRgb p = l.pixel(x, y);
                 if (qAlpha(p) > 127) {
@@ -175,6 +199,9 @@ struct Nona_case {
     // One image line's parameters per camera (width, height and the file
     // are added).
     std::vector<std::string> images;
+    // Under a crop nona shows the crop only; the chain's bounds are the
+    // whole source image's.
+    bool same_coverage = true;
 };
 
 const Nona_case nona_cases[] = {
@@ -189,8 +216,8 @@ const Nona_case nona_cases[] = {
     {"shift", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 d16 e-20"}},
     {"shear", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 g0.01 t0.02"}},
     {"distortion", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 a0.01 b-0.02 c0.03"}},
-    {"crop", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 S10,150,5,115"}},
-    {"fisheye crop", "f2 v360", 360, 180, {"f2 v180 r0 p0 y0 S22,138,2,118"}},
+    {"crop", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 S10,140,5,100"}, false},
+    {"fisheye crop", "f2 v360", 360, 180, {"f2 v180 r0 p0 y0 S22,138,2,118"}, false},
     {"rectilinear panorama", "f0 v120", 300, 200, {"f0 v100 r10 p-20 y30"}},
     {"fisheye panorama", "f3 v180", 300, 300, {"f0 v100 r0 p10 y20"}},
     {"stereographic panorama", "f4 v180", 300, 300, {"f0 v100 r0 p10 y20"}},
@@ -242,17 +269,59 @@ TEST_P(NonaComparison, ScenesLookAsNonaRendersThem)
         if (es)
             EXPECT_TRUE(window.window.openglContext()->isOpenGLES());
         const auto result = compare(ours, layers);
-        std::printf("%s%s: PSNR %.2f dB, MAE %.3f over %d pixels, %d coverage mismatches\n", c.name, es ? " (ES)" : "",
-                    result.psnr, result.mae, result.compared, result.coverage_mismatches);
+        std::printf("%s%s: PSNR %.2f dB, MAE %.3f over %d pixels, %d coverage mismatches, %d of %d blended outside\n",
+                    c.name, es ? " (ES)" : "", result.psnr, result.mae, result.compared, result.coverage_mismatches,
+                    result.blend_outside, result.blended);
+        EXPECT_EQ(result.blend_outside, 0);
         EXPECT_GT(result.compared, c.width * c.height / 20);
         EXPECT_GE(result.psnr, 35.0) << "MAE " << result.mae;
         EXPECT_LE(result.mae, 2.0) << "PSNR " << result.psnr;
-        EXPECT_EQ(result.coverage_mismatches, 0);
+        if (c.same_coverage)
+            EXPECT_EQ(result.coverage_mismatches, 0);
         if (const char* keep = std::getenv("TAVIN_KEEP_PICTURES")) {
             ours.save(QString(keep) + "/" + c.name + (es ? "_es" : "") + "_ours.png");
             layers[0].save(QString(keep) + "/" + c.name + "_nona.png");
         }
     }
+}
+
+// A dynamic field of view reaches the picture through its uniform; a
+// change of projection rebuilds the scene once.
+TEST(SceneRenderer, DynamicChangesRefreshStructuralOnesRebuildOnce)
+{
+    test::Temp_dir dir;
+    const std::string image_path = (dir / "src.png").string();
+    ASSERT_TRUE(source_image().save(QString::fromStdString(image_path)));
+    auto setup = util::pto::parse("p f2 w360 h180 v360\ni w160 h120 f0 v100 r0 p0 y0 n\"src.png\"\n",
+                                  [](const std::string& r) { FAIL() << r; });
+    ASSERT_TRUE(setup);
+    auto scene = std::make_shared<prj::model::Scene>(*setup->scenes.begin());
+    (*scene->views.begin())->intrinsic->fov.dynamic = true;
+    Scene_window window(image_path, scene, QSize(360, 180), false);
+    const QImage before = window.picture();
+    const auto links = scenegraph::QViewRenderer::links(), rebuilds = scenegraph::QSceneRenderer::rebuilds();
+
+    auto views = window.scene->getViews();
+    model::QIntrinsic* lens = views.at(&views, 0)->getIntrinsic();
+    model::optic::QFieldOfView fov;
+    fov.value = M_PI;
+    fov.ratio = 0.5;
+    lens->setFov(fov);
+    const QImage zoomed = window.picture();
+    EXPECT_NE(zoomed, before);
+    EXPECT_EQ(scenegraph::QViewRenderer::links(), links);
+    EXPECT_EQ(scenegraph::QSceneRenderer::rebuilds(), rebuilds);
+
+    lens->setProjection(model::optic::QProjection::FISHEYE_EQUIDISTANT);
+    const QImage rebuilt = window.picture();
+    EXPECT_NE(rebuilt, zoomed);
+    EXPECT_EQ(scenegraph::QViewRenderer::links(), links + 1);
+    EXPECT_EQ(scenegraph::QSceneRenderer::rebuilds(), rebuilds + 1);
+
+    // Without views nothing is left of the picture.
+    views.clear(&views);
+    const QImage cleared = window.picture();
+    EXPECT_EQ(qAlpha(cleared.pixel(180, 90)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, NonaComparison, testing::Values(false, true),

@@ -18,9 +18,11 @@
 #include <QSignalSpy>
 #include <QSurfaceFormat>
 
+#include <boost/uuid/uuid_io.hpp>
 #include <gmock/gmock.h>
 
 #include "support/command.h"
+#include "support/log_capture.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "tavin/prj/model/setup.h"
@@ -322,6 +324,38 @@ TEST(SceneRenderer, DynamicChangesRefreshStructuralOnesRebuildOnce)
     views.clear(&views);
     const QImage cleared = window.picture();
     EXPECT_EQ(qAlpha(cleared.pixel(180, 90)), 0);
+}
+
+// Remote input decides how many views a scene has: the layers stop at 32
+// with one Warning, and a view with an empty link gets none.
+TEST(SceneRenderer, LayersAreBoundedAndEmptyLinksLeftOut)
+{
+    test::Temp_dir dir;
+    const std::string image_path = (dir / "src.png").string();
+    ASSERT_TRUE(source_image().save(QString::fromStdString(image_path)));
+    std::string pto = "p f2 w360 h180 v360\n";
+    for (int i = 0; i < 1000; ++i)
+        pto += "i w160 h120 f0 v20 r0 p0 y" + std::to_string(i % 360 - 180) + " n\"src.png\"\n";
+    auto setup = util::pto::parse(pto, [](const std::string& r) { FAIL() << r; });
+    ASSERT_TRUE(setup);
+    auto scene = std::make_shared<prj::model::Scene>(*setup->scenes.begin());
+    auto broken = std::make_shared<prj::model::View>();
+    broken->extrinsic.reset();
+    scene->views.insert(broken);
+    test::Log_capture log;
+    Scene_window window(image_path, scene, QSize(360, 180), false);
+    EXPECT_EQ(window.scene->viewCount(), 1000);
+    const QImage picture = window.picture();
+    // The first 32 look at yaw -180 to -149.
+    EXPECT_EQ(qAlpha(picture.pixel(15, 90)), 255);
+    EXPECT_EQ(qAlpha(picture.pixel(180, 90)), 0);
+    int bounded = 0, left_out = 0;
+    for (const auto& text : log.texts()) {
+        bounded += text.find("shows 32 of its 1000 views") != std::string::npos;
+        left_out += text.find("View " + boost::uuids::to_string(broken->uid) + " is left out") != std::string::npos;
+    }
+    EXPECT_EQ(bounded, 1);
+    EXPECT_EQ(left_out, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, NonaComparison, testing::Values(false, true),

@@ -92,7 +92,7 @@ void QSceneRenderer::synchronize(QQuickFramebufferObject* item)
     }
     take_views(*scene);
     if (step_ == Step::draw)
-        for (std::size_t i = 0; i < views_.size(); ++i)
+        for (std::size_t i = 0; i < std::min(views_.size(), taken_.size()); ++i)
             views_[i]->refresh(std::move(taken_[i].computation), taken_[i].source);
 }
 

@@ -139,6 +139,10 @@ int Application::run() {
     dispatcher_->dispatch(QStringLiteral("startApp"), QJSValue(QJSValue::UndefinedValue));
     const int result = QGuiApplication::exec();
     ui_running_ = false;
+    // The window has gone: so do its video items, and their players with
+    // them, before the engine. No event loop runs any more to delete them.
+    video()->on_window_visible(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Sources deliver to the engine's thread through the engine: they go
     // before it does.
     presentation()->unregister_sources();

@@ -59,6 +59,8 @@ LAYERS = {
     "lyr/prs": 9.3,
     "lyr/mgr": 9.4,
     "ext/gst": 9.5, "ext/qt": 9.5,
+    "ext/curl": 1,
+    "ext/qt/curl": 10,
     "gui": 10, "prj/qt": 10, "ext0/qt": 10,
     "app": 11,
 }

@@ -54,7 +54,8 @@ QVariant read(const std::optional<std::string>& field) { return field ? QVariant
 Qsmtp::Qsmtp(QObject* parent)
     : QObject(parent),
       parameters_(std::make_unique<Smtp_parameters>()),
-      sender_(std::make_shared<ext::curl::Smtp_sender>()) {}
+      sender_(std::make_shared<ext::curl::Smtp_sender>()),
+      pool_(ext::bst::asio::Io_service_context::instance()) {}
 
 Qsmtp::~Qsmtp() = default;
 
@@ -148,8 +149,8 @@ int Qsmtp::send(QJSValue callback) {
     auto parameters = std::make_shared<const Smtp_parameters>(*parameters_);
     QPointer<Qsmtp> self(this);
     QObject* const gui = QCoreApplication::instance();
-    boost::asio::post(ext::bst::asio::Io_service_context::instance()->io_context(),
-                      [sender = sender_, parameters = std::move(parameters), self, gui, job] {
+    boost::asio::post(pool_->io_context(),
+                      [pool = pool_, sender = sender_, parameters = std::move(parameters), self, gui, job] {
                           int code = CURLE_FAILED_INIT;
                           try {
                               code = sender->send(*parameters);

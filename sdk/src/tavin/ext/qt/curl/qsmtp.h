@@ -17,6 +17,10 @@
 #include <QUrl>
 #include <QVariant>
 
+namespace tavin::ext::bst::asio {
+class Io_service_context;
+} // namespace tavin::ext::bst::asio
+
 namespace tavin::ext::curl {
 struct Smtp_parameters;
 class Smtp_sender;
@@ -111,6 +115,8 @@ private:
 
     std::unique_ptr<ext::curl::Smtp_parameters> parameters_;
     std::shared_ptr<ext::curl::Smtp_sender> sender_;
+    // Held so that queued jobs are not dropped with a pool nobody else holds.
+    std::shared_ptr<ext::bst::asio::Io_service_context> pool_;
     QList<QUrl> attachments_;
     QString error_str_ = QStringLiteral("Not set yet");
     // Callbacks of pending jobs; touched on the GUI thread only.

@@ -85,14 +85,15 @@ void DocumentPrinter::render(QPrinter& printer, const QJSValue& resources) const
 
 bool DocumentPrinter::print(const QJSValue& resources) {
     if (!resources.isObject()) return false;
+    // Without a known printer Qt's painter fails silently and nothing prints.
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setPrinterName(printer_);
-    if (!printer.isValid()) {
+    if (printer_.isEmpty() || QPrinterInfo::printerInfo(printer_).isNull() || !printer.isValid()) {
         warn(format(Text::format("Cannot print: no printer '%s'."), printer_.toStdString()));
         return false;
     }
     render(printer, resources);
-    if (printer.printerState() == QPrinter::Error) {
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
         warn(format(Text::format("Printing on '%s' failed."), printer_.toStdString()));
         return false;
     }

@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJSEngine>
@@ -152,10 +154,26 @@ TEST_F(DocumentPrinterTest, WritesPdfFiles) {
     EXPECT_THAT(text, HasSubstr("Orvane KPR Melding - 17-12-2026"));
     EXPECT_THAT(text, HasSubstr("Onderwerp: Gate <b> open"));
     EXPECT_THAT(text, Not(HasSubstr("{comment}")));
-    // The picture spans the page's width.
+    // One picture, as wide as the text: the reddest row of the rendered
+    // page is red across most of the paper.
     const auto images = test::shell("pdfimages -list " + test::shell_quote((dir_ / "report.pdf").string()) +
                                     " 2>/dev/null | tail -n +3 | wc -l");
     EXPECT_EQ(std::stoi(images.out), 1);
+    ASSERT_EQ(test::shell("pdftoppm -r 30 -png -singlefile " + test::shell_quote((dir_ / "report.pdf").string()) +
+                          " " + test::shell_quote((dir_ / "page").string()))
+                  .exit_code,
+              0);
+    const QImage page(QString::fromStdString((dir_ / "page.png").string()));
+    int widest = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int red = 0;
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+        widest = std::max(widest, red);
+    }
+    EXPECT_GT(widest, page.width() * 3 / 4) << widest << " of " << page.width();
 
     // A name with a suffix is kept, whatever the suffix; no `text` member
     // leaves the placeholders.

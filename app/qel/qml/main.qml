@@ -26,4 +26,23 @@ Window {
     FontLoader {
         source: "qrc:/assets/fonts/materialdesignicons-webfont.ttf"
     }
+
+    // The video controller hands out its video items under this hidden
+    // container; the views show them from here.
+    Item {
+        id: textureContainer
+        visible: false
+    }
+
+    Component.onCompleted: {
+        tavin.video.on_window_visible(true)
+        tavin.video.rootItem = textureContainer
+    }
+
+    // No dock manager yet: layouts are chosen but not applied.
+    Binding {
+        target: window.configStore
+        property: "dockManager"
+        value: null
+    }
 }

@@ -7,9 +7,11 @@ find_package(Boost 1.74 REQUIRED COMPONENTS log log_setup thread filesystem prog
 find_package(fmt REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(cppzmq REQUIRED)
+# E-mail: SMTP and MIME through libcurl.
+find_package(CURL REQUIRED)
 # Qt Network lists the machine's interfaces for the system catalogue; the
 # user interface is Qt Quick.
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Qml Quick QuickControls2 Network)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Qml Quick QuickControls2 Network PrintSupport)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
 # Video display: GStreamer pipelines and FFmpeg decoding.

@@ -4,7 +4,8 @@
 Layers, lowest first:
   core;
   log, run, time, ext (thin wrappers of outside libraries, among them the
-    process thread pool ext/bst, ZeroMQ and OpenSSL) and util (with its
+    process thread pool ext/bst, ZeroMQ, OpenSSL and
+    libcurl's e-mail ext/curl) and util (with its
     buses, executors and recording manager, the container helpers cntr and
     the access helpers auth);
   po and xtn, with the interfaces extensions implement (res, tsf);
@@ -24,8 +25,9 @@ Layers, lowest first:
     FFmpeg and Qt (ext/qt), which read the schemas' codec descriptions,
     program options and the data-item readers of msg, and which the QML
     side of gui shows;
-  gui, with the QML-facing projection types (prj/qt) and the object list
-    model they are listed in (ext0/qt);
+  gui, with the QML-facing projection types (prj/qt), the object list
+    model they are listed in (ext0/qt) and the QML face of e-mail
+    (ext/qt/curl);
   app.
 A file may include its own layer and those below it; what a low layer must
 call higher up is passed in (a function or an interface), not included.
@@ -59,6 +61,8 @@ LAYERS = {
     "lyr/prs": 9.3,
     "lyr/mgr": 9.4,
     "ext/gst": 9.5, "ext/qt": 9.5,
+    "ext/curl": 1,
+    "ext/qt/curl": 10,
     "gui": 10, "prj/qt": 10, "ext0/qt": 10,
     # The renderers drive Qt Quick's scene graph and read the QML nodes.
     "prj/qt/scenegraph/q_view_renderer.h": 10, "prj/qt/scenegraph/q_view_renderer.cpp": 10,

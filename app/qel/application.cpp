@@ -9,12 +9,15 @@
 #include <QJSEngine>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QtQml>
 #include <QtWebView/QtWebView>
 
 #include "database.h"
+#include "document_printer.h"
 #include "projection_module.h"
 #include "sql_query_model.h"
 #include "tavin/core/text.h"
+#include "tavin/ext/qt/curl/qsmtp.h"
 #include "tavin/gui/flux/app_dispatcher.h"
 #include "tavin/gui/flux/quick_flux.h"
 #include "tavin/gui/pb/control_message_safe_wrapper.h"
@@ -52,6 +55,8 @@ void register_qml_types() {
         register_projection_types();
         gui::qml::Plugin().registerTypes("Tavin");
         gui::flux::register_quick_flux_types();
+        qmlRegisterType<DocumentPrinter>("Tavin", 1, 0, "DocumentPrinter");
+        qmlRegisterType<ext::qt::curl::Qsmtp>("Tavin", 1, 0, "Qsmtp");
         qmlRegisterType<Database>("Tavin", 1, 0, "Database");
         qmlRegisterType<SqlQueryModel>("Tavin", 1, 0, "SqlQueryModel");
     });

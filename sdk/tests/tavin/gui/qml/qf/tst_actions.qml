@@ -71,14 +71,20 @@ TestCase {
     }
 
     function test_triggersDispatch() {
+        var store = MainStore.configStore
+        store.nightMode = true
         Actions.layout2.trigger()
         Actions.nightMode.trigger()
         compare(received.map(function(r) { return r.type }), ["configSetLayout", "configSetNightMode"])
         compare(received[0].message.layoutNr, 1)
-        compare(received[1].message.enabled, true)
-        // The state is the stores': triggering does not check the action.
-        compare(Actions.layout2.checked, false)
+        compare(received[1].message.enabled, false)
+        // The state is the stores': the actions show what the store made of them.
+        compare(store.currentLayoutIndex, 1)
+        compare(Actions.layout2.checked, true)
+        compare(Actions.layout1.checked, false)
         compare(Actions.nightMode.checked, false)
+        Actions.nightMode.trigger()
+        compare(Actions.nightMode.checked, true)
     }
 
     function test_listAndCategories() {
@@ -103,7 +109,8 @@ TestCase {
 
     function test_mainStoreHearsTheDispatcher() {
         compare(MainStore.bindSource, AppDispatcher)
-        compare(MainStore.settings.count, 0)
+        compare(Actions.stores, MainStore)
+        compare(Actions.configStore, MainStore.configStore)
     }
 
     SignalSpy { id: categoriesSpy; target: Actions; signalName: "categoriesChanged" }

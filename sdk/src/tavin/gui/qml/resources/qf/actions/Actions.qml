@@ -1,19 +1,20 @@
 // The user's commands as Actions with their texts, shortcuts and icons,
 // and a categorised list of them for menus. They read the state of the
-// stores; a store that has not joined the root store yet reads as absent,
-// and its commands stay off.
+// stores, which the root store hands in as `stores` when it is made (the
+// stores use the actions, so this directory cannot import theirs); a store
+// that has not joined yet reads as absent, and its commands stay off.
 pragma Singleton
 import QtQuick 2.12
 import QtQuick.Controls 2.5
 import QtQml.Models 2.12
-import "qrc:/qf/stores"
 import "qrc:/controls/MaterialSymbolic.js" as Symbols
 
 QtObject {
     id: actions
 
-    readonly property var configStore: MainStore.configStore
-    readonly property var remoteSystemStore: MainStore.remoteSystemStore
+    property var stores: null
+    readonly property var configStore: stores ? stores.configStore : undefined
+    readonly property var remoteSystemStore: stores ? stores.remoteSystemStore : undefined
     readonly property var playbackStore: configStore ? configStore.playbackStore : undefined
 
     readonly property bool systemRuns: !!remoteSystemStore && !!remoteSystemStore.isRunning
@@ -37,7 +38,7 @@ QtObject {
         checked: !!configStore && !!configStore.playbackMode
         onToggled: checked = Qt.binding(function() { return !!configStore && !!configStore.playbackMode })
         enabled: systemRuns && !(!!configStore && configStore.preventLiveUsingRecordingLocation && checked
-                                 && !!configStore.recordingLocation.toString())
+                                 && !!configStore.recordingLocationOpen)
         onTriggered: AppActions.configSetPlayblackMode(!(configStore && configStore.playbackMode))
     }
     readonly property Action windowSwitcher: Action {

@@ -8,5 +8,54 @@ import Tavin 1.0
 Store {
     id: root
 
+    property alias configStore: configuration
+    property alias remoteSystemStore: remoteSystem
+
     readonly property SettingsRegistry settings: SettingsRegistry {}
+
+    ConfigurationStore {
+        id: configuration
+    }
+    RemoteSystemStore {
+        id: remoteSystem
+        configStore: configuration
+    }
+
+    Connections {
+        target: configuration
+        function onNightModeChanged() { root.settings.onChanged("nightMode", configuration.nightMode) }
+    }
+
+    Component.onCompleted: {
+        var entries = [
+            {section: "Playback", store: configuration, property: "switchToPlaybackOnPlay",
+             name: "Switch to playback on play", type: "bool",
+             description: "Switch to playback when the video begins to play."},
+            {section: "Playback", store: remoteSystem, property: "liveModeButtonId", name: "Live mode button id",
+             type: "string", description: "The live mode button id."},
+            {section: "Playback", store: remoteSystem, property: "playbackModeButtonId",
+             name: "Playback mode button id", type: "string", description: "The playback mode button id."},
+            {section: "Application", store: configuration, property: "nightMode", name: "Night mode", type: "bool",
+             description: "Enable/disable night mode."},
+            {section: "Application", store: configuration, property: "showScenesInMenu",
+             name: "Show scenes list in menu", type: "bool",
+             description: "List all availlable scenes in the main menu."},
+            {section: "Application", store: configuration, property: "fullScreen", name: "Show app in full screen",
+             type: "bool", description: ""},
+            {section: "Pipeline input bindings", store: remoteSystem, property: "ptzCommandSink", name: "PTZ Command",
+             type: remoteSystem.inputs, editable: true, textRole: "name",
+             description: "The PTZ command sink that receives input from the PTZ control window."},
+            {section: "Pipeline input bindings", store: remoteSystem, property: "presentationCommandSink",
+             name: "Presentation Command", type: remoteSystem.inputs, editable: true, textRole: "name",
+             description: "The Presentation Command Sink. Tipically it's a PTZ command."},
+            {section: "Pipeline output bindings", store: remoteSystem, property: "systemStatusSource",
+             name: "System Status", type: remoteSystem.outputs, editable: true, textRole: "name",
+             description: "The System Status Source."},
+            {section: "Pipeline output bindings", store: remoteSystem, property: "applicationCommandSource",
+             name: "Application Command", type: remoteSystem.outputs, editable: true, textRole: "name",
+             description: "Application Command Source."}
+        ]
+        for (var i = 0; i < entries.length; ++i)
+            settings.registerProperty(entries[i])
+    }
 }

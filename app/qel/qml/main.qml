@@ -169,7 +169,8 @@ Window {
         id: windowSwitcher
         height: 650
         parent: window.firstDockArea ? window.firstDockArea : window.contentItem
-        anchors.centerIn: parent
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? (parent.height - height) / 2 : 0
     }
 
     Store {
@@ -187,7 +188,8 @@ Window {
         width: 250
         height: 100
         parent: window.firstDockArea ? window.firstDockArea : window.contentItem
-        anchors.centerIn: parent
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? (parent.height - height) / 2 : 0
         modal: true
         closePolicy: Popup.NoAutoClose
         padding: 0
@@ -211,7 +213,8 @@ Window {
         width: 250
         height: 100
         parent: window.firstDockArea ? window.firstDockArea : window.contentItem
-        anchors.centerIn: parent
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? (parent.height - height) / 2 : 0
         modal: true
         closePolicy: Popup.NoAutoClose
         padding: 0
@@ -235,16 +238,20 @@ Window {
     Component.onCompleted: {
         assignScreens()
         if (hasApplication && tavin.video) {
-            tavin.video.on_window_visible(true)
+            if (typeof tavin.video.on_window_visible === "function")
+                tavin.video.on_window_visible(true)
             tavin.video.rootItem = textures
         }
-        AppActions.configSetLayout(configStore ? configStore.currentLayoutIndex : -1)
+        // After every window of the tree has completed, and so registered.
+        Qt.callLater(function() {
+            AppActions.configSetLayout(window.configStore ? window.configStore.currentLayoutIndex : -1)
+        })
     }
     Component.onDestruction: {
         if (hasApplication) {
             if (tavin.presentation)
                 tavin.presentation.unregister_sources()
-            if (tavin.video)
+            if (tavin.video && typeof tavin.video.on_window_visible === "function")
                 tavin.video.on_window_visible(false)
         }
     }

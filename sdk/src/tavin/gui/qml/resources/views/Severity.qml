@@ -7,12 +7,16 @@ import "qrc:/controls/MaterialSymbolic.js" as Symbols
 
 QtObject {
     readonly property var symbols: ({
-        "DEBUG": {symbol: Symbols.AlertBox, color: Material.color(Material.Grey)},
-        "INFO": {symbol: Symbols.AlertCircle},
-        "WARNING": {symbol: Symbols.Alert, color: Material.color(Material.Orange)},
-        "ERROR": {symbol: Symbols.AlertOctagon, color: Material.color(Material.Red)},
-        "FATAL": {symbol: Symbols.AlertOctagon, color: Material.color(Material.Red)}
+        "DEBUG": entry(Symbols.AlertBox, Material.color(Material.Grey)),
+        "INFO": entry(Symbols.AlertCircle),
+        "WARNING": entry(Symbols.Alert, Material.color(Material.Orange)),
+        "ERROR": entry(Symbols.AlertOctagon, Material.color(Material.Red)),
+        "FATAL": entry(Symbols.AlertOctagon, Material.color(Material.Red))
     })
+
+    function entry(glyph, colour) {
+        return colour === undefined ? {symbol: glyph} : {symbol: glyph, color: colour}
+    }
 
     // The entry of a severity; an unknown one shows as INFO does.
     function of(severity) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -133,8 +132,9 @@ struct Completion {
 };
 
 // The executor's Smart queue fed from one thread with deliveries of n
-// senders (kind 0, one receiver per sender); a refused push is retried, as
-// the limit of 10 waiting tasks per sender throttles the producer.
+// senders (kind 0, one receiver per sender); after a refused push the
+// producer waits for room and pushes again, as the limit of 10 waiting
+// tasks per sender throttles it.
 void executor_throughput(benchmark::State& state) {
     const auto senders = static_cast<std::uint32_t>(state.range(0));
     tavin::util::exec::Executor<tavin::util::exec::Smart<std::uint32_t, 10, 1>, 5> executor;
@@ -147,7 +147,10 @@ void executor_throughput(benchmark::State& state) {
             const std::uint32_t sender = static_cast<std::uint32_t>(i) % senders;
             while (!executor.push([&completion] { completion.finish_one(); }, sender, sender, 0)) {
                 ++refused;
-                std::this_thread::yield();
+                if (!executor.wait_for_room(sender)) {
+                    state.SkipWithError("the executor stopped");
+                    return;
+                }
             }
         }
         completion.wait();

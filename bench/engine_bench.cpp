@@ -298,9 +298,11 @@ int main(int argc, char** argv) {
     std::optional<tavin::bench::Busy_machine> machine;
     if (busy) machine.emplace();
     tavin::bench::print_mode(busy, machine ? machine->threads() : 0);
-    // An argument runs only the variant it names, without the baselines.
-    // A second one runs only that number of components.
+    // An argument runs only the variant it names, without the baselines;
+    // "ratios" runs only the comparisons with the baselines. A second one
+    // runs only that number of components.
     const std::string only = argc > 1 ? argv[1] : "";
+    const bool ratios_only = only == "ratios";
     const int only_components = argc > 2 ? std::atoi(argv[2]) : 0;
     // The engine's log lines go to the error stream, warnings and above.
     const auto sink = tavin::log::add_stdout_sink(std::cerr, tavin::log::Severity::Warning);
@@ -328,7 +330,7 @@ int main(int argc, char** argv) {
     for (const auto& variant : variants)
         for (const int components : {1, 5, 20})
             for (const auto& payload : payloads) {
-                if (!only.empty() && only != variant.name) continue;
+                if (ratios_only || (!only.empty() && only != variant.name)) continue;
                 if (only_components != 0 && only_components != components) continue;
                 const Result r = run_case(variant.synchronous, variant.statistics, components, payload.bytes,
                                           payload.messages);
@@ -336,7 +338,7 @@ int main(int argc, char** argv) {
                             r.messages_per_second, r.p50_us, r.p99_us);
                 std::fflush(stdout);
             }
-    if (!only.empty()) return 0;
+    if (!only.empty() && !ratios_only) return 0;
     const auto identity = compare(true, "identity");
     const auto queue = identity ? compare(false, "queue") : std::nullopt;
     if (!identity || !queue) {

@@ -24,7 +24,8 @@ Layers, lowest first:
     FFmpeg and Qt (ext/qt), which read the schemas' codec descriptions,
     program options and the data-item readers of msg, and which the QML
     side of gui shows;
-  gui, with the QML-facing projection types (prj/qt);
+  gui, with the QML-facing projection types (prj/qt) and the object list
+    model they are listed in (ext0/qt);
   app.
 A file may include its own layer and those below it; what a low layer must
 call higher up is passed in (a function or an interface), not included.
@@ -58,7 +59,7 @@ LAYERS = {
     "lyr/prs": 9.3,
     "lyr/mgr": 9.4,
     "ext/gst": 9.5, "ext/qt": 9.5,
-    "gui": 10, "prj/qt": 10,
+    "gui": 10, "prj/qt": 10, "ext0/qt": 10,
     "app": 11,
 }
 

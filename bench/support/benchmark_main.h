@@ -10,6 +10,10 @@
 // baseline) benchmark names measured in the run:
 //
 //   ratio <ours> <our items/s> <baseline> <baseline items/s> <ours/baseline>
+//
+// With "--benchmark_repetitions=N" the figures are the medians of the N
+// runs ("--benchmark_enable_random_interleaving=true" mixes ours and the
+// baseline's runs, so a noisy machine weighs on both alike).
 
 #include <cstdio>
 #include <cstring>
@@ -38,8 +42,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
             const auto rate = run.counters.find("items_per_second");
-            if (rate != run.counters.end() && run.run_type == Run::RT_Iteration)
-                rates_[run.benchmark_name()] = rate->second.value;
+            if (rate == run.counters.end()) continue;
+            // With repetitions, the median of each benchmark's runs.
+            if (run.run_type == Run::RT_Iteration && !medians_.count(run.run_name.str()))
+                rates_[run.run_name.str()] = rate->second.value;
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                rates_[run.run_name.str()] = medians_[run.run_name.str()] = rate->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -58,6 +66,7 @@ public:
 private:
     Ratio_pairs pairs_;
     std::map<std::string, double> rates_;
+    std::map<std::string, double> medians_;
 };
 
 inline int run_benchmarks(int argc, char** argv, const Ratio_pairs& pairs) {

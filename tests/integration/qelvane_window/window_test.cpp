@@ -136,9 +136,10 @@ TEST_F(QelvaneWindowTest, SigtermEndsTheWindowTellsSubscribersAndExitsWithinTwoS
 
 // Main QML files through the program's start-up: -1 and the whole
 // shut-down when the file does not load; GStreamer's Qt video module
-// imports only with that framework chosen.
+// imports only with that framework chosen; the projection module always.
 TEST_F(QelvaneWindowTest, MainFilesThatLoadAndThatDoNot) {
     const std::string gst_import = "file://" + here + "/gst_import.qml";
+    const std::string prj_import = "file://" + here + "/prj_import.qml";
     struct Case {
         std::string url;
         std::vector<std::string> arguments;
@@ -151,6 +152,7 @@ TEST_F(QelvaneWindowTest, MainFilesThatLoadAndThatDoNot) {
         {gst_import, {"--multimedia-framework", "qtav"}, "", 255},
         {gst_import, {"--multimedia-framework", "gstreamer"}, "", 0},
         {gst_import, {}, "multimedia-framework=gstreamer\n", 0},
+        {prj_import, {}, "", 0},
     };
     // The configuration file is named after the program.
     const auto settings = dir.path() / "Tavinworks" / "qelvane_at_url.ini";

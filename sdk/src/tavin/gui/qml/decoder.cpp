@@ -95,6 +95,12 @@ Decoder::Decoder() : Decoder("Gstreamer Decoder pipeline", std::string()) {}
 
 Decoder::Decoder(const std::string& name, const std::string& decoder_plugin)
     : Pipeline_base(name, 5), decoder_plugin_(decoder_plugin) {
+    // A removal sets NULL from the caller's thread and runs on the message
+    // of READY on that way; a pipeline flushes its bus on READY to NULL, so
+    // the message would be gone before this thread read it, the branch
+    // would stay and the pipeline would rest in NULL with every item dark.
+    // The runner flushes the bus itself when its thread ends.
+    gst_pipeline_set_auto_flush_bus(GST_PIPELINE(pipeline()), FALSE);
     run();
 }
 
@@ -157,26 +163,40 @@ void Decoder::run_add(Action& action) {
         play();
         return;
     }
+    // The message that ran this may be stale: the pipeline may have gone
+    // on to PLAYING since and be waiting for its sinks to preroll. A live
+    // source joining then stays PAUSED, gives no frame, and no sink ever
+    // prerolls. The branch joins at READY.
+    GstState state = GST_STATE_VOID_PENDING;
+    GstState pending = GST_STATE_VOID_PENDING;
+    gst_element_get_state(pipeline(), &state, &pending, 0);
+    if (state != GST_STATE_READY || pending != GST_STATE_VOID_PENDING)
+        gst_element_set_state(pipeline(), GST_STATE_READY);
     const auto found = branches_.emplace(action.item, std::move(made)).first;
     Branch& branch = found->second;
-    GstBin* bin = GST_BIN(pipeline());
-    if (gst_bin_add(bin, source) && gst_bin_add(bin, branch.queue.get()) && gst_bin_add(bin, branch.decodebin.get()))
-        gst_bin_add(bin, branch.glsinkbin.get());
+    // Set up before they join the pipeline: add_branch and remove_branch
+    // change the pipeline's state from other threads at any time, and a
+    // sink brought to READY without its widget fails the whole pipeline.
     g_signal_connect(branch.decodebin.get(), "autoplug-select", G_CALLBACK(on_autoplug_select), &decoder_plugin_);
     g_signal_connect(branch.decodebin.get(), "pad-added", G_CALLBACK(on_pad_added), branch.glsinkbin.get());
     g_object_set(branch.glsinkbin.get(), "sink", branch.sink.get(), nullptr);
     g_object_set(branch.sink.get(), "widget", static_cast<gpointer>(action.item), nullptr);
+    GstBin* bin = GST_BIN(pipeline());
+    if (gst_bin_add(bin, source) && gst_bin_add(bin, branch.queue.get()) && gst_bin_add(bin, branch.decodebin.get()))
+        gst_bin_add(bin, branch.glsinkbin.get());
     // Linked before their states follow the pipeline's: a source that
     // plays unlinked fails with "not-linked" and restarts every branch. The
     // decodebin follows too: when the pipeline already heads for PLAYING,
-    // playing it again does not reach a new child.
+    // playing it again does not reach a new child. Downstream first: a
+    // source that starts before its queue pushes into a flushing pad and
+    // pauses for good.
     ext::gst::link_elements(source, branch.queue.get());
     ext::gst::link_elements(branch.queue.get(), branch.decodebin.get());
-    gst_element_sync_state_with_parent(source);
-    gst_element_sync_state_with_parent(branch.queue.get());
-    gst_element_sync_state_with_parent(branch.decodebin.get());
     gst_element_sync_state_with_parent(branch.glsinkbin.get());
     gst_element_sync_state_with_parent(branch.sink.get());
+    gst_element_sync_state_with_parent(branch.decodebin.get());
+    gst_element_sync_state_with_parent(branch.queue.get());
+    gst_element_sync_state_with_parent(source);
     play();
 }
 

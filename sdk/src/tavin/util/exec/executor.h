@@ -89,6 +89,12 @@ public:
         return queue_->push(std::forward<F>(function), first_key, second_key, kind);
     }
 
+    // After a refused push: waits until `first_key` may push again (true)
+    // or the executor stops (false), instead of retrying in a loop. Sleeps
+    // after a short spin, so the workers get the cores. From one of the
+    // executor's own tasks it answers at once without waiting.
+    bool wait_for_room(Key first_key) { return queue_->wait_for_room(first_key); }
+
     // What a worker runs: takes tasks (waiting for them) and runs each
     // outside the queue's lock until the queue closes; a task that throws
     // is logged and still ends its running count.

@@ -39,10 +39,15 @@ bool spin_until(Condition condition, std::chrono::milliseconds within = 10s) {
 // source announces its element to the decoder for the item.
 class Feed {
 public:
-    Feed(Decoder& decoder, QQuickItem* item, const std::string& id, const char* pattern = "ball")
+    // announce false: the test adds the branch itself.
+    Feed(Decoder& decoder, QQuickItem* item, const std::string& id, const char* pattern = "ball",
+         bool announce = true)
         : source_(make_query(id), {}) {
         connection_ = source_.element_ready.connect(
-            [&decoder, item](const ext::gst::Element_ptr& element) { decoder.add_branch(element, item); });
+            [this, &decoder, item, announce](const ext::gst::Element_ptr& element) {
+                if (announce) decoder.add_branch(element, item);
+                ready_ = true;
+            });
         thread_ = std::thread([this, pattern] {
             test::H264_frames encoder(320, 240, -1, pattern);
             while (!stopping_) {
@@ -57,6 +62,8 @@ public:
         stopping_ = true;
         if (thread_.joinable()) thread_.join();
     }
+    // The source's element may be read once this is true.
+    bool ready() const { return ready_; }
     Gst_base_type_source& source() { return source_; }
 
 private:
@@ -68,6 +75,7 @@ private:
     Gst_base_type_source source_;
     Connection connection_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> ready_{false};
     std::thread thread_;
 };
 
@@ -166,9 +174,7 @@ protected:
     QQuickItem* items[3] = {};
 };
 
-// Disabled: both items play, but the removal of the first branch is not
-// seen within the test's time on every run; being looked into.
-TEST_F(DecoderTest, DISABLED_BranchesAreNumberedAndRemovingOneLeavesTheOtherPlaying) {
+TEST_F(DecoderTest, BranchesAreNumberedAndRemovingOneLeavesTheOtherPlaying) {
     auto decoder = std::make_unique<Decoder>();
     GstElement* pipeline = decoder->pipeline();
     EXPECT_STREQ(GST_ELEMENT_NAME(pipeline), "Gstreamer Decoder pipeline");
@@ -229,18 +235,21 @@ TEST_F(DecoderTest, ADecoderPluginLimitsWhatDecodebinUses) {
     }
 }
 
-// Disabled with the test above: not yet passing.
-TEST_F(DecoderTest, DISABLED_SixtyFiveAdditionsWaitingForOneStateChangeRunSixtyFour) {
+TEST_F(DecoderTest, SixtyFiveAdditionsWaitingForOneStateChangeRunSixtyFour) {
     Decoder decoder;
     GstElement* pipeline = decoder.pipeline();
+    // The next addition's state change follows as soon as the first branch
+    // is in the pipeline, as when two items start together.
     Feed a(decoder, items[0], "t_1");
-    ASSERT_TRUE(spin_until([&] { return a.source().element() && has_element(pipeline, "glsinkbin_1"); }));
+    ASSERT_TRUE(spin_until([&] { return a.ready() && has_element(pipeline, "glsinkbin_1"); }));
 
     // Hold the decoder's thread inside an addition: it waits for the state
-    // lock of the new source while the test queues 65 more.
-    Gst_base_type_source held(lyr::Resource_query("?sink=held"), {});
-    held.receive_data(test::video_message({{.buffer = "x", .width = 320, .height = 240}}));
-    ASSERT_TRUE(held.element());
+    // lock of the new source while the test queues 65 more. The source
+    // streams, so that its sink prerolls and the pipeline reaches PLAYING
+    // once the additions have run.
+    Feed held_feed(decoder, items[1], "t_2", "ball", false);
+    ASSERT_TRUE(spin_until([&] { return held_feed.ready(); }));
+    Gst_base_type_source& held = held_feed.source();
     std::mutex mutex;
     std::condition_variable added;
     bool held_added = false;
@@ -261,15 +270,18 @@ TEST_F(DecoderTest, DISABLED_SixtyFiveAdditionsWaitingForOneStateChangeRunSixtyF
             c->added->notify_all();
         }),
         &context);
+    bool reached = false;
     GST_STATE_LOCK(held.element().get());
     decoder.add_branch(held.element(), items[1]);
     {
         std::unique_lock lock(mutex);
-        ASSERT_TRUE(added.wait_for(lock, 10s, [&] { return held_added; }));
+        reached = added.wait_for(lock, 10s, [&] { return held_added; });
     }
-    for (int i = 0; i < 65; ++i) decoder.add_branch(held.element(), items[1]);
+    if (reached)
+        for (int i = 0; i < 65; ++i) decoder.add_branch(held.element(), items[1]);
     GST_STATE_UNLOCK(held.element().get());
     g_signal_handler_disconnect(pipeline, handler);
+    ASSERT_TRUE(reached) << "the held addition did not start";
 
     // The waiting additions run on the state change the held one waits in:
     // branch numbers 3 to 66 (64 runs), so the next branch is number 67.
@@ -282,7 +294,10 @@ TEST_F(DecoderTest, DISABLED_SixtyFiveAdditionsWaitingForOneStateChangeRunSixtyF
     ASSERT_TRUE(spin_until([&] { return has_element(pipeline, "glsinkbin_67") || has_element(pipeline, "glsinkbin_68"); }));
     EXPECT_TRUE(has_element(pipeline, "glsinkbin_67"));
     EXPECT_FALSE(has_element(pipeline, "glsinkbin_68"));
+    EXPECT_TRUE(playing(1));
+    EXPECT_TRUE(playing(2));
     c.stop();
+    held_feed.stop();
     a.stop();
 }
 

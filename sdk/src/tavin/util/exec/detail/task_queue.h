@@ -44,7 +44,13 @@
 // a worker rather than by the next push. A push onto earlier pushes still in
 // the inbox wakes nobody: those made sure of a worker. Up to two idle workers
 // spin before they sleep, 20 us after the last push or task they saw; each
-// sleeper waits on a semaphore of its own.
+// sleeper waits on a wake-up of its own (a futex word, see Wake_up).
+//
+// Room: a producer whose push was refused may wait for room
+// (`wait_for_room`) instead of retrying: it spins briefly, then sleeps on
+// the room condition until half its sender's waiting tasks have started or
+// the queue stops. Only a start that finds the sender marked as waited for
+// takes the room mutex.
 //
 // Thread-safe. One mutex guards the lists; tasks run, and are built and
 // destroyed, outside it. The counts (waiting tasks per sender, active tasks
@@ -59,16 +65,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <semaphore>
 #include <utility>
 #include <vector>
 
 #include "tavin/core/cpu_relax.h"
+#include "tavin/core/futex.h"
 #include "tavin/run/runnable.h"
 #include "tavin/util/exec/detail/key_table.h"
 #include "tavin/util/exec/detail/task_function.h"
@@ -121,6 +128,10 @@ public:
             }
         }
         while (sleepers) std::exchange(sleepers, sleepers->next)->woken.release();
+        // Producers waiting for room give up: the running flag is read
+        // under the room mutex, so none misses this.
+        std::lock_guard lock(room_mutex_);
+        room_.notify_all();
     }
 
     bool is_running() const noexcept { return running_.load(std::memory_order_relaxed); }
@@ -177,6 +188,40 @@ public:
         }
         if (wake) wake->woken.release();
         return true;
+    }
+
+    // Waits until the policy would take a push of `first_key` now, or the
+    // queue stops: true when there is room (another producer of the same
+    // sender may still take it first), false when the queue is not
+    // running. Spins a few microseconds, then sleeps until a waiting task
+    // of that sender starts. From one of the queue's own workers it does
+    // not wait (the room may only come from itself): it answers at once.
+    bool wait_for_room(First_key first_key) {
+        Sender* sender = senders_.find(first_key);
+        if (!sender) {
+            std::lock_guard lock(mutex_);
+            if (!running_.load(std::memory_order_relaxed)) return false;
+            sender = &senders_[first_key];
+        }
+        const auto has_room = [sender] { return Policy::accepts(sender->queued.load(std::memory_order_seq_cst)); };
+        if (on_worker()) return running_.load(std::memory_order_acquire) && has_room();
+        for (int i = 0; i < room_spins; ++i) {
+            if (!running_.load(std::memory_order_acquire)) return false;
+            if (has_room()) return true;
+            cpu_relax();
+        }
+        // Asleep, it waits until half the sender's tasks have started, so
+        // a wake-up is worth several pushes and the workers have tasks while
+        // the producer comes back.
+        std::unique_lock lock(room_mutex_);
+        for (;;) {
+            // Marked before the count is read: a start either is counted
+            // here, or sees the mark and wakes this wait.
+            sender->room_wanted.store(true, std::memory_order_seq_cst);
+            if (!running_.load(std::memory_order_seq_cst)) return false;
+            if (sender->queued.load(std::memory_order_seq_cst) <= room_mark) return true;
+            room_.wait(lock);
+        }
     }
 
     // Blocks until a task may be taken (then counts it as running) or the
@@ -293,6 +338,7 @@ private:
     // through neighbouring nodes do not contend for one line.
     struct alignas(cache_line) Sender {
         std::atomic<std::uint32_t> queued{0};  // waiting tasks
+        std::atomic<bool> room_wanted{false};  // a producer waits (or waited) for room
     };
 
     struct Receiver;
@@ -323,9 +369,44 @@ private:
         }
     };
 
+    // A worker's wake-up, released at most once per sleep: a word the
+    // sleeper sleeps on in the kernel (not std::binary_semaphore, which on
+    // a busy machine polls with sleeps, see tavin/core/futex.h). The
+    // waker's wake call uses only the word's address, so the sleeper may
+    // return, and its wake-up go, as soon as the word reads released.
+    class Wake_up {
+    public:
+        void release() noexcept {
+            state_.store(1, std::memory_order_release);
+            futex_wake(state_, 1);
+        }
+        // Looks at the word for `awake` first: a release that soon saves
+        // the trip into the kernel and back.
+        bool try_acquire_for(std::chrono::milliseconds within, std::chrono::microseconds awake) noexcept {
+            const auto start = Clock::now();
+            for (int i = 0; state_.load(std::memory_order_relaxed) == 0; ++i) {
+                if (i % 64 == 63 && Clock::now() - start >= awake) break;
+                cpu_relax();
+            }
+            const auto deadline = start + within;
+            for (;;) {
+                if (state_.exchange(0, std::memory_order_acquire) == 1) return true;
+                const auto left = deadline - Clock::now();
+                if (left <= Clock::duration::zero()) return false;
+                futex_wait(state_, 0, left);
+            }
+        }
+        void acquire() noexcept {
+            while (state_.exchange(0, std::memory_order_acquire) != 1) futex_wait(state_, 0);
+        }
+
+    private:
+        std::atomic<std::uint32_t> state_{0};  // 1: released
+    };
+
     // A sleeping worker, on its own stack while it waits.
     struct Sleeper {
-        std::binary_semaphore woken{0};
+        Wake_up woken;
         Sleeper* next = nullptr;
     };
 
@@ -340,7 +421,23 @@ private:
 
     static constexpr std::uint32_t max_spinners = 2;
     static constexpr std::chrono::microseconds spin_time{20};
+    // 64 pauses take a few microseconds on a core of its own: a look at the
+    // clock that far apart means the spinner lost its core.
+    static constexpr std::chrono::microseconds preempted_gap{200};
+    static constexpr std::chrono::milliseconds spin_pause{100};
+    static constexpr std::chrono::microseconds awake_before_sleep{50};
     static constexpr std::uint32_t spare_target = 32;
+    // Half the tasks a sender may have waiting: a producer asleep for room
+    // is woken when no more wait.
+    static constexpr std::uint32_t push_limit() noexcept {
+        std::uint32_t limit = 0;
+        while (limit < 65536 && Policy::accepts(limit)) ++limit;
+        return limit;
+    }
+    static constexpr std::uint32_t room_mark = push_limit() / 2;
+    // Looks at the sender's count before a producer sleeps for room: a few
+    // microseconds, about a task's start on a worker that is running.
+    static constexpr int room_spins = 256;
     // A worker runs the first ready delivery its own task pushed as soon as
     // that task returns, before anything in the ready list: the delivery
     // stays on the core that made it, without a hand-off to another worker.
@@ -391,7 +488,7 @@ private:
         Sleeper self;
         std::optional<Clock::time_point> first_spin;
         while (running_.load(std::memory_order_relaxed) && !has_ready()) {
-            if (spinning_.load(std::memory_order_relaxed) < max_spinners) {
+            if (spinning_.load(std::memory_order_relaxed) < max_spinners && may_spin()) {
                 // A few idle workers spin, so a busy pipeline needs no
                 // wake-ups; the others sleep.
                 spinning_.fetch_add(1, std::memory_order_seq_cst);
@@ -425,7 +522,12 @@ private:
             }
             self.next = std::exchange(sleepers_, &self);
             lock.unlock();
-            const bool woken = self.woken.try_acquire_for(sleep_check_interval);
+            // On a machine with cores to spare a worker stays awake a
+            // while before the kernel sleeps it, as a hand-off in a busy
+            // pipeline comes within tens of microseconds; not while the
+            // spinning is off (the cores are busy).
+            const bool woken =
+                self.woken.try_acquire_for(sleep_check_interval, may_spin() ? awake_before_sleep : std::chrono::microseconds(2));
             lock = lock_quickly();
             if (!woken && unlist(&self)) {
                 // A delivery kept by a worker whose task is still running
@@ -456,7 +558,13 @@ private:
         // Counted running before it stops counting as waiting: idle() never
         // sees it in neither count.
         if (!node->holds_receiver) receiver->active.fetch_add(1, std::memory_order_seq_cst);
-        node->sender->queued.fetch_sub(1, std::memory_order_seq_cst);
+        Sender& sender = *node->sender;
+        if (sender.queued.fetch_sub(1, std::memory_order_seq_cst) - 1 <= room_mark &&
+            sender.room_wanted.load(std::memory_order_seq_cst) &&
+            sender.room_wanted.exchange(false, std::memory_order_seq_cst)) {
+            std::lock_guard lock(room_mutex_);
+            room_.notify_all();
+        }
         return std::optional<Task>(std::move(node->task));
     }
 
@@ -687,8 +795,13 @@ private:
     // Waits until `end` for a task before the worker sleeps: in a busy
     // pipeline the next task is usually a few microseconds away. True when
     // a task or a push showed up (or the queue closed), false when none
-    // did.
-    bool spin(Clock::time_point end) const noexcept {
+    // did. A spin that finds itself preempted (a gap between two looks at the
+    // clock) stops, and no worker spins for a while: with every core busy a
+    // spinner off its core still counts as looking, so pushes wake nobody
+    // until it comes back, and the time it spins is taken from the workers
+    // by the kernel's fair share.
+    bool spin(Clock::time_point end) noexcept {
+        auto last = Clock::now();
         for (;;) {
             for (int i = 0; i < 64; ++i) {
                 if (ready_count_.load(std::memory_order_relaxed) != 0 ||
@@ -696,8 +809,18 @@ private:
                     return true;
                 cpu_relax();
             }
-            if (Clock::now() >= end) return false;
+            const auto now = Clock::now();
+            if (now - last >= preempted_gap) {
+                no_spin_until_.store((now + spin_pause).time_since_epoch().count(), std::memory_order_relaxed);
+                return false;
+            }
+            if (now >= end) return false;
+            last = now;
         }
+    }
+
+    bool may_spin() const noexcept {
+        return Clock::now().time_since_epoch().count() >= no_spin_until_.load(std::memory_order_relaxed);
     }
 
     Node* allocate() {
@@ -739,6 +862,7 @@ private:
     // and sleepers still on the list: changed under the lock, read without
     // it by pushes onto the inbox.
     alignas(cache_line) std::atomic<std::uint32_t> spinning_{0};
+    std::atomic<Clock::rep> no_spin_until_{0};  // set by a preempted spinner
     std::atomic<std::uint32_t> waking_{0};
     std::atomic<std::uint32_t> sleeping_{0};
     // Nodes for those pushes, given back by the lock's holders; made under
@@ -746,6 +870,10 @@ private:
     alignas(cache_line) std::atomic<Node*> spare_{nullptr};
     std::atomic<std::uint32_t> spare_count_{0};
     std::mutex spare_taker_;
+    // Producers waiting for room (wait_for_room). Taken after the lists'
+    // mutex when both are held, never before it.
+    alignas(cache_line) std::mutex room_mutex_;
+    std::condition_variable room_;
     alignas(cache_line) mutable std::mutex mutex_;  // guards everything below
     Node_list ready_;                               // in the order tasks became ready
     Sleeper* sleepers_ = nullptr;  // the latest first: its cache is the warmest

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
+#include "support/nothing_within.h"
+#include "support/thread_waits.h"
 
 #include "tavin/util/exec/fifo.h"
 #include "tavin/util/exec/smart.h"
@@ -102,6 +104,43 @@ TEST(TaskQueue, ClosedQueueRefusesPushesAndGivesNothing) {
     EXPECT_FALSE(queue.pop());
     EXPECT_TRUE(ran.empty());
     EXPECT_EQ(queue.type(), tavin::run::Runnable::non_blocking);
+}
+
+// A producer refused for a full sender waits for room instead of retrying:
+// asleep in the kernel until half the sender's waiting tasks have started
+// (4 starts leave 6 waiting: still asleep; the 5th wakes it), and a stop
+// ends the wait with false.
+TEST(TaskQueue, ProducerWaitsForRoomUntilHalfItsTasksStartOrTheQueueStops) {
+    Smart_queue queue;
+    std::vector<std::string> ran;
+    queue.run();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(push(queue, ran, "s", 7, 1, 0));
+    std::vector<Smart_queue::Task> running;
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        std::atomic<pid_t> waiter{0};
+        std::atomic<int> answer{-1};
+        std::thread producer([&] {
+            waiter = tavin::test::this_thread_id();
+            answer = queue.wait_for_room(7) ? 1 : 0;
+        });
+        ASSERT_TRUE(tavin::test::eventually([&] { return waiter != 0; }));
+        EXPECT_TRUE(tavin::test::waits_on_futex(waiter));
+        if (stop) {
+            queue.stop();
+        } else {
+            for (int i = 0; i < 4; ++i) running.push_back(*queue.pop());
+            EXPECT_TRUE(tavin::test::nothing_within([&] { return answer != -1; }));
+            running.push_back(*queue.pop());
+        }
+        EXPECT_TRUE(tavin::test::eventually([&] { return answer != -1; }));
+        producer.join();
+        EXPECT_EQ(answer, stop ? 0 : 1);
+        // Full again for the stop.
+        while (push(queue, ran, "s", 7, 1, 0)) {
+        }
+    }
+    for (auto& task : running) queue.complete(task);
 }
 
 // Threads working the queue, closed and joined at the end.

@@ -10,6 +10,7 @@
 #include <zmq.hpp>
 
 #include "support/collector.h"
+#include "support/pty_pair.h"
 #include "tavin/lyr/msg/sys/pimpl/ping_client_node.h"
 #include "tavin/lyr/msg/system_v2/pimpl/statistics_client_node.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -91,6 +92,27 @@ TEST(NetworkClientNode, ReleasingTheTransportCancelsTheExchangeUnderWay) {
         ASSERT_TRUE(client.node.connected());
         client.sender.send(client.node.node_id(), pbc::LOAD_COMPONENTS, 81);
         ASSERT_TRUE(peer.took_request());
+        const auto start = Clock::now();
+        client.node.on_layer_event(event);
+        const auto replies = client.sender.replies.wait_for(1, 5s);
+        EXPECT_LT(Clock::now() - start, 500ms);
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_FALSE(replies[0]->is_response);
+        EXPECT_FALSE(replies[0]->message->read()->has_response());
+        EXPECT_FALSE(client.node.connected());
+    }
+}
+
+// The same over a serial line ("com://", a pseudo-terminal) whose peer
+// never answers: the wait for the answer ends at once.
+TEST(NetworkClientNode, ReleasingTheSerialLinkCancelsTheExchangeUnderWay) {
+    for (const auto event : {Layer_event::Stop, Layer_event::Pause, Layer_event::Reset}) {
+        SCOPED_TRACE(static_cast<int>(event));
+        test::Pty_pair line;
+        Client client("com://" + line.device());
+        ASSERT_TRUE(client.node.connected());
+        client.sender.send(client.node.node_id(), pbc::LOAD_COMPONENTS, 82);
+        ASSERT_FALSE(line.read(1).empty());  // the request is on the line
         const auto start = Clock::now();
         client.node.on_layer_event(event);
         const auto replies = client.sender.replies.wait_for(1, 5s);

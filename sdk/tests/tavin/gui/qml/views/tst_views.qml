@@ -49,6 +49,7 @@ Item {
     Status { id: status; y: 420; width: 300; height: 200; remoteSystemStore: remote }
     System { id: system; x: 320; y: 420; width: 400; height: 300; configStore: config; remoteSystemStore: remote }
     WindowSwitcher { id: switcher; height: 650 }
+    TavinMenu { id: menu; y: 650; width: 1400; height: 250; configStore: config; remoteSystemStore: remote }
 
     TestCase {
         name: "Views"
@@ -195,6 +196,40 @@ Item {
             config.windowsQuickAccess = new Set(data.quick.map(function(t) { return ids[t] }))
             compare(quickAccessTitles().sort(), data.expected.sort())
             compare(findChild(system, "scenes").visible, data.showScenes)
+        }
+
+        function test_menu_shows_the_latest_notification_data() {
+            return [
+                {tag: "WARNING", symbol: Symbols.Alert, color: Material.color(Material.Orange)},
+                {tag: "INFO", symbol: Symbols.AlertCircle, color: page.Material.accent},
+                {tag: "unknown", symbol: Symbols.AlertCircle, color: page.Material.accent}
+            ]
+        }
+        function test_menu_shows_the_latest_notification(data) {
+            AppActions.notification({severity: data.tag, message: "about " + data.tag})
+            verify(menu.notificationSymbol.visible && menu.notificationText.visible)
+            compare(menu.notificationSymbol.text, data.symbol)
+            verify(Qt.colorEqual(menu.notificationSymbol.color, data.color))
+            compare(menu.notificationText.text, "about " + data.tag)
+        }
+
+        function test_menu_connection_and_pipeline_data() {
+            return [
+                {tag: "CONNECTED", symbol: Symbols.LanConnect},
+                {tag: "CONNECTING", symbol: Symbols.LanPending},
+                {tag: "DISCONNECTED", symbol: Symbols.LanDisconnect},
+                {tag: "LOST", symbol: "?"}
+            ]
+        }
+        function test_menu_connection_and_pipeline(data) {
+            remote.connectionState = data.tag
+            compare(menu.connectionLabel.text, data.symbol)
+            remote.pipelineState = "INITIALIZED"
+            verify(menu.pipelineLabel.visible)
+            compare(menu.pipelineLabel.text, "INITIALIZED")
+            remote.pipelineState = "RUNNING"
+            verify(!menu.pipelineLabel.visible)
+            remote.connectionState = "CONNECTED"
         }
 
         function test_audio_sources_button() {

@@ -19,8 +19,24 @@
 //     the time they come, so a synchronised sink would drop every frame
 //     decoded late); against the same baseline, measured again.
 //
-// Usage: video_bench [case ...] [--frames N]; cases run in the order of the
-// table below (all when none is named).
+//   video latency 1080p30 p50 <ms> p99 <ms> baseline p50 <ms> p99 <ms> path <p> frames <n>
+//     from an access unit's send into the input "video in" of a real local
+//     system (a server running a pipeline to the output "video out", the
+//     application connected as a client, the test extension's pass-through
+//     transformer) to the render of that frame in a video item, read in
+//     the window's afterRendering from a frame number drawn into the
+//     picture; 30 s of a 1080p30 x264 zerolatency stream sent at its rate;
+//     path "player" (VideoItem from the video controller) and "gst" (the
+//     qt sink's item through the GStreamer item registry). Baseline: the
+//     same units, at the same moments, through `appsrc ! h264parse !
+//     avdec_h264 ! fakesink sync=false`, timed at the sink. frames counts
+//     the frames rendered (and measured).
+//
+// Usage: video_bench [case ...] [--frames N] [--seconds S]; cases run in
+// the order of the table below (all when none is named).
+
+// The SDK has members named "slots".
+#define QT_NO_KEYWORDS
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +44,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,19 +60,40 @@
 
 #include <unistd.h>
 
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+
 #include <boost/program_options/parsers.hpp>
 #include <boost/program_options/variables_map.hpp>
 #include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 
+#include "support/eventually.h"
+#include "support/free_port.h"
+#include "support/pipeline_definition.h"
+#include "support/program_options.h"
+#include "support/test_extensions.h"
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
 #include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/ext/qt/media/base_type_player.h"
+#include "tavin/gui/qml/app_context.h"
+#include "tavin/gui/qml/video_controller.h"
+#include "tavin/lyr/mgr/manager.h"
+#include "tavin/lyr/mgr/presentation_layer_connector.h"
+#include "tavin/lyr/prs/transducer.h"
+#include "tavin/lyr/sink.h"
+#include "tavin/msg/controlmessages/v1/pipeline_file.h"
+#include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
+#include "tavin/xtn/extension_manager.h"
+#include "tavin/xtn/extension_manager_singleton.h"
 #include "tavin/ext/qt/media/media_player.h"
 #include "tavin/ext/qt/media/video_renderer_item.h"
 #include "tavin/gui/qml/decoder.h"
@@ -74,6 +114,7 @@ using namespace std::chrono_literals;
 
 struct Settings {
     int frames = 600;
+    int seconds = 30;
     fs::path directory;
 };
 
@@ -384,6 +425,321 @@ void decode_display_1080p(const Settings& settings) {
     std::fflush(stdout);
 }
 
+// ---- latency -------------------------------------------------------------
+
+constexpr int latency_width = 1920;
+constexpr int latency_height = 1080;
+constexpr int latency_rate = 30;
+// The frame number (from 1), 16 bits as white or black blocks of
+// 120 x 120 across the top of the picture, most significant first.
+constexpr int code_bits = 16;
+constexpr int code_block = latency_width / code_bits;
+
+// Access units of `count` 1080p frames, each carrying its number, made by
+// x264enc tuned for zero latency.
+std::vector<std::string> make_numbered_h264(int count) {
+    GError* failure = nullptr;
+    GstElement* pipeline = gst_parse_launch(
+        "appsrc name=in format=time caps=video/x-raw,format=I420,width=1920,height=1080,framerate=30/1 ! "
+        "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30 ! "
+        "video/x-h264,stream-format=byte-stream,alignment=au,profile=constrained-baseline ! "
+        "appsink name=out sync=false",
+        &failure);
+    if (failure != nullptr) {
+        const std::string text = failure->message;
+        g_error_free(failure);
+        throw std::runtime_error("GStreamer cannot make the encoder: " + text);
+    }
+    GstElement* in = gst_bin_get_by_name(GST_BIN(pipeline), "in");
+    GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    std::vector<std::string> units;
+    std::thread feeder([&] {
+        const std::size_t luma = static_cast<std::size_t>(latency_width) * latency_height;
+        for (int n = 1; n <= count; ++n) {
+            GstBuffer* buffer = gst_buffer_new_allocate(nullptr, luma * 3 / 2, nullptr);
+            GstMapInfo map;
+            gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+            std::memset(map.data, 16, luma);
+            std::memset(map.data + luma, 128, luma / 2);
+            for (int bit = 0; bit < code_bits; ++bit) {
+                if (((n >> (code_bits - 1 - bit)) & 1) == 0) continue;
+                for (int y = 0; y < code_block; ++y)
+                    std::memset(map.data + static_cast<std::size_t>(y) * latency_width + bit * code_block, 235,
+                                code_block);
+            }
+            gst_buffer_unmap(buffer, &map);
+            GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(n - 1, GST_SECOND, latency_rate);
+            GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(1, GST_SECOND, latency_rate);
+            gst_app_src_push_buffer(GST_APP_SRC(in), buffer);
+        }
+        gst_app_src_end_of_stream(GST_APP_SRC(in));
+    });
+    while (GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(out))) {
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstMapInfo map;
+        gst_buffer_map(buffer, &map, GST_MAP_READ);
+        units.emplace_back(reinterpret_cast<const char*>(map.data), map.size);
+        gst_buffer_unmap(buffer, &map);
+        gst_sample_unref(sample);
+    }
+    feeder.join();
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(in);
+    gst_object_unref(out);
+    gst_object_unref(pipeline);
+    if (units.size() != static_cast<std::size_t>(count)) throw std::runtime_error("x264enc lost frames");
+    return units;
+}
+
+std::shared_ptr<tavin::Base_type_holder> numbered_message(const std::string& unit) {
+    auto message = h264_message(unit, latency_width, latency_height);
+    message->write()->mutable_data(0)->mutable_metadata()->set_framerate(latency_rate);
+    return message;
+}
+
+// The local system: a second-generation server running "video in" ->
+// "video out", the application connected as a client, the test
+// extension's pass-through transformer for the presentations.
+class Local_system {
+public:
+    explicit Local_system(const fs::path& dir) : dir_(dir) {
+        tavin::test::install_test_extension(dir_ / "extensions" / "one", "tavin_test_extension");
+        tavin::test::write_extension_settings(dir_ / "extensions" / "one", R"({"enabled": true})");
+        extensions_->load_extensions({{dir_ / "extensions"}, false});
+        auto pipeline = tavin::test::make_v2_pipeline();
+        tavin::test::add_input_pipe(pipeline, 1, "video in");
+        tavin::test::add_output_pipe(pipeline, 2, "video out");
+        tavin::test::add_connection(pipeline, 1, 2, "", "");
+        if (!tavin::msg::controlmessages::v1::write_pipeline_file(pipeline, dir_ / "start"))
+            throw std::runtime_error("cannot write the pipeline file");
+        const std::string url = "tcp://127.0.0.1:" + std::to_string(tavin::test::free_tcp_port_pair());
+        // The player's options are the program's defaults here.
+        tavin::test::parse_program_options({"--v2-ser-net-url", url, "--v2-discovery", "off", "--discoverer-service",
+                                            "off", "--v2-server", "on", "--v2-pipeline", (dir_ / "start").string(),
+                                            "--v2-start-pipeline", "--v2-start-pipeline-delay", "00:00:00.1"});
+        manager_->start_services("guid-bench", connector_);
+        manager_->run_services();
+        manager_->connect_to_local_server();
+        transducer_ = connector_->get_transducer("QEL_Application");
+        if (!tavin::test::eventually([&] { return transducer_->is_output_catalog_available(); }, 20s))
+            throw std::runtime_error("no output catalogue from the local system");
+        sink_ = transducer_->create_sink("video in");
+        if (!sink_) throw std::runtime_error("no sink into \"video in\"");
+    }
+    ~Local_system() {
+        sink_.reset();
+        transducer_.reset();
+        manager_->stop_client();
+        manager_->stop_services();
+        manager_.reset();
+        connector_.reset();
+    }
+
+    const std::shared_ptr<tavin::lyr::prs::Transducer>& transducer() const noexcept { return transducer_; }
+    tavin::lyr::Sink& sink() { return *sink_; }
+
+private:
+    const std::shared_ptr<tavin::xtn::Extension_manager> extensions_ =
+        tavin::xtn::Extension_manager_singleton::instance();
+    fs::path dir_;
+    std::shared_ptr<tavin::lyr::mgr::Presentation_layer_connector> connector_ =
+        std::make_shared<tavin::lyr::mgr::Presentation_layer_connector>();
+    std::unique_ptr<tavin::lyr::mgr::Manager> manager_ = std::make_unique<tavin::lyr::mgr::Manager>([] {});
+    std::shared_ptr<tavin::lyr::prs::Transducer> transducer_;
+    std::shared_ptr<tavin::lyr::Sink> sink_;
+};
+
+// appsrc ! h264parse ! avdec_h264 ! fakesink sync=false: when each unit
+// leaves the decoder (units come out in order, one frame each).
+class Baseline_decoder {
+public:
+    Baseline_decoder() {
+        GError* failure = nullptr;
+        pipeline_ = gst_parse_launch(
+            "appsrc name=in is-live=true format=time "
+            "caps=video/x-h264,stream-format=byte-stream,alignment=au ! h264parse ! avdec_h264 ! "
+            "fakesink name=out sync=false signal-handoffs=true",
+            &failure);
+        if (failure != nullptr) {
+            const std::string text = failure->message;
+            g_error_free(failure);
+            throw std::runtime_error("GStreamer cannot make the baseline: " + text);
+        }
+        in_ = gst_bin_get_by_name(GST_BIN(pipeline_), "in");
+        GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline_), "out");
+        g_signal_connect(out, "handoff", G_CALLBACK(+[](GstElement*, GstBuffer*, GstPad*, gpointer self) {
+                             auto* me = static_cast<Baseline_decoder*>(self);
+                             std::lock_guard lock(me->mutex_);
+                             me->decoded_.push_back(Clock::now());
+                         }),
+                         this);
+        gst_object_unref(out);
+        gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+    }
+    ~Baseline_decoder() {
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        gst_object_unref(in_);
+        gst_object_unref(pipeline_);
+    }
+    void push(const std::string& unit, int index) {
+        GstBuffer* buffer = gst_buffer_new_memdup(unit.data(), unit.size());
+        GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(index, GST_SECOND, latency_rate);
+        gst_app_src_push_buffer(GST_APP_SRC(in_), buffer);
+    }
+    std::vector<Clock::time_point> decoded() {
+        std::lock_guard lock(mutex_);
+        return decoded_;
+    }
+
+private:
+    GstElement* pipeline_ = nullptr;
+    GstElement* in_ = nullptr;
+    std::mutex mutex_;
+    std::vector<Clock::time_point> decoded_;
+};
+
+// Reads the frame number off the top of the window after each render.
+class Render_watch {
+public:
+    explicit Render_watch(QQuickWindow& window, std::size_t frames) : rendered_(frames + 2) {
+        connection_ = QObject::connect(
+            &window, &QQuickWindow::afterRendering, &window,
+            [this, &window] {
+                const int width = window.width() * window.devicePixelRatio();
+                const int height = window.height() * window.devicePixelRatio();
+                const double scale = static_cast<double>(width) / latency_width;
+                std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+                auto* gl = QOpenGLContext::currentContext()->functions();
+                // GL rows count from the bottom; the code's middle row.
+                gl->glReadPixels(0, height - 1 - static_cast<int>(code_block * scale / 2), width, 1, GL_RGBA,
+                                 GL_UNSIGNED_BYTE, row.data());
+                int number = 0;
+                for (int bit = 0; bit < code_bits; ++bit) {
+                    const int x = static_cast<int>((bit * code_block + code_block / 2) * scale);
+                    number = number << 1 | (row[static_cast<std::size_t>(x) * 4] > 128 ? 1 : 0);
+                }
+                const auto now = Clock::now();
+                std::lock_guard lock(mutex_);
+                last_ = number;
+                if (number > 0 && static_cast<std::size_t>(number) < rendered_.size() && !rendered_[number])
+                    rendered_[number] = now;
+            },
+            Qt::DirectConnection);
+    }
+    ~Render_watch() { QObject::disconnect(connection_); }
+    std::vector<std::optional<Clock::time_point>> rendered() {
+        std::lock_guard lock(mutex_);
+        return rendered_;
+    }
+    int last() {
+        std::lock_guard lock(mutex_);
+        return last_;
+    }
+
+private:
+    QMetaObject::Connection connection_;
+    std::mutex mutex_;
+    std::vector<std::optional<Clock::time_point>> rendered_;  // by frame number
+    int last_ = 0;
+};
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(std::min<double>(values.size() - 1, p * (values.size() - 1) + 0.5));
+    return values[at];
+}
+
+// Sends every unit at the stream's rate into the system and the baseline,
+// spinning the GUI thread between sends; the send times by frame number.
+std::vector<Clock::time_point> send_paced(Local_system& system, Baseline_decoder& baseline,
+                                          const std::vector<std::shared_ptr<tavin::Base_type_holder>>& messages,
+                                          const std::vector<std::string>& units) {
+    std::vector<Clock::time_point> sent(messages.size() + 1);
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / latency_rate));
+    auto due = Clock::now();
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        while (Clock::now() < due) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        sent[i + 1] = Clock::now();
+        system.sink().deliver(messages[i]);
+        baseline.push(units[i], static_cast<int>(i));
+        due += period;
+    }
+    // The last frames' renders.
+    const auto end = Clock::now() + 2s;
+    while (Clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return sent;
+}
+
+void latency_1080p30(const Settings& settings) {
+    const int count = settings.seconds * latency_rate;
+    const auto units = make_numbered_h264(count);
+    std::vector<std::shared_ptr<tavin::Base_type_holder>> messages;
+    for (const auto& unit : units) messages.push_back(numbered_message(unit));
+
+    Local_system system(settings.directory);
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(960, 540);
+    view.setColor(Qt::black);
+    view.setSource(QUrl("data:text/plain,import QtQuick 2.12; Item {}"));
+    view.show();
+    auto context = std::make_unique<tavin::gui::qml::App_context>();
+    context->set_presentation(system.transducer());
+    auto& video = *context->video();
+    video.set_root_item(view.rootObject());
+
+    for (const std::string path : {"player", "gst"}) {
+        QQuickItem* item = nullptr;
+        std::unique_ptr<QQmlComponent> component;
+        const QString query = QString::fromStdString("?sink=video out&name=latency " + path);
+        if (path == "player") {
+            item = video.getSource(query);
+        } else {
+            component = std::make_unique<QQmlComponent>(view.engine());
+            component->setData("import org.freedesktop.gstreamer.GLVideoItem 1.0\nGstGLVideoItem {}", QUrl());
+            item = qobject_cast<QQuickItem*>(component->create());
+            if (item == nullptr) throw std::runtime_error("no GstGLVideoItem: " + component->errorString().toStdString());
+            item->setParentItem(view.rootObject());
+            item->setSize(QSizeF(960, 540));
+            // The qt sink draws only into an item whose GL side is set up.
+            const auto deadline = Clock::now() + 10s;
+            while (!item->property("itemInitialized").toBool() && Clock::now() < deadline)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            video.register_item(item, query, true);
+        }
+        if (item == nullptr) throw std::runtime_error("no video item for " + path);
+        item->setSize(QSizeF(960, 540));
+        Baseline_decoder baseline;
+        Render_watch watch(view, messages.size());
+        const auto sent = send_paced(system, baseline, messages, units);
+        const auto rendered = watch.rendered();
+        if (const char* keep = std::getenv("TAVIN_KEEP_SCREENSHOT"))
+            view.grabWindow().save(QString::fromStdString(std::string(keep) + "." + path + ".png"));
+        std::fprintf(stderr, "video_bench: last frame number read %d\n", watch.last());
+        const auto decoded = baseline.decoded();
+        std::vector<double> ours, base;
+        for (std::size_t n = 1; n < sent.size(); ++n) {
+            if (rendered[n]) ours.push_back(std::chrono::duration<double, std::milli>(*rendered[n] - sent[n]).count());
+            if (n - 1 < decoded.size())
+                base.push_back(std::chrono::duration<double, std::milli>(decoded[n - 1] - sent[n]).count());
+        }
+        std::printf("video latency 1080p30 p50 %.1f p99 %.1f baseline p50 %.1f p99 %.1f path %s frames %zu\n",
+                    percentile(ours, 0.5), percentile(ours, 0.99), percentile(base, 0.5), percentile(base, 0.99),
+                    path.c_str(), ours.size());
+        std::fflush(stdout);
+        if (path == "player") {
+            video.on_window_visible(false);
+        } else {
+            video.unregister_item(item);
+            delete item;
+        }
+        QCoreApplication::processEvents();
+    }
+    context.reset();
+}
+
 void decode_display_gst_1080p(const Settings& settings) {
     const Stream& stream = stream_1080p(settings);
     const double fps = ours_gst(stream);
@@ -397,6 +753,7 @@ void decode_display_gst_1080p(const Settings& settings) {
 // The cases, in order; add a line for another display path.
 const std::vector<std::pair<std::string, std::function<void(const Settings&)>>> cases = {
     {"decode_display", decode_display_1080p},
+    {"latency", latency_1080p30},
     {"decode_display_gst", decode_display_gst_1080p},
 };
 
@@ -423,6 +780,8 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--frames" && i + 1 < argc)
             settings.frames = std::stoi(argv[++i]);
+        else if (argument == "--seconds" && i + 1 < argc)
+            settings.seconds = std::stoi(argv[++i]);
         else
             chosen.push_back(argument);
     }

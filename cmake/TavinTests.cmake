@@ -59,8 +59,12 @@ function(tavin_add_test_tree root prefix)
         CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/with-display.sh)
       target_link_libraries(${target} PRIVATE Qt5::Test)
     endif()
+    # Listing the tests runs the suite's main: under a sanitizer, with Qt,
+    # GStreamer and an Xvfb server to start, that takes longer than the
+    # default 5 s on a busy machine.
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       PROPERTIES LABELS ${label})
   endforeach()

@@ -11,7 +11,9 @@
 #include <QQmlContext>
 #include <QtWebView/QtWebView>
 
+#include "database.h"
 #include "projection_module.h"
+#include "sql_query_model.h"
 #include "tavin/core/text.h"
 #include "tavin/gui/flux/app_dispatcher.h"
 #include "tavin/gui/flux/quick_flux.h"
@@ -50,6 +52,8 @@ void register_qml_types() {
         register_projection_types();
         gui::qml::Plugin().registerTypes("Tavin");
         gui::flux::register_quick_flux_types();
+        qmlRegisterType<Database>("Tavin", 1, 0, "Database");
+        qmlRegisterType<SqlQueryModel>("Tavin", 1, 0, "SqlQueryModel");
     });
 }
 
@@ -139,6 +143,10 @@ int Application::run() {
     dispatcher_->dispatch(QStringLiteral("startApp"), QJSValue(QJSValue::UndefinedValue));
     const int result = QGuiApplication::exec();
     ui_running_ = false;
+    // The window has gone: so do its video items, and their players with
+    // them, before the engine. No event loop runs any more to delete them.
+    video()->on_window_visible(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Sources deliver to the engine's thread through the engine: they go
     // before it does.
     presentation()->unregister_sources();

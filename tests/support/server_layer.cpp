@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
-#include "support/free_port.h"
 #include "support/program_options.h"
 #include "tavin/po/options.h"
 #include "tavin/run/runnable.h"
+#include "tavin/util/uri_parser.h"
 
 namespace tavin::test {
 
 Server_layer::Server_layer(const std::vector<std::string>& arguments,
-                           std::optional<lyr::msg::sys::Request_timeouts> timeouts)
-    : port_(free_tcp_port_pair()) {
-    std::vector<std::string> all{"--v2-ser-net-url", control_url()};
+                           std::optional<lyr::msg::sys::Request_timeouts> timeouts) {
+    std::vector<std::string> all{"--v2-ser-net-url", any_port_url};
     // Never listen for discovery in the host's network namespace.
     if (std::find(arguments.begin(), arguments.end(), "--v2-discovery") == arguments.end())
         all.insert(all.end(), {"--v2-discovery", "off"});
@@ -25,6 +25,12 @@ Server_layer::Server_layer(const std::vector<std::string>& arguments,
     if (timeouts) layer_->set_request_timeouts(*timeouts);
     runner_.run(layer_, layer_->setup_server("test-guid"));
     po::variables().clear();
+    const std::string bound = layer_->bound_control_url(std::chrono::seconds(10));
+    if (bound.empty()) {
+        runner_.stop();
+        throw std::runtime_error("the test server layer bound no port");
+    }
+    port_ = static_cast<std::uint16_t>(std::stoul(util::Uri_parser(bound).port()));
 }
 
 Server_layer::~Server_layer() { destroy(); }

@@ -238,8 +238,7 @@ Window {
     Component.onCompleted: {
         assignScreens()
         if (hasApplication && tavin.video) {
-            if (typeof tavin.video.on_window_visible === "function")
-                tavin.video.on_window_visible(true)
+            tavin.video.on_window_visible(true)
             tavin.video.rootItem = textures
         }
         // After every window of the tree has completed, and so registered.
@@ -251,7 +250,7 @@ Window {
         if (hasApplication) {
             if (tavin.presentation)
                 tavin.presentation.unregister_sources()
-            if (tavin.video && typeof tavin.video.on_window_visible === "function")
+            if (tavin.video)
                 tavin.video.on_window_visible(false)
         }
     }

@@ -5,6 +5,11 @@
 
 #include "application.h"
 
+#include <QPointer>
+#include <QQuickItem>
+
+#include "tavin/gui/qml/video_item.h"
+
 #include <unistd.h>
 
 #include <clocale>
@@ -349,6 +354,25 @@ TEST_F(ApplicationTest, ControlMessagesFromAPoolThreadReachQmlOnTheGuiThread) {
         EXPECT_TRUE(item.on_gui_thread);
         EXPECT_TRUE(item.wrapper);
     }
+}
+
+// The window hands the video controller its item container; when the window
+// goes, its video items go, players and all.
+TEST_F(ApplicationTest, ClosingTheWindowTakesTheVideoItemsDown) {
+    make();
+    QPointer<QQuickItem> item;
+    bool told = false;
+    run([&] {
+        QQuickItem* root = application->video()->root_item();
+        ASSERT_NE(root, nullptr);
+        item = application->video()->getSource(QStringLiteral("?sink=video out"));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->parentItem(), root);
+        QObject::connect(qobject_cast<gui::qml::Video_item*>(item.data()), &gui::qml::Video_item::destruction,
+                         [&told] { told = true; });
+    });
+    EXPECT_FALSE(item) << "still there after the window closed";
+    EXPECT_TRUE(told) << "taken down by the video controller, not only by its parent";
 }
 
 TEST_F(ApplicationTest, UserInterfaceThatDoesNotLoadDispatchesNothing) {

@@ -265,12 +265,15 @@ TEST_F(ExtensionManagerTest, EveryCapabilityAcrossTheLibraryBoundary) {
         tsf::Transformer_factory_entries entries;
         for (const auto& factory : manager->get_transformer_factory_registry().get_factories())
             factory->add_entries(entries);
-        ASSERT_EQ(entries.size(), 1u);
+        ASSERT_EQ(entries.size(), 2u);
         EXPECT_EQ(entries[0].name, "tavin::test::Test_transformer");
         boost::property_tree::ptree tree;
         tree.put("transport", "0");
         EXPECT_EQ(entries[0].output_tree(tree), tree);
         EXPECT_EQ(entries[0].create(entries[0].name)->get_name(), "tavin::test::Test_transformer");
+        // The video items' kind: the same pass-through, carried as transport 1.
+        EXPECT_EQ(entries[1].name, "tavin::test::Test_video_transformer");
+        EXPECT_EQ(entries[1].output_tree(tree).get<std::string>("transport"), "1");
     }
     EXPECT_TRUE(is_loaded(library));
     EXPECT_EQ(kept->id(), "tavin::test::Across.discoverer.0");
@@ -289,9 +292,9 @@ TEST_F(ExtensionManagerTest, TransformerKindsAreAskedOnceAndGoBeforeTheirLibrary
         manager->load_extensions(search());
         auto& registry = manager->get_transformer_factory_registry();
         const auto& entries = registry.get_entries();
-        ASSERT_EQ(entries.size(), 1u);
+        ASSERT_EQ(entries.size(), 2u);
         EXPECT_EQ(&registry.get_entries(), &entries);
-        EXPECT_EQ(registry.get_entries().size(), 1u);
+        EXPECT_EQ(registry.get_entries().size(), 2u);
     }
     EXPECT_TRUE(tavin::test::eventually([&] { return !is_loaded(library); }));
 }

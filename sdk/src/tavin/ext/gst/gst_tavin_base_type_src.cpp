@@ -1,5 +1,6 @@
 #include "tavin/ext/gst/gst_tavin_base_type_src.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -42,8 +43,16 @@ namespace {
 
 GstTavinBaseTypeSrc* self_of(gpointer object) { return reinterpret_cast<GstTavinBaseTypeSrc*>(object); }
 
+// The element is built on one thread and used on GStreamer's streaming
+// threads, which get it through GLib's own futexes and atomics; the state
+// is published with release and read with acquire so that the hand-over
+// does not rest on synchronisation the thread checker cannot see.
+Source_state& state_of(GstTavinBaseTypeSrc* self) {
+    return *std::atomic_ref(self->state).load(std::memory_order_acquire);
+}
+
 void set_flushing(GstTavinBaseTypeSrc* self, bool flushing, bool wake) {
-    Source_state& state = *self->state;
+    Source_state& state = state_of(self);
     {
         std::lock_guard lock(state.lock);
         state.flushing = flushing;
@@ -52,7 +61,7 @@ void set_flushing(GstTavinBaseTypeSrc* self, bool flushing, bool wake) {
 }
 
 GstCaps* get_caps(GstBaseSrc* base, GstCaps* filter) {
-    Source_state& state = *self_of(base)->state;
+    Source_state& state = state_of(self_of(base));
     GstCaps* caps = nullptr;
     {
         std::lock_guard lock(state.lock);
@@ -102,7 +111,7 @@ gboolean unlock(GstBaseSrc* base) {
 }
 
 GstFlowReturn create(GstPushSrc* push, GstBuffer** out) {
-    Source_state& state = *self_of(push)->state;
+    Source_state& state = state_of(self_of(push));
     GstBuffer* buffer = nullptr;
     bool flushing = false;
     {
@@ -121,9 +130,18 @@ GstFlowReturn create(GstPushSrc* push, GstBuffer** out) {
 
 void finalize(GObject* object) {
     GstTavinBaseTypeSrc* self = self_of(object);
-    Source_state* state = std::exchange(self->state, nullptr);
-    if (state->caps != nullptr) gst_caps_unref(state->caps);
-    if (state->pending != nullptr) gst_buffer_unref(state->pending);
+    Source_state* state = std::atomic_ref(self->state).exchange(nullptr, std::memory_order_acq_rel);
+    GstCaps* caps = nullptr;
+    GstBuffer* pending = nullptr;
+    {
+        // The last reference may go on another thread than the streaming
+        // thread's last use, through GLib's reference count alone.
+        std::lock_guard lock(state->lock);
+        caps = std::exchange(state->caps, nullptr);
+        pending = std::exchange(state->pending, nullptr);
+    }
+    if (caps != nullptr) gst_caps_unref(caps);
+    if (pending != nullptr) gst_buffer_unref(pending);
     delete state;
     G_OBJECT_CLASS(gst_tavin_base_type_src_parent_class)->finalize(object);
 }
@@ -165,7 +183,7 @@ static void gst_tavin_base_type_src_init(GstTavinBaseTypeSrc* self) {
     gst_base_src_set_live(GST_BASE_SRC(self), TRUE);
     gst_base_src_set_format(GST_BASE_SRC(self), GST_FORMAT_TIME);
     gst_base_src_set_do_timestamp(GST_BASE_SRC(self), TRUE);
-    self->state = new Source_state;
+    std::atomic_ref(self->state).store(new Source_state, std::memory_order_release);
 }
 
 gboolean base_type_source_plugin_init(GstPlugin* plugin) {
@@ -202,16 +220,18 @@ Element_ptr make_base_type_source(const char* name) {
 bool base_type_source_has_caps(GstElement* source) {
     GstTavinBaseTypeSrc* self = as_source(source);
     if (self == nullptr) return false;
-    std::lock_guard lock(self->state->lock);
-    return self->state->caps != nullptr;
+    Source_state& state = state_of(self);
+    std::lock_guard lock(state.lock);
+    return state.caps != nullptr;
 }
 
 std::optional<std::pair<int, int>> base_type_source_set_caps(GstElement* source, GstCaps* caps) {
     GstTavinBaseTypeSrc* self = as_source(source);
     if (self == nullptr || caps == nullptr) return std::nullopt;
     {
-        std::lock_guard lock(self->state->lock);
-        gst_caps_replace(&self->state->caps, caps);
+        Source_state& state = state_of(self);
+        std::lock_guard lock(state.lock);
+        gst_caps_replace(&state.caps, caps);
     }
     if (gst_caps_get_size(caps) == 0) return std::nullopt;
     const GstStructure* structure = gst_caps_get_structure(caps, 0);
@@ -237,11 +257,12 @@ bool base_type_source_offer(GstElement* source, std::string_view bytes) {
     gst_buffer_unmap(buffer, &map);
 
     GstBuffer* replaced = nullptr;
+    Source_state& state = state_of(self);
     {
-        std::lock_guard lock(self->state->lock);
-        replaced = std::exchange(self->state->pending, buffer);
+        std::lock_guard lock(state.lock);
+        replaced = std::exchange(state.pending, buffer);
     }
-    self->state->buffer_ready.notify_all();
+    state.buffer_ready.notify_all();
     // Released outside the lock: the streaming thread may be waiting for it.
     if (replaced != nullptr) gst_buffer_unref(replaced);
     return true;

@@ -26,6 +26,12 @@ Socket_hook ipv6_hook() {
     return [](::zmq::socket_t& socket) { socket.set(::zmq::sockopt::ipv6, true); };
 }
 
+Socket_hook last_endpoint_hook(std::function<void(const std::string&)> on_endpoint) {
+    return [on_endpoint = std::move(on_endpoint)](::zmq::socket_t& socket) {
+        on_endpoint(socket.get(::zmq::sockopt::last_endpoint));
+    };
+}
+
 Socket_hook all_socket_hooks(std::vector<Socket_hook> hooks) {
     return [hooks = std::move(hooks)](::zmq::socket_t& socket) {
         for (const auto& hook : hooks) hook(socket);

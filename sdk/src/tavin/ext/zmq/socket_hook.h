@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace zmq {
@@ -43,6 +44,11 @@ Socket_hook send_timeout_hook(int milliseconds);
 
 // A hook that sets ZMQ_IPV6, so that the socket takes IPv6 endpoints.
 Socket_hook ipv6_hook();
+
+// A hook that passes the endpoint the socket is bound or connected to
+// (ZMQ_LAST_ENDPOINT: "tcp://127.0.0.1:41234" for a bind to port 0) to
+// `on_endpoint`, which may throw to refuse it.
+Socket_hook last_endpoint_hook(std::function<void(const std::string&)> on_endpoint);
 
 // A hook that calls each hook in order.
 Socket_hook all_socket_hooks(std::vector<Socket_hook> hooks);

@@ -1,20 +1,25 @@
 #pragma once
 // tavin::gui::qml::Video_controller: the `video` property of the
-// application context, through which QML reaches video items and the
-// projection setup display. For now it holds the QML root item under
-// which they will live, the presentation transducer and the (still empty)
-// setup display; the video items and setups join it later.
+// application context, through which QML reaches video items. getSource
+// hands out the Video_item that already shows a matching stream or makes,
+// owns and registers one under the root item; GStreamer items made in QML
+// register themselves. All are taken down when the pipeline stops or the
+// window is hidden. The projection setup display is not built yet: `setup`
+// stays null.
 //
 // GUI thread, except on_control_message, which runs on the thread that
-// delivers the control message.
+// delivers the control message and posts its work to the GUI thread.
 
 #include <memory>
 
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QString>
 
 #include "tavin/core/control_message_safe.h"
+#include "tavin/gui/qml/gst_item_handler.h"
+#include "tavin/gui/qml/video_item_handler.h"
 
 namespace tavin::lyr {
 class Presentation_transducer_access;
@@ -22,12 +27,19 @@ class Presentation_transducer_access;
 
 namespace tavin::gui::qml {
 
+class Video_item;
+
 class Video_controller : public QObject {
     Q_OBJECT
     Q_PROPERTY(QQuickItem* rootItem READ root_item WRITE set_root_item NOTIFY root_item_changed)
     Q_PROPERTY(QQuickItem* setup READ setup NOTIFY setupChanged)
 public:
+    // Every item getSource makes is this large.
+    static constexpr int item_width = 4096;
+    static constexpr int item_height = 2048;
+
     explicit Video_controller(QObject* parent = nullptr);
+    // Unregisters every source; the items go with their parent.
     ~Video_controller() override;
 
     // Borrowed; null is ignored, every other write emits root_item_changed.
@@ -36,19 +48,41 @@ public:
     // The setup display, null while there is none.
     QQuickItem* setup() const noexcept { return setup_display_; }
 
-    // Shares the transducer the video items will be presented through.
-    void set_presentation(std::shared_ptr<lyr::Presentation_transducer_access> transducer);
-    // Every control message of the application, in the delivering thread.
+    // Hands the transducer to both registries, which hold it weakly.
+    void set_presentation(const std::shared_ptr<lyr::Presentation_transducer_access>& transducer);
+    // Every control message of the application, in the delivering thread:
+    // a pipeline-stopped event resets the video items on the GUI thread.
     void on_control_message(const Control_message_safe& message);
+
+    Q_INVOKABLE void register_video_item(tavin::gui::qml::Video_item* video_item);
+    Q_INVOKABLE void unregister_video_item(tavin::gui::qml::Video_item* video_item);
+    Q_INVOKABLE void register_item(QQuickItem* video_item, const QString& query, bool new_decoder);
+    Q_INVOKABLE void unregister_item(QQuickItem* video_item);
+
+    const Video_item_handler& video_items() const noexcept { return video_items_; }
+    const Gst_item_handler& gst_items() const noexcept { return gst_items_; }
+
+public Q_SLOTS:
+    void on_window_visible(bool visible);
+    // Null for an empty query, or when no item matches and there is no root
+    // item.
+    QQuickItem* getSource(const QString& query);
 
 Q_SIGNALS:
     void setupChanged();
     void root_item_changed(QQuickItem* item);
+    void setupFromPathChanged();
+    void setupFromBackendChanged();
 
 private:
+    void handle_control_message(const Control_message_safe& message);
+    void reset_video_items();
+
+    Video_item_handler video_items_;
+    Gst_item_handler gst_items_;
+    bool window_visible_ = false;
     QPointer<QQuickItem> root_item_;
     QPointer<QQuickItem> setup_display_;
-    std::shared_ptr<lyr::Presentation_transducer_access> transducer_;
 };
 
 } // namespace tavin::gui::qml

@@ -1,5 +1,6 @@
 #include "tavin/lyr/mgr/manager.h"
 
+#include <chrono>
 #include <shared_mutex>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "tavin/ext/openssl/crypto/rsa_key.h"
 #include "tavin/log/entry.h"
 #include "tavin/lyr/mgr/presentation_layer_connector.h"
+#include "tavin/lyr/msg/sys/service_addresses.h"
 #include "tavin/lyr/msg/system_v1/system_v1_layer.h"
 #include "tavin/lyr/msg/system_v2/system_v2_layer.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -174,7 +176,15 @@ void Manager::connect_to_local_server() {
         server = server_layer_;
     }
     if (!server) return;
-    connect(local_client_url(server->control_url()), System_version::System_v2_copper_wren, server->system_guid());
+    std::string control_url = server->control_url();
+    if (msg::sys::asks_for_any_port(control_url)) {
+        control_url = server->bound_control_url(std::chrono::seconds(10));
+        if (control_url.empty()) {
+            log::Entry(log::Severity::Warning).write(Text("Manager: the local server has bound no port"));
+            return;
+        }
+    }
+    connect(local_client_url(control_url), System_version::System_v2_copper_wren, server->system_guid());
 }
 
 std::string Manager::local_client_url(const std::string& control_url) {

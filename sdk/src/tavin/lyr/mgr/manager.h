@@ -84,7 +84,10 @@ public:
     // One runner per service runnable, in their order, on the pool.
     void run_services();
     // With a server layer: `connect` to "<scheme>://localhost:<port>" of its
-    // control URL, version 2, with the server's guid. Else nothing.
+    // control URL, version 2, with the server's guid. Else nothing. A
+    // server on any port (port 0) is reached at the port it bound, waited
+    // for up to 10 s (after `run_services`); when it has not bound by then
+    // a Warning is logged and nothing is connected.
     void connect_to_local_server();
     // Points the client layer of the version's generation at `url` (made on
     // the first call of that generation, reused later), compares the

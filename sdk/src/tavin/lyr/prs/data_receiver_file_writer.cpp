@@ -173,12 +173,16 @@ void Data_receiver_file_writer::start_insertion() {
     const auto now = clock->now();
     bool sought = false;
     try {
-        {
-            std::lock_guard reading(reader_->mutex);
-            sought = reader_->inserter.reader().seek(now);
-        }
+        // One step under the reader's lock: an insertion tick before it may
+        // have sought to its own time and filled the buffer, and a tick
+        // between the seek and the fill would do so too; filling from here
+        // would then insert the same records again.
+        std::lock_guard reading(reader_->mutex);
+        reader_->inserter.reader().reset();
+        buffer_->write()->clear();
+        sought = reader_->inserter.reader().seek(now);
         // Fills the buffer before the first tick.
-        if (sought) insertion_step(*reader_, now);
+        if (sought) insert_locked(*reader_, now);
     } catch (const std::exception& e) {
         log_failure(description().owner_name, sink_name(), e.what());
         return;
@@ -190,8 +194,12 @@ void Data_receiver_file_writer::start_insertion() {
 }
 
 void Data_receiver_file_writer::insertion_step(Reader& reader, const boost::posix_time::ptime& time) {
-    if (is_stopping()) return;
     std::lock_guard reading(reader.mutex);
+    insert_locked(reader, time);
+}
+
+void Data_receiver_file_writer::insert_locked(Reader& reader, const boost::posix_time::ptime& time) {
+    if (is_stopping()) return;
     auto& location = reader.inserter.reader();
     location.rescan();
     // A playback time past the recorded end (live playback of a recording
@@ -234,11 +242,6 @@ void Data_receiver_file_writer::jump(const Message& message) {
         .write(format(Text::format("%s: Playback time modified (sink '%s'): %s"), description().owner_name,
                       sink_name(), boost::posix_time::to_simple_string(time)));
     if (!reader_ || !insertion_timer_ || !extraction_timer_) return;
-    {
-        std::lock_guard reading(reader_->mutex);
-        reader_->inserter.reader().reset();
-        buffer_->write()->clear();
-    }
     start_insertion();
 }
 

@@ -89,9 +89,13 @@ private:
     // The timers' work, with the clock's time of the tick.
     void insertion_step(Reader& reader, const boost::posix_time::ptime& time);
     void extraction_step(const boost::posix_time::ptime& time);
+    // The insertion step with the reader's lock held.
+    void insert_locked(Reader& reader, const boost::posix_time::ptime& time);
 
     // With mutex_ held.
     std::unique_ptr<Timer> start_timer(double period, bool insertion, const std::shared_ptr<Reader>& reader);
+    // Empties the buffer, seeks to the clock's time and fills the buffer
+    // from there, all in one step under the reader's lock.
     void start_insertion();
     void jump(const Message& message);
     void answer_time_intervals();

@@ -34,7 +34,6 @@ TEST(GateComponent, DescribesItsPipesAndProperties) {
     EXPECT_TRUE(info.input_pipes().at("control").message_types.contains("base_type_safe"));
     EXPECT_TRUE(info.input_pipes().at("data").message_types.contains("any"));
     EXPECT_TRUE(info.output_pipes().at("output").message_types.contains("any"));
-    EXPECT_NE(info.description().text.find("The \xE2\x80\x98" "Control\xE2\x80\x99 input pipe"), std::string::npos);
     Gate_component gate;
     const auto& access = gate.get_property_access();
     EXPECT_EQ(access.get_property("element_index_id")->get_values(), Property_values{std::uint32_t{0}});

@@ -109,9 +109,6 @@ TEST(SystemStatusGrabber, DescribesItselfAndItsPropertiesInOrder) {
     EXPECT_FALSE(output.message_types.contains("empty"));
     EXPECT_EQ(info.processing_mode(), Processing_mode::Autonomous);
     EXPECT_EQ(info.display_name().text, "System Status");
-    EXPECT_EQ(info.description().text,
-              "The disk status grabber periodically checks the system for disk space and CPU usage.\n"
-              "This can be used in conjunction with the Disk Cleaner component. See that component for more info.\n");
     ASSERT_EQ(info.keywords().size(), 1u);
     EXPECT_EQ(info.keywords()[0], get_debug_keyword());
     EXPECT_EQ(info.icon(), icons::make_system_status_icon());

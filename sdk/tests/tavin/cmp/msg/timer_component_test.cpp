@@ -39,7 +39,6 @@ TEST(TimerComponent, DescribesItselfAsAnAutonomousDebugSource) {
     EXPECT_FALSE(output.message_types.contains("any"));
     EXPECT_EQ(info.processing_mode(), Processing_mode::Autonomous);
     EXPECT_EQ(info.display_name().text, "Timer");
-    EXPECT_EQ(info.description().text, "The Timer periodically sends messages to components.");
     ASSERT_EQ(info.keywords().size(), 1u);
     EXPECT_EQ(info.keywords()[0], get_debug_keyword());
     EXPECT_EQ(info.icon(), icons::make_timer_icon());

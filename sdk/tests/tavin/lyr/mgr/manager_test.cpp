@@ -1,4 +1,4 @@
-// The services controller with real layers on free loopback ports: which
+// The services controller with real layers on loopback ports they pick: which
 // services the options start, the client connection to the local server,
 // the disconnect on SHUTTING_DOWN, and discovery paused while connected
 // (inside a network namespace of the test's own).
@@ -27,6 +27,7 @@
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
 #include "tavin/po/options.h"
+#include "tavin/util/uri_parser.h"
 
 namespace tavin::lyr::mgr {
 namespace {
@@ -39,8 +40,6 @@ using test::Log_capture;
 
 const std::string connected_line = "Ping_client_node: receive & CONNECTING => CONNECTED";
 
-std::string loopback_url(std::uint16_t port) { return "tcp://127.0.0.1:" + std::to_string(port); }
-
 Control_message_safe message_with_events(const std::vector<pbc::events::EventType>& types) {
     auto base = std::make_shared<pbc::MessageBase>();
     for (const auto type : types) base->add_events()->set_type(type);
@@ -51,7 +50,7 @@ Control_message_safe message_with_events(const std::vector<pbc::events::EventTyp
 // test's options parsed first.
 struct Services {
     explicit Services(std::vector<std::string> arguments, bool discovery_on = false) {
-        arguments.insert(arguments.end(), {"--v2-ser-net-url", loopback_url(port), "--v2-discovery", "off"});
+        arguments.insert(arguments.end(), {"--v2-ser-net-url", "tcp://127.0.0.1:0", "--v2-discovery", "off"});
         if (!discovery_on) arguments.insert(arguments.end(), {"--discoverer-service", "off"});
         test::parse_program_options(arguments);
     }
@@ -74,7 +73,12 @@ struct Services {
         return test::eventually([&] { return logged(log, log::Severity::Debug, connected_line); }, 10s);
     }
 
-    const std::uint16_t port = test::free_tcp_port_pair();
+    // The port the server layer bound (after `run_services`).
+    std::string port() const {
+        const auto server = manager->server_layer();
+        return server ? util::Uri_parser(server->bound_control_url(10s)).port() : std::string();
+    }
+
     Log_capture log;
     std::shared_ptr<Presentation_layer_connector> connector = std::make_shared<Presentation_layer_connector>();
     test::Counter disconnects;
@@ -133,7 +137,10 @@ TEST(Manager, ConnectsToItsOwnServerWithTheLocalEngine) {
     const auto server = manager.server_layer();
     const auto client = manager.v2_client_layer();
     ASSERT_TRUE(server && client);
-    EXPECT_EQ(client->target_url(), "tcp://localhost:" + std::to_string(services.port));
+    const std::string port = services.port();
+    ASSERT_FALSE(port.empty());
+    EXPECT_NE(port, "0");
+    EXPECT_EQ(client->target_url(), "tcp://localhost:" + port);
     EXPECT_EQ(client->system_guid(), "guid-own");
     EXPECT_EQ(services.connector->scheduler_engine_access(),
               std::static_pointer_cast<Scheduler_engine_access>(server));
@@ -142,7 +149,7 @@ TEST(Manager, ConnectsToItsOwnServerWithTheLocalEngine) {
     EXPECT_TRUE(services.client_connected());
 
     // Another system: the same client layer, no engine access.
-    manager.connect(loopback_url(services.port), System_version::System_v2_copper_wren, "guid-other");
+    manager.connect("tcp://127.0.0.1:" + port, System_version::System_v2_copper_wren, "guid-other");
     EXPECT_EQ(manager.v2_client_layer(), client);
     EXPECT_EQ(client->system_guid(), "guid-other");
     EXPECT_FALSE(services.connector->scheduler_engine_access());

@@ -203,6 +203,7 @@ TEST_F(DataReceiverFileWriterTest, WithoutItsClockNothingStarts) {
 TEST_F(DataReceiverFileWriterTest, FollowsARunningClockThroughAJumpBack) {
     record("A", every_50_ms(0, 1000));
     clock->set(at(0));
+    const Log_capture log;
     auto receiver = make();
     ASSERT_TRUE(receiver->connect_to("sink"));
     const auto run_to = [&](int from, int to) {
@@ -220,9 +221,12 @@ TEST_F(DataReceiverFileWriterTest, FollowsARunningClockThroughAJumpBack) {
     for (const auto& id : consumer.received()) offsets.push_back(std::stoi(id));
     int falls = 0;
     for (std::size_t i = 1; i < offsets.size(); ++i) falls += offsets[i] <= offsets[i - 1] ? 1 : 0;
-    EXPECT_LE(falls, 1);
+    EXPECT_LE(falls, 1) << testing::PrintToString(offsets);
     EXPECT_GT(offsets.size(), 5u);
     EXPECT_TRUE(test::release_and_wait(receiver));
+    // A tick that seeks and fills between the start's (or the jump's) seek
+    // and fill leaves the reader behind the buffer: records come twice.
+    EXPECT_FALSE(test::logged(log, Severity::Warning, "rx: Playback of 'sink' failed: tavin::cntr: Map insertion failed."));
 }
 
 } // namespace

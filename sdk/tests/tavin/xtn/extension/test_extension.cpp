@@ -143,6 +143,24 @@ private:
     tsf::Description_tree output_tree_;
 };
 
+// Video items take frames carried as messages with their index (transport
+// 1): the same pass-through, described so.
+class Test_video_transformer : public Test_transformer {
+public:
+    using Test_transformer::Test_transformer;
+
+    std::shared_ptr<void> initialize(const tsf::Transformer_init_context& context) override {
+        auto handle = Test_transformer::initialize(context);
+        output_tree_ = Test_transformer::get_output_tree();
+        output_tree_.put("transport", 1);
+        return handle;
+    }
+    tsf::Description_tree get_output_tree() const override { return output_tree_; }
+
+private:
+    tsf::Description_tree output_tree_;
+};
+
 class Test_transformer_factory : public tsf::Transformer_factory {
 public:
     std::string get_name() const override { return "tavin::test::Test_transformer_factory"; }
@@ -151,6 +169,13 @@ public:
         entries.push_back({"tavin::test::Test_transformer",
                            [](const boost::property_tree::ptree& input) { return input; },
                            [](const std::string& name) { return std::make_shared<Test_transformer>(name); }});
+        entries.push_back({"tavin::test::Test_video_transformer",
+                           [](const boost::property_tree::ptree& input) {
+                               auto output = input;
+                               output.put("transport", 1);
+                               return output;
+                           },
+                           [](const std::string& name) { return std::make_shared<Test_video_transformer>(name); }});
     }
 };
 

@@ -53,7 +53,7 @@ public:
     void set_out_aspect_ratio(double ratio) override;
     void set_fill_mode(Fill_mode mode) override;
 
-signals:
+Q_SIGNALS:
     void openglChanged();
     void fillModeChanged();
     void backgroundColorChanged();

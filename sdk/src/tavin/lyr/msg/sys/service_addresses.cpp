@@ -42,6 +42,11 @@ const std::string& default_ser_net_url() {
     return url;
 }
 
+bool asks_for_any_port(const std::string& url) {
+    const std::string port = util::Uri_parser(url).port();
+    return !port.empty() && port.find_first_not_of('0') == std::string::npos;
+}
+
 void add_discoverer_service_options(bpo::options_description& group) {
     add_address_option(group, discoverer_url_option, default_discoverer_url(),
                        "The address for the discoverer service.");

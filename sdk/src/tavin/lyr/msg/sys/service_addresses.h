@@ -31,6 +31,10 @@ inline constexpr const char* ser_net_url_option = "v2-ser-net-url";
 const std::string& default_discoverer_url();
 const std::string& default_ser_net_url();
 
+// Whether the address asks for any free port (port 0): the server then
+// binds one the system picks, and its events port is the next one.
+bool asks_for_any_port(const std::string& url);
+
 // Add the option with its default and help text to the group.
 void add_discoverer_service_options(boost::program_options::options_description& group);
 void add_ser_net_url_option(boost::program_options::options_description& group);

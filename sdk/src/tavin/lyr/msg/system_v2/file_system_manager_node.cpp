@@ -77,6 +77,9 @@ void File_system_manager_node::list_directory_contents(pbc::MessageBase& message
         } else {
             // What the kernel would list is not what was asked for.
             tavin::msg::controlmessages::v1::add_response_error(response, "The path holds a NUL character.");
+            // The listing's path is a required field: without it the
+            // answer does not parse at the client.
+            listing.set_path(path);
             return;
         }
         if (path.empty())

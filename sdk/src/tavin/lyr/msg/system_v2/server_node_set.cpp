@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 
 #include <boost/uuid/random_generator.hpp>
@@ -13,6 +14,7 @@
 #include "tavin/ext/zmq/socket_hook.h"
 #include "tavin/ext/zmq/socket_kind.h"
 #include "tavin/log/entry.h"
+#include "tavin/lyr/msg/sys/service_addresses.h"
 #include "tavin/msg/controlmessages/v1/events_url.h"
 #include "tavin/run/runnable.h"
 #include "tavin/run/runnable_wrapper_with_type.h"
@@ -135,7 +137,9 @@ void make_discoverable(Slot_context& c) {
 void make_event_service(Slot_context& c) {
     auto node = std::make_unique<pimpl::Events_service>();
     node->log_events_option.load(c.inputs.prefix);
-    node->set_publisher(tavin::msg::controlmessages::v1::events_url(util::Uri_parser(c.inputs.control_url)));
+    // On any port the REP server's bind decides the events port.
+    if (!sys::asks_for_any_port(c.inputs.control_url))
+        node->set_publisher(tavin::msg::controlmessages::v1::events_url(util::Uri_parser(c.inputs.control_url)));
     node->register_on(c.inputs.bus);
     node->install_log_forwarding();
     c.set.event_service = std::move(node);
@@ -245,12 +249,35 @@ void make_network_processor(Slot_context& c) {
     c.set.network_processor = std::make_shared<sys::pimpl::Network_processor_node>(c.inputs.timeouts);
 }
 
+// Reports each bind of the REP server. On any port (port 0) the events
+// publisher then binds the next port, as clients derive it; when that one
+// is taken the cycle fails and the next bind gets another pair.
+ext::zmq::Socket_hook control_bound_hook(Slot_context& c) {
+    const std::string configured = c.inputs.control_url;
+    const bool any_port = sys::asks_for_any_port(configured);
+    if (!any_port && !c.inputs.on_control_bound) return ext::zmq::no_socket_hook();
+    // The set outlives its REP server's runs.
+    return ext::zmq::last_endpoint_hook(
+        [&set = c.set, configured, any_port, report = c.inputs.on_control_bound](const std::string& endpoint) {
+            std::string url = configured;
+            if (any_port) {
+                const util::Uri_parser address(configured);
+                url = util::make_uri(address.scheme(), address.host(), util::Uri_parser(endpoint).port());
+                const std::string events = tavin::msg::controlmessages::v1::events_url(util::Uri_parser(url));
+                if (events.empty() || !set.event_service->set_publisher(events))
+                    throw std::runtime_error("events address " + events + " could not be bound");
+                if (set.discoverable) set.discoverable->set_control_url(url);
+            }
+            if (report) report(url);
+        });
+}
+
 // Never re-created for lack of traffic; requests above the control size
 // limit drop their peer.
 void make_rep_server(Slot_context& c) {
     c.set.rep_server = std::make_shared<Rep_server>(
         ext::zmq::socket_kind::rep, c.inputs.control_url, c.set.network_processor, 500, -1,
-        ext::zmq::max_message_size_hook(ext::zmq::control_request_size_limit), ext::zmq::no_socket_hook());
+        ext::zmq::max_message_size_hook(ext::zmq::control_request_size_limit), control_bound_hook(c));
     c.runnables.push_back(
         std::make_shared<run::Runnable_wrapper_with_type<Rep_server, run::Runnable::blocking>>(c.set.rep_server));
 }
@@ -299,7 +326,7 @@ const std::array<Slot_maker, server_slot_count> slot_makers = {{
     {S::Rpc, {S::Extension_provider, S::Scheduler_engine}, make_rpc},
     {S::Ping, {}, make_ping},
     {S::Network_processor, {}, make_network_processor},
-    {S::Rep_server, {S::Network_processor}, make_rep_server},
+    {S::Rep_server, {S::Network_processor, S::Event_service}, make_rep_server},
     {S::Network_bridge, {S::Network_processor}, make_network_bridge},
     {S::Serial_processor, {}, make_serial_processor},
     {S::Serial_service, {S::Serial_processor}, make_serial_service},

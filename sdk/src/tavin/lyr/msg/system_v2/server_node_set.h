@@ -128,6 +128,9 @@ struct Server_inputs {
     Signal<void(sys::pimpl::Layer_event)>* layer_events = nullptr;
     std::function<std::shared_ptr<sys::Router_bus>()> make_router_bus;
     sys::Request_timeouts timeouts = sys::Request_timeouts::defaults();
+    // Called on the REP server's thread each time it has bound, with the
+    // control address it serves (`control_url` with the port it got).
+    std::function<void(const std::string&)> on_control_bound;
 };
 
 struct Server_node_set {

@@ -1,6 +1,8 @@
 #include "tavin/lyr/msg/system_v2/system_v2_layer.h"
 
+#include <condition_variable>
 #include <iostream>
+#include <mutex>
 
 #include "tavin/lyr/msg/sys/service_addresses.h"
 #include "tavin/lyr/msg/sys/upstream_printer.h"
@@ -75,8 +77,16 @@ const std::string& System_v2_layer::layer_node_id() {
     return id;
 }
 
+// Shared with the REP server's hook, which may outlive the layer's set-up.
+struct System_v2_layer::Bound_address {
+    std::mutex mutex;  // guards url
+    std::condition_variable changed;
+    std::string url;
+};
+
 System_v2_layer::System_v2_layer()
     : period_timer_(util::Period_timer_singleton::instance()), control_url_(sys::default_ser_net_url()),
+      bound_(std::make_shared<Bound_address>()),
       target_url_(default_target_url),
       control_pipe_(contracts::make_control_message_pipe("control_pipe", 4)),
       control_request_pipe_(contracts::make_control_message_pipe("control_request_pipe", 2)),
@@ -121,6 +131,13 @@ System_v2_layer::Runnables System_v2_layer::setup_server(const std::string& syst
     inputs.layer_events = &state_.layer_events();
     inputs.make_router_bus = [this] { return make_router_bus(); };
     inputs.timeouts = timeouts_;
+    inputs.on_control_bound = [bound = bound_](const std::string& url) {
+        {
+            std::lock_guard lock(bound->mutex);
+            bound->url = url;
+        }
+        bound->changed.notify_all();
+    };
     auto result = sys::run_setup_attempts(
         role_, [&](Runnables& runnables) { return create_server_nodes(*server_nodes_, inputs, runnables); },
         [&] { return server_nodes_->empty_slots(); });
@@ -155,6 +172,12 @@ void System_v2_layer::set_url(const std::string& url) {
     client_nodes_->set_url(url);
     if (client_nodes_->capabilities)
         client_nodes_->capabilities->set_polls_running_state(url.find("com://") != std::string::npos);
+}
+
+std::string System_v2_layer::bound_control_url(std::chrono::milliseconds within) const {
+    std::unique_lock lock(bound_->mutex);
+    bound_->changed.wait_for(lock, within, [this] { return !bound_->url.empty(); });
+    return bound_->url;
 }
 
 std::string System_v2_layer::target_url() const {

@@ -24,6 +24,7 @@
 // Thread-safe, except that the set-up runs once, before the layer runs.
 // Layer events are emitted in the thread of `run`, `stop` or `reset`.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -110,6 +111,11 @@ public:
     const std::string& system_guid() const noexcept { return system_guid_; }
     void set_system_guid(const std::string& guid) { system_guid_ = guid; }
     const std::string& control_url() const noexcept { return control_url_; }
+    // Server role: the control address the REP server serves, once it has
+    // bound: `control_url` with the port it got, which differs when that
+    // asks for any port ("tcp://127.0.0.1:0"; its events port is the next
+    // one). Waits up to `within`; empty when it has not bound by then.
+    std::string bound_control_url(std::chrono::milliseconds within = {}) const;
     std::string target_url() const;
 
     // Where a later server set-up takes GENERATE_KEYPAIR's key pairs (PEM
@@ -138,6 +144,8 @@ private:
     std::function<std::pair<std::string, std::string>()> generate_key_pair_;
     std::shared_ptr<util::Period_timer> period_timer_;
     std::string control_url_;
+    struct Bound_address;
+    std::shared_ptr<Bound_address> bound_;
     mutable std::mutex target_mutex_;  // guards target_url_
     std::string target_url_;
     sys::Request_timeouts timeouts_ = sys::Request_timeouts::defaults();

@@ -22,7 +22,9 @@ struct nano_skipper : qi::grammar<Iterator> {
     {
         line_end = qi::lit("\r\n") | qi::lit('\r') | qi::lit('\n');
         comment = qi::lit('#') >> *(qi::char_ - qi::char_("\r\n")) > +line_end;
-        start = qi::blank | comment;
+        // ASCII classes: a byte above 127 is never blank, where the
+        // standard class asserts on it (a UTF-8 file name, say).
+        start = qi::ascii::blank | comment;
     }
     qi::rule<Iterator> line_end, comment, start;
 };
@@ -59,7 +61,7 @@ struct pto_grammar : qi::grammar<It, void(pto_context&), Skipper> {
 
         eol_token = qi::lexeme[lit("\r\n") | lit('\r') | lit('\n')];
         line_end = eol_token >> *eol_token >> qi::omit[qi::no_skip[*skipper]];
-        quoted = qi::no_skip['"' >> qi::omit[*qi::blank] >> *(qi::char_ - '"') > '"'];
+        quoted = qi::no_skip['"' >> qi::omit[*qi::ascii::blank] >> *(qi::char_ - '"') > '"'];
         dropped_text = qi::no_skip[*(qi::char_ - qi::char_("\r\n"))];
 
         // Panorama line.

@@ -82,10 +82,11 @@ Stream finish(const fs::path& dir, const std::string& codec, int width, int heig
 
 } // namespace
 
-Stream make_h264_stream(const fs::path& dir, const std::string& pattern, int width, int height, int frames) {
+Stream make_h264_stream(const fs::path& dir, const std::string& pattern, int width, int height, int frames,
+                        const std::string& x264_options) {
     run("gst-launch-1.0 -q videotestsrc pattern=" + pattern + " num-buffers=" + std::to_string(frames) +
         " ! video/x-raw,format=I420,width=" + std::to_string(width) + ",height=" + std::to_string(height) +
-        ",framerate=25/1 ! x264enc ! video/x-h264,stream-format=byte-stream,alignment=au ! multifilesink location='" +
+        ",framerate=25/1 ! x264enc " + x264_options + " ! video/x-h264,stream-format=byte-stream,alignment=au ! multifilesink location='" +
         (dir / "payload_%05d").string() + "'");
     return finish(dir, "H264", width, height, "-", "-f h264");
 }

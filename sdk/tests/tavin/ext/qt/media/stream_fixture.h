@@ -21,9 +21,9 @@ struct Stream {
 };
 
 // H.264 (byte stream, one access unit per message) of GStreamer's
-// videotestsrc pattern.
+// videotestsrc pattern; x264enc's own options may be added.
 Stream make_h264_stream(const std::filesystem::path& dir, const std::string& pattern, int width, int height,
-                        int frames);
+                        int frames, const std::string& x264_options = "");
 // Raw frames, one per message; `gst_format` names GStreamer's format (I420,
 // BGR), `schema_format` the schema's (YUV420P, BGR24), `ffmpeg_format`
 // FFmpeg's (yuv420p, bgr24).

@@ -169,6 +169,8 @@ Item {
         }
 
         function test_zz_pictureOfThreeRecordings() {
+            // Off every button first: no tooltip of an earlier test in the picture.
+            mouseMove(root, root.width - 5, 5)
             remote.connectionState = "CONNECTED"
             remote.pipelineState = "RUNNING"
             configStore.playbackMode = true
@@ -177,10 +179,9 @@ Item {
                      interval("2020-09-13T17:45:00Z", "2020-09-13T18:00:00Z")])
             playback.currentPlaybackTime = new Date(utc("2020-09-13T10:30:00Z"))
             compare(selector.bars.count, 3)
-            // No tooltip of an earlier test in the picture.
-            mouseMove(root, root.width - 5, 5)
-            waitForRendering(selector)
-            var image = grabImage(root)
+            // A tooltip shown by an earlier test fades out with its hidden button.
+            var image
+            tryVerify(function() { image = grabImage(root); return image.pixel(20, 140).r < 0.2 }, 5000)
             image.save(screenshotDir + "/clip_selector_three_intervals.png")
             // The bars show in the accent colour over the dark background.
             var inside = image.pixel(Math.round(selector.timelineWidth * 11 / 24), 150)

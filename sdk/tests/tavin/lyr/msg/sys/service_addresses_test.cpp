@@ -85,5 +85,16 @@ TEST(ServiceAddresses, HelpShowsTheDefaultsAndTheDiscovererGroupIsRegisteredAtSt
     EXPECT_NE(groups.str().find("Discoverer service:"), std::string::npos);
 }
 
+TEST(ServiceAddresses, OnlyPortZeroAsksForAnyPort) {
+    struct {
+        const char* url;
+        bool any;
+    } cases[] = {
+        {"tcp://127.0.0.1:0", true}, {"tcp://*:00", true},       {"tcp://*:12345", false},
+        {"tcp://*:10", false},       {"tcp://127.0.0.1", false}, {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(asks_for_any_port(c.url), c.any) << c.url;
+}
+
 } // namespace
 } // namespace tavin::lyr::msg::sys

@@ -110,7 +110,7 @@ TEST(ComponentManagerNode, RegistersTheBuiltInsOnceAndStartsWithoutPlugins) {
 
 // The catalogue as pipelines and the operator's screens know it: type name,
 // pipe ids, property ids in declaration order, display name, processing
-// mode and keyword of each built-in message component.
+// mode, keyword and description text of each built-in message component.
 TEST(ComponentManagerNode, BuiltInCatalogueMatchesItsDescriptions) {
     using Mode = cmp::Processing_mode;
     struct Row {
@@ -120,49 +120,114 @@ TEST(ComponentManagerNode, BuiltInCatalogueMatchesItsDescriptions) {
         const char* display_name;
         Mode mode;
         const char* keyword;
+        const char* description;
     };
     const std::vector<Row> rows{
         {"Constant_ascii", {"input"}, {"output"}, {"ascii buffer id", "sensor index id", "newline"}, "Constant ascii",
-         Mode::Concurrent, "Control"},
+         Mode::Concurrent, "Control",
+         "Transform a logical one sensor value (> 0.5) to a set ascii buffer."},
         {"Constant_value", {"clk"}, {"output"}, {"name_id", "units_id", "value_id", "type_id"}, "Constant Value",
-         Mode::Sequential, "Control"},
+         Mode::Sequential, "Control",
+         "Sends a constant value when triggered."},
         {"Coordinate_combiner_component", {"input"}, {"output"}, {"branch"}, "Coordinate Combiner", Mode::Concurrent,
-         "Control"},
+         "Control",
+         "The Coordinate Combiner takes the location data from a GPS or INS source and combines it with data "
+         "from another data source (video, sound, etc).\n\nThis is helpful in cases where it is required to know "
+         "the location of generated data. An example of this is mobile mapping with which geospatial data is "
+         "generated; adding attribute information to location data. The Coordinate Combiner tags location data "
+         "to the data streams that reside in the same branch.\n\nTo implement this component, create at least two "
+         "Coordinate Combiners. Thenlink the location source to one of the Coordinate Combiners and the data "
+         "source to the other. Check that the components are part of the same branch."},
         {"Disk_cleaner_component", {"disk_usage"}, {}, {"cleanup_paths", "minimum_disk_space", "cleanup_policy"},
-         "Disk Cleaner", Mode::Sequential, "File System"},
+         "Disk Cleaner", Mode::Sequential, "File System",
+         "This component ensures that there is enough disk space available by deleting data from a specified "
+         "list of directories.\nWhen writing large amounts of data to a disk, such as when recording, the Disk "
+         "Cleaner will ensure that there is enough space available.\n\nA list of paths and minimum allowed "
+         "storage amount can be specified. When the storage space falls below the minimum amount,\nit will "
+         "delete the files in the set paths according to the specified policy until there is enough space "
+         "again.\n\nThis component requires a System Status component to be linked to it."},
         {"Gate_component", {"control", "data"}, {"output"}, {"element_index_id", "open_on_start_id", "single_pass"},
-         "Gate", Mode::Sequential, "Control"},
-        {"Inverter_component", {"input"}, {"output"}, {}, "Inverter", Mode::Concurrent, "Control"},
-        {"Not_component", {"control"}, {"output"}, {}, "Not", Mode::Concurrent, "Control"},
+         "Gate", Mode::Sequential, "Control",
+         "The Gate can block incoming messages, or let them pass through.\n\n"
+         "The Gate has two input pipes.\n"
+         "The \u2018Control\u2019 input pipe is used to determine whether to open or close the Gate.\n"
+         "The input should be a sensor type message containing a value. If this value is strictly greater "
+         "than 0, the Gate will open. If the value is 0 or less, it will close.\n"
+         "The \u2018Data\u2019 input pipe is for the message that will be going through the Gate when opened."},
+        {"Inverter_component", {"input"}, {"output"}, {}, "Inverter", Mode::Concurrent, "Control",
+         "The Inverter reads all values from sensor messages and inverts them.\n\nPositive values will become "
+         "negative and vice-versa.\nThe values 25, -19, 0 will become -25, 19, 0, respectively."},
+        {"Not_component", {"control"}, {"output"}, {}, "Not", Mode::Concurrent, "Control",
+         "The Not component reads the double values from the input sensor message, and reverses these "
+         "values.\n\nIf the sensor message contains a double value that is strictly greater than 0 (which "
+         "indicates \u2018true\u2019), it makes it 0 (which means \u2018false\u2019).\nThis also works the "
+         "other way around, a double value of 0 or less ('false') becomes 1 (\u2018true\u2019)."},
         {"Numerical_binary_operator_component", {"control_pipe", "inputA", "inputB"}, {"output"},
          {"sensor_index_id_A", "sensor_index_id_B", "operation_id", "units_id"}, "Numerical Binary Operator",
-         Mode::Sequential, "Control"},
-        {"Ptz_button_mapper", {"input"}, {"output"}, {"key_values"}, "PTZ Button Mapper", Mode::Concurrent, "PTZ"},
+         Mode::Sequential, "Control",
+         "The Numerical binary operator takes sensor messages on two input pipes (\"A\" and \"B\"). When any "
+         "message is send to the \"control\" input pipe, the chosen binary operator is applied to the input."},
+        {"Ptz_button_mapper", {"input"}, {"output"}, {"key_values"}, "PTZ Button Mapper", Mode::Concurrent, "PTZ",
+         "The PTZ Button Mapper reads PTZ commands from incoming messages and changes the keys of the contained "
+         "buttons according to the defined 'Button Maps'.\n\nThis allows the user to rebind buttons to the "
+         "requirements of that system."},
         {"Ptz_button_sensor", {"input"}, {"output"}, {"element_index_id", "button_value", "button_ptz_id"},
-         "PTZ Button Sensor", Mode::Concurrent, "PTZ"},
-        {"Real_to_logical_component", {"input"}, {"output"}, {"threshold_id"}, "Real To Logical", Mode::Concurrent, "Control"},
-        {"Sensor_filter_component", {"input"}, {"output"}, {"sensor_name_id", "sensor_index_id"}, "Sensor Filter", Mode::Concurrent, "Control"},
+         "PTZ Button Sensor", Mode::Concurrent, "PTZ",
+         "The PTZ Button Sensor converts a PTZ command message with button to a sensor message and "
+         "vice-versa.\n\nIf the input message is a PTZ command with a button whose key is \u2018Button "
+         "Key\u2019, it will add a sensor to the message with a single 1 value.\n\nOtherwise, if the input "
+         "message is a sensor message it will read the value indicated by \u2018Element Index\u2019 from the "
+         "first sensor.\nIf that value is strictly greater than 0, it will add a PTZ command to the message "
+         "containing a button with key indicated by 'Button Key'."},
+        {"Real_to_logical_component", {"input"}, {"output"}, {"threshold_id"}, "Real To Logical", Mode::Concurrent, "Control",
+         "The Real To Logical component reads incoming sensor messages and converts the sensor values into\n"
+         "logical values by comparing them to a specified threshold value.\n\n"
+         "If the sensor values are higher than the threshold they will be converted to 1. If the sensor value "
+         "is\nthe same or lower than the threshold,  it will become 0."},
+        {"Sensor_filter_component", {"input"}, {"output"}, {"sensor_name_id", "sensor_index_id"}, "Sensor Filter", Mode::Concurrent, "Control",
+         "The Sensor Filter reads an incoming message containing sensors,\nand passes only the sensor with the "
+         "specified requierments. When Sensor Name is not empty, the sensors with the correct name are let "
+         "through.\nElse the sensor at the specified index is let through.\n\nHelpful in scenarios where only "
+         "a single sensor is required, such as with the Gate component."},
         {"Matrix_filter_component",
          {"input"},
          {"output"},
          {"sensor_name_id", "sensor_index_id", "row_start_id", "row_end_id", "column_start_id", "column_end_id"},
          "Matrix Filter",
          Mode::Concurrent,
-         "Control"},
+         "Control",
+         "The Matrix Filter reads an incoming message containing sensors,\nand passes only the sensor with the "
+         "specified requierments. When Sensor Name is not empty, the sensors with the correct name are let "
+         "through.\nElse the sensor at the specified index is let through. The matrix in the sensor is filtered "
+         "based in the given indices.\n\nHelpful in scenarios where only a single complex sensor is required."},
         {"Signal_generator", {"clk"}, {"output"}, {"name_id", "units_id", "signal_gen_f", "signal_gen_a", "signal_phase"},
-         "Signal Generator", Mode::Sequential, "Control"},
+         "Signal Generator", Mode::Sequential, "Control",
+         "Signal Generator describes the function A * Sin(2pi * f * x + L).\n\n"
+         "           The `clk` input is used as a sampling clock."},
         {"Source_id_renamer_component", {"input"}, {"output"}, {"source-id-property"}, "Source ID Renamer",
-         Mode::Concurrent, "Control"},
+         Mode::Concurrent, "Control",
+         "The Source ID renamer reads an incoming message and modifies the source id.\n."},
         {"Stream_desequencer_component", {"input"},
          {"output_1", "output_2", "output_3", "output_4", "output_5", "output_6", "output_7", "output_8"},
-         {"stream_index"}, "Stream Desequencer", Mode::Sequential, "Control"},
+         {"stream_index"}, "Stream Desequencer", Mode::Sequential, "Control",
+         "Desequences messages base on stream index."},
         {"System_status_grabber", {}, {"output-pipe"},
          {"disk_space_measurement_interval", "disk_space_paths", "cpu_usage_measurement_interval",
           "cpu_usage_measurement_timestep"},
-         "System Status", Mode::Autonomous, "Debug"},
+         "System Status", Mode::Autonomous, "Debug",
+         "The disk status grabber periodically checks the system for disk space and CPU usage.\n"
+         "This can be used in conjunction with the Disk Cleaner component. See that component for more info.\n"},
         {"Timer_component", {}, {"output"}, {"interval_duration", "output_message_type_id", "payload", "offset_duration"},
-         "Timer", Mode::Autonomous, "Debug"},
-        {"Toggle_component", {"control"}, {"both", "high", "low"}, {"start_with_toggle_to_high_id"}, "Toggle", Mode::Sequential, "Control"},
+         "Timer", Mode::Autonomous, "Debug",
+         "The Timer periodically sends messages to components."},
+        {"Toggle_component", {"control"}, {"both", "high", "low"}, {"start_with_toggle_to_high_id"}, "Toggle", Mode::Sequential, "Control",
+         "The Toggle component changes the used output pipe on each input message.\n\n"
+         "The Toggle component alternates between a \u2018High\u2019 and \u2018Low\u2019 state every time it "
+         "receives an input message.\n"
+         "The state off the component determines which output pipe sends the message. If it has a "
+         "\u2018High\u2019 state it will send\n"
+         "the message through the High output pipe, and similarly for the Low state.\n"
+         "The \u2018Both\u2019 output pipe will always send the message regardless of the Toggle's state."},
     };
     Component_manager_node node;
     auto entries = cmp::Component_manager::get_instance()->find_factories([](const cmp::Component_info&) { return true; });
@@ -184,6 +249,7 @@ TEST(ComponentManagerNode, BuiltInCatalogueMatchesItsDescriptions) {
         EXPECT_EQ(info.processing_mode(), row.mode);
         ASSERT_EQ(info.keywords().size(), 1u);
         EXPECT_EQ(info.keywords()[0].display_name.text, row.keyword);
+        EXPECT_EQ(info.description().text, row.description);
         const auto component = entry.factory();
         ASSERT_TRUE(component);
         EXPECT_EQ(component->get_component_info().class_name(), info.class_name());

@@ -143,6 +143,8 @@ TEST_F(FileSystemManagerNodeTest, APathHoldingANulIsRefused) {
         EXPECT_EQ(response.errors(0).description(), "The path holds a NUL character.");
         EXPECT_EQ(listing(response).contents_size(), 0);
         EXPECT_EQ(listing(response).path(), "");
+        // A whole answer: the client's parse needs every required field.
+        EXPECT_TRUE(response.IsInitialized()) << response.InitializationErrorString();
     }
 }
 

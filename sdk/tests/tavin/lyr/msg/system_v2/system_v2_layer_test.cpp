@@ -41,9 +41,12 @@ TEST(SystemV2Layer, ServerSetUpTakesTwoAttemptsAndFillsEverySlot) {
     EXPECT_EQ(layer.system_guid(), "test-guid");
     EXPECT_EQ(layer.setup_attempts(), 2);
     EXPECT_TRUE(layer.server_nodes().empty_slots().empty());
-    // The control address came from the option before any node was made.
-    EXPECT_EQ(layer.control_url(), server.control_url());
-    EXPECT_EQ(layer.server_nodes().rep_server->endpoint(), server.control_url());
+    // The control address came from the option before any node was made;
+    // the server reports the port it got for it.
+    EXPECT_EQ(layer.control_url(), Server_layer::any_port_url);
+    EXPECT_EQ(layer.server_nodes().rep_server->endpoint(), Server_layer::any_port_url);
+    EXPECT_EQ(layer.bound_control_url(), server.control_url());
+    EXPECT_NE(server.control_url(), Server_layer::any_port_url);
     // The recording manager's runnable, then the REP server's.
     ASSERT_EQ(server.runnables().size(), 2u);
     EXPECT_EQ(server.runnables()[0], std::dynamic_pointer_cast<run::Runnable>(util::rec::Recording_manager_singleton::instance()));

@@ -66,6 +66,8 @@ TEST(PtoGrammar, AcceptsOrStopsWhereExpected)
         {hugin_i, all},
         {"p f2 w3000 h1500 v360  k0 E0 R0 n\"TIFF_m c:LZW r:CROP\"\nm i0\n\n" + hugin_i + "\nv Ra0\nv\n\n", all},
         {"i w1 h1 Vf\"flat.tif\" S1,2,3,4\n", all},
+        {"i w1 h1 n\"Bild_\xC3\xA4.tif\"\n", all}, // bytes above 127 in a name
+        {"i w1 h1\xB3\n", 7},                  // and none is a blank
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

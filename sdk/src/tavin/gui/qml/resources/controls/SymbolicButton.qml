@@ -22,6 +22,7 @@ RoundButton {
     Material.accent: action && action.accentColor !== undefined ? action.accentColor : parent ? parent.Material.accent
                                                                                               : Material.accent
 
-    ToolTip.visible: hovered && display === AbstractButton.IconOnly && text.length > 0
+    // A button hidden while hovered keeps its hover: its tooltip goes with it.
+    ToolTip.visible: hovered && visible && display === AbstractButton.IconOnly && text.length > 0
     ToolTip.text: text
 }

@@ -6,6 +6,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "tavin/log/entry.h"
+#include "tavin/lyr/msg/sys/service_addresses.h"
 #include "tavin/net/discover/discoverable.h"
 #include "tavin/po/enum_option.h"
 
@@ -45,11 +46,32 @@ void Discoverable_system_node::load_options(const std::string& prefix) {
     webbuilder_option.load(prefix);
 }
 
+void Discoverable_system_node::set_control_url(std::string url) {
+    {
+        std::lock_guard lock(mutex_);
+        control_url_ = std::move(url);
+    }
+    changed_.notify_all();
+}
+
+std::string Discoverable_system_node::control_url() const {
+    std::lock_guard lock(mutex_);
+    return control_url_;
+}
+
 void Discoverable_system_node::run() {
+    std::string control_url;
+    {
+        // Requesters must be told a port that serves.
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stopped_ || !asks_for_any_port(control_url_); });
+        if (stopped_) return;
+        control_url = control_url_;
+    }
     try {
         std::optional<std::string> endpoint;
         if (webbuilder_option.value == po::Enable_option::On) endpoint = webbuilder_endpoint_option.value;
-        net::discover::Discoverable discoverable(System_version::System_v2_silver_newt, control_url_, system_guid_,
+        net::discover::Discoverable discoverable(System_version::System_v2_silver_newt, control_url, system_guid_,
                                                  *context_, endpoint);
         if (name_option.is_set) discoverable.message().set_name(name_option.value);
         discoverable.start();
@@ -61,6 +83,13 @@ void Discoverable_system_node::run() {
     }
 }
 
-void Discoverable_system_node::stop() { context_->stop(); }
+void Discoverable_system_node::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    changed_.notify_all();
+    context_->stop();
+}
 
 } // namespace tavin::lyr::msg::sys::pimpl

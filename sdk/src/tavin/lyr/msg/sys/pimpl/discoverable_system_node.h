@@ -8,11 +8,13 @@
 // given), "webbuilder-endpoint" (default "http://*/webbuilder") and
 // "webbuilder" (on/off, default off).
 //
-// run() occupies its thread; stop() may come from any thread, also before
-// run() began (run() then returns at once). A stopped node does not run
-// again.
+// run() occupies its thread; stop() and set_control_url() may come from
+// any thread, stop() also before run() began (run() then returns at once).
+// A stopped node does not run again.
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "tavin/po/enable_option.h"
@@ -42,9 +44,11 @@ public:
     bool discovery_enabled() const noexcept { return discovery_option.value == po::Enable_option::On; }
 
     // The layer's control address and system guid, described to requesters.
-    void set_control_url(std::string url) { control_url_ = std::move(url); }
+    // An address on any port (port 0) is described only once the layer has
+    // set the port its server bound: run() waits for it.
+    void set_control_url(std::string url);
     void set_system_guid(std::string guid) { system_guid_ = std::move(guid); }
-    const std::string& control_url() const noexcept { return control_url_; }
+    std::string control_url() const;
     const std::string& system_guid() const noexcept { return system_guid_; }
 
     // Listens and answers until stop(). A failure to start (the UDP port
@@ -61,7 +65,10 @@ public:
 
 private:
     std::unique_ptr<boost::asio::io_context> context_;
+    mutable std::mutex mutex_;  // guards control_url_ and stopped_
+    std::condition_variable changed_;
     std::string control_url_;
+    bool stopped_ = false;
     std::string system_guid_;
 };
 

@@ -129,10 +129,12 @@ po::Option<log::Severity> Events_service::make_log_events_option() {
             po::enum_option_description<log::Severity>(Text("Minimum severity of log messages to send as events"))};
 }
 
-void Events_service::set_publisher(const std::string& events_url) {
+bool Events_service::set_publisher(const std::string& events_url) {
     auto publisher = std::make_unique<Publisher>(events_url);
+    const bool bound = publisher->client.connected();
     std::lock_guard lock(publisher_mutex_);
-    publisher_ = std::move(publisher);
+    publisher_.swap(publisher);
+    return bound;
 }
 
 void Events_service::register_on(std::shared_ptr<sys::System_bus> bus) {

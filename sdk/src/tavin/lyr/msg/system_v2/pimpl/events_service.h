@@ -49,8 +49,8 @@ public:
 
     // Binds a PUB socket at the events address, replacing any earlier one.
     // A socket that fails to open stays closed: events then reach the
-    // signal and the receivers only.
-    void set_publisher(const std::string& events_url);
+    // signal and the receivers only. Answers whether the socket bound.
+    bool set_publisher(const std::string& events_url);
     // Registers the node for DISCOVER_SYSTEMS.
     void register_on(std::shared_ptr<sys::System_bus> bus);
     // Adds the log sink to the logging core, passing records whose

@@ -9,6 +9,7 @@
 
 #include "support/log_capture.h"
 #include "support/network_namespace.h"
+#include "support/nothing_within.h"
 #include "support/program_options.h"
 
 namespace tavin::lyr::msg::sys::pimpl {
@@ -81,6 +82,41 @@ TEST(DiscoverableSystemNode, RunsUntilStoppedAndHonoursAnEarlyStop) {
     node.set_control_url("tcp://*:12345");
     node.stop();
     EXPECT_TRUE(run_ends_within(node, 2s));
+}
+
+// A control address on any port is described only once the server's port
+// is known: the run starts then (here it meets the taken discovery port and
+// warns), and a stop ends the wait.
+TEST(DiscoverableSystemNode, OnAnyPortTheRunWaitsForTheBoundPort) {
+    TAVIN_IN_NETWORK_NAMESPACE();
+    boost::asio::io_context context;
+    boost::asio::ip::udp::socket taken(context,
+                                       boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::any(), 5555));
+    test::Log_capture capture;
+    const auto warned = [&] {
+        for (const auto& record : capture.records())
+            if (record.severity == log::Severity::Warning &&
+                record.text.rfind("Exception while starting discoverable", 0) == 0)
+                return true;
+        return false;
+    };
+    {
+        Discoverable_system_node node;
+        node.set_control_url("tcp://*:0");
+        auto done = std::async(std::launch::async, [&] { node.run(); });
+        EXPECT_TRUE(test::nothing_within([&] { return warned() || done.wait_for(0s) == std::future_status::ready; }));
+        node.set_control_url("tcp://*:41000");
+        EXPECT_EQ(done.wait_for(5s), std::future_status::ready);
+        EXPECT_TRUE(warned());
+        node.stop();
+        done.wait();
+    }
+    Discoverable_system_node node;
+    node.set_control_url("tcp://127.0.0.1:0");
+    auto done = std::async(std::launch::async, [&] { node.run(); });
+    node.stop();
+    EXPECT_EQ(done.wait_for(5s), std::future_status::ready);
+    done.wait();
 }
 
 } // namespace

@@ -63,16 +63,29 @@ Store {
         "tavin::qel::controls::scene::false_coloring": {source: "/controls/scene/FalseColoringControl.qml"}
     })
 
-    readonly property FileDialog fileDialog: FileDialog {
-        folder: shortcuts.home
-        title: selectFolder ? "Open recording location" : "Open Tavin pipeline"
-        nameFilters: selectFolder ? [] : ["Tavin Pipeline (*.tvp)", "All files (*)"]
-        onAccepted: {
-            if (selectFolder)
-                tavin.recordingLocation = fileUrl
-            else
-                tavin.openPipeline(fileUrl)
+    // The dialog is a large component: made when first opened.
+    property FileDialog fileDialog: null
+
+    Component {
+        id: fileDialogComponent
+        FileDialog {
+            folder: shortcuts.home
+            title: selectFolder ? "Open recording location" : "Open Tavin pipeline"
+            nameFilters: selectFolder ? [] : ["Tavin Pipeline (*.tvp)", "All files (*)"]
+            onAccepted: {
+                if (selectFolder)
+                    tavin.recordingLocation = fileUrl
+                else
+                    tavin.openPipeline(fileUrl)
+            }
         }
+    }
+
+    function openFileDialog(selectFolder) {
+        if (!fileDialog)
+            fileDialog = fileDialogComponent.createObject(store)
+        fileDialog.selectFolder = selectFolder
+        fileDialog.open()
     }
 
     function selectLayout(layoutNr) {
@@ -136,17 +149,11 @@ Store {
     }
     Filter {
         type: ActionTypes.openRecordingLocation
-        onDispatched: {
-            store.fileDialog.selectFolder = true
-            store.fileDialog.open()
-        }
+        onDispatched: store.openFileDialog(true)
     }
     Filter {
         type: ActionTypes.openPipeline
-        onDispatched: {
-            store.fileDialog.selectFolder = false
-            store.fileDialog.open()
-        }
+        onDispatched: store.openFileDialog(false)
     }
     Filter {
         type: ActionTypes.configSetLayout

@@ -1,0 +1,477 @@
+// Video items against the real presentation layer of a local system: a
+// second-generation server whose pipeline joins input "video in" to output
+// "video out", the application connected to it as a client. H.264 made by
+// x264enc and wrapped by Python's protobuf goes into the input through the
+// presentation layer's sink; the items show it in a window under Xvfb.
+
+#include "tavin/gui/qml/video_item.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest/QTest>
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include "../../ext/qt/media/stream_fixture.h"
+#include "support/command.h"
+#include "support/eventually.h"
+#include "support/free_port.h"
+#include "support/log_capture.h"
+#include "support/pipeline_definition.h"
+#include "support/pool_keeper.h"
+#include "support/program_options.h"
+#include "support/temp_dir.h"
+#include "support/test_extensions.h"
+#include "tavin/contracts/control_message_pipe.h"
+#include "tavin/gui/qml/app_context.h"
+#include "tavin/gui/qml/decoder.h"
+#include "tavin/gui/qml/gst_base_type_source.h"
+#include "tavin/gui/qml/tavin_video_source.h"
+#include "tavin/gui/qml/video_controller.h"
+#include "tavin/ext/qt/media/media_player.h"
+#include "tavin/lyr/mgr/manager.h"
+#include "tavin/lyr/mgr/presentation_layer_connector.h"
+#include "tavin/lyr/msg/system_v2/system_v2_layer.h"
+#include "tavin/lyr/pipe_container.h"
+#include "tavin/lyr/presentation_transducer_access.h"
+#include "tavin/lyr/prs/transducer.h"
+#include "tavin/lyr/sink.h"
+#include "tavin/msg/container/v1/message_builder.h"
+#include "tavin/msg/controlmessages/v1/pipeline_file.h"
+#include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
+#include "tavin/pb/controlmessages/v1/Events.pb.h"
+#include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
+#include "tavin/tsf/data_description_tree.h"
+#include "tavin/xtn/extension_manager.h"
+#include "tavin/xtn/extension_manager_singleton.h"
+
+namespace tavin::gui::qml {
+namespace {
+
+using namespace std::chrono_literals;
+using Severity = log::Severity;
+using boost::property_tree::ptree;
+namespace media_test = ext::qt::media::test;
+
+int count_records(const test::Log_capture& log, Severity severity, const std::string& part) {
+    int n = 0;
+    for (const auto& record : log.records())
+        if (record.severity == severity && record.text.find(part) != std::string::npos) ++n;
+    return n;
+}
+
+// The local system, serving and running its pipeline, with the
+// application's client connected and its control pipe handing every
+// message to `on_control`; one for the whole suite.
+class Local_system {
+public:
+    Local_system() {
+        test::install_test_extension(dir_ / "extensions" / "one", "tavin_test_extension");
+        test::write_extension_settings(dir_ / "extensions" / "one", R"({"enabled": true})");
+        extensions_->load_extensions({{dir_ / "extensions"}, false});
+        auto pipeline = test::make_v2_pipeline();
+        test::add_input_pipe(pipeline, 1, "video in");
+        test::add_output_pipe(pipeline, 2, "video out");
+        test::add_connection(pipeline, 1, 2, "", "");
+        if (!msg::controlmessages::v1::write_pipeline_file(pipeline, dir_ / "start")) return;
+        test::parse_program_options({"--v2-ser-net-url", url(), "--v2-discovery", "off", "--discoverer-service", "off",
+                                     "--v2-server", "on", "--v2-pipeline", (dir_ / "start").string(),
+                                     "--v2-start-pipeline", "--v2-start-pipeline-delay", "00:00:00.1"});
+        control_pipe_->flow_model()->set_receiver([this](const Control_message_safe& message) {
+            if (const auto receiver = on_control) receiver(message);
+        });
+        application_pipes_.add_pipe(control_pipe_, 2);
+        application_pipes_.add_pipe(control_request_pipe_, 2);
+        connector_->connect_pipes(application_pipes_);
+        manager_->start_services("guid-video", connector_);
+        manager_->run_services();
+        manager_->connect_to_local_server();
+        transducer_ = connector_->get_transducer("QEL_Application");
+        ready_ = test::eventually([&] { return transducer_->is_output_catalog_available(); }, 20s);
+        if (ready_) sink_ = transducer_->create_sink("video in");
+    }
+    ~Local_system() {
+        on_control = nullptr;
+        sink_.reset();
+        transducer_.reset();
+        std::vector<std::shared_ptr<lyr::msg::sys::System_bus>> buses;
+        for (const auto& layer : {manager_->server_layer(), manager_->v2_client_layer()})
+            if (layer) buses.push_back(layer->bus());
+        manager_->stop_client();
+        manager_->stop_services();
+        manager_.reset();
+        connector_.reset();
+        for (auto& bus : buses) EXPECT_TRUE(test::release_and_wait(bus));
+        test::parse_program_options({});
+    }
+
+    bool ready() const noexcept { return ready_ && sink_ != nullptr; }
+    const std::shared_ptr<lyr::prs::Transducer>& transducer() const noexcept { return transducer_; }
+    lyr::Sink& sink() { return *sink_; }
+    std::string url() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
+
+    // Set on the GUI thread while no message is delivered (before the
+    // first test's items exist); read on the delivering thread.
+    std::function<void(const Control_message_safe&)> on_control;
+
+private:
+    const test::Pool_keeper pool_keeper_;
+    const std::shared_ptr<xtn::Extension_manager> extensions_ = xtn::Extension_manager_singleton::instance();
+    test::Temp_dir dir_;
+    const std::uint16_t port_ = test::free_tcp_port_pair();
+    std::shared_ptr<contracts::Control_message_pipe> control_pipe_ =
+        contracts::make_control_message_pipe("control_pipe", 2);
+    std::shared_ptr<contracts::Control_message_pipe> control_request_pipe_ =
+        contracts::make_control_message_pipe("control_request_pipe", 4);
+    lyr::Pipe_container application_pipes_{"Application"};
+    std::shared_ptr<lyr::mgr::Presentation_layer_connector> connector_ =
+        std::make_shared<lyr::mgr::Presentation_layer_connector>();
+    std::unique_ptr<lyr::mgr::Manager> manager_ = std::make_unique<lyr::mgr::Manager>([] {});
+    std::shared_ptr<lyr::prs::Transducer> transducer_;
+    std::shared_ptr<lyr::Sink> sink_;
+    bool ready_ = false;
+};
+
+class VideoItemSystemTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        system_ = new Local_system();
+        if (!system_->ready()) return;
+        stream_ = new media_test::Stream(media_test::make_h264_stream(stream_dir_->path(), "ball", 320, 240, 100, "key-int-max=10 tune=zerolatency"));
+    }
+    static void TearDownTestSuite() {
+        delete stream_;
+        stream_ = nullptr;
+        delete system_;
+        system_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(system_->ready()) << "no output catalogue or sink from the local system";
+        context = std::make_unique<App_context>();
+        context->set_presentation(system_->transducer());
+        system_->on_control = [video = QPointer<Video_controller>(context->video())](const Control_message_safe& m) {
+            // The controller outlives the deliveries: the system is idle
+            // between tests and the hook is cleared before the context goes.
+            if (video) video->on_control_message(m);
+        };
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(320, 240);
+        view.setSource(QUrl("data:text/plain,import QtQuick 2.12; Rectangle { color: 'red' }"));
+        root = view.rootObject();
+        ASSERT_NE(root, nullptr);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    void TearDown() override {
+        system_->on_control = nullptr;
+        context.reset();
+    }
+
+    Video_controller& video() { return *context->video(); }
+
+    // Sends the stream into "video in" as a camera would, at 50 frames a
+    // second.
+    void send_stream() {
+        auto due = std::chrono::steady_clock::now();
+        for (const auto& message : stream_->messages) {
+            system_->sink().deliver(message);
+            due += 20ms;
+            while (std::chrono::steady_clock::now() < due)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+
+    static Local_system* system_;
+    static media_test::Stream* stream_;
+    static test::Temp_dir* stream_dir_;
+    std::unique_ptr<App_context> context;
+    QQuickView view;
+    QQuickItem* root = nullptr;
+};
+
+Local_system* VideoItemSystemTest::system_ = nullptr;
+media_test::Stream* VideoItemSystemTest::stream_ = nullptr;
+test::Temp_dir* VideoItemSystemTest::stream_dir_ = new test::Temp_dir();
+
+TEST_F(VideoItemSystemTest, GetSourceShowsTheStreamAndHandsOutTheSameItemAgain) {
+    EXPECT_EQ(video().getSource("?sink=video out"), nullptr) << "no root item yet";
+    video().set_root_item(root);
+    EXPECT_EQ(video().getSource(""), nullptr);
+
+    auto* item = qobject_cast<Video_item*>(video().getSource("?sink=video out&name=cam"));
+    ASSERT_NE(item, nullptr);
+    QSignalSpy statuses(item, &Video_item::status_changed);
+    QSignalSpy connected(item, &Video_item::connected);
+    EXPECT_EQ(item->status(), "Registered and awaiting first image.");
+    EXPECT_EQ(item->parentItem(), root);
+    EXPECT_EQ(item->parent(), root);
+    EXPECT_EQ(QQmlEngine::objectOwnership(item), QQmlEngine::CppOwnership);
+    EXPECT_EQ(item->width(), 4096);
+    EXPECT_EQ(item->height(), 2048);
+    EXPECT_FALSE(item->source_id.empty());
+
+    test::Log_capture log;
+    send_stream();
+    ASSERT_TRUE(connected.count() > 0 || connected.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->framesDrawn() > 0; }, 10000)) << [&] {
+        std::string lines = "decoded " + std::to_string(item->player()->player().frames_decoded()) + " rendered " +
+                            std::to_string(item->player()->player().frames_rendered()) + " queued " +
+                            std::to_string(item->player()->input().queued()) + " rate " +
+                            std::to_string(item->frame_rate().value_or(-1)) + "\n";
+        for (const auto& record : log.records())
+            if (record.severity >= Severity::Info) lines += record.text + "\n";
+        return lines;
+    }();
+    EXPECT_EQ(item->status(), "Connected");
+    for (const auto& args : statuses) EXPECT_EQ(args.at(0).toString(), "Connected");
+    // Every status signal reached the GUI thread.
+    EXPECT_EQ(item->implicitWidth(), 320);
+    EXPECT_EQ(item->implicitHeight(), 240);
+
+    EXPECT_EQ(video().getSource("?sink=video out&name=cam"), item);
+    EXPECT_EQ(video().getSource("?sink=video out"), item);
+    EXPECT_EQ(video().video_items().sources().size(), 1u);
+
+    // The screenshot: the item at the window's size shows the ball.
+    item->setSize(QSizeF(320, 240));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->framesDrawn() > 1; }, 5000));
+    item->update();
+    QImage shot = view.grabWindow().convertToFormat(QImage::Format_RGB32);
+    shot.save(QString::fromStdString((stream_dir_->path() / "video_item.png").string()));
+    if (const char* keep = std::getenv("TAVIN_KEEP_SCREENSHOT")) shot.save(keep);
+    int white = 0, black = 0, red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) ++white;
+            else if (qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40) ++black;
+            else if (qRed(p) > 200 && qGreen(p) < 40) ++red;
+        }
+    EXPECT_GT(white, 300) << "the ball";
+    EXPECT_GT(black, 320 * 240 / 2) << "the background";
+    EXPECT_EQ(red, 0) << "the item covers the window";
+}
+
+TEST_F(VideoItemSystemTest, RegistrationFailuresAreToldByTheStatus) {
+    video().set_root_item(root);
+    Video_item made(root);
+    EXPECT_EQ(made.status(), "Unregistered");
+    const struct {
+        const char* query;
+        const char* status;
+        const char* line;
+    } cases[] = {
+        {"other://x?sink=video out", "Cannot connect", "Cannot register source using resource"},
+        {"?sink=no such output", "Register failed", "Error registering source for '?sink=no such output'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        test::Log_capture log;
+        made.set_query(c.query);
+        video().register_video_item(&made);
+        EXPECT_EQ(made.status(), c.status);
+        EXPECT_EQ(count_records(log, Severity::Error, c.line), 1);
+        EXPECT_TRUE(video().video_items().sources().empty());
+        EXPECT_TRUE(made.source_id.empty());
+    }
+    // Registered twice: the second changes nothing.
+    made.set_query("?sink=video out&name=twice");
+    video().register_video_item(&made);
+    const std::string id = made.source_id;
+    ASSERT_FALSE(id.empty());
+    test::Log_capture log;
+    video().register_video_item(&made);
+    EXPECT_EQ(count_records(log, Severity::Warning, "VideoItem for '?sink=video out&name=twice' already registred."),
+              1);
+    EXPECT_EQ(made.source_id, id);
+    EXPECT_EQ(video().video_items().sources().size(), 1u);
+    video().unregister_video_item(&made);
+    EXPECT_EQ(made.status(), "Unregistered");
+    EXPECT_TRUE(video().video_items().sources().empty());
+}
+
+// A presentation layer that accepts every source, giving ids in order.
+class Accepting_presentation : public lyr::Presentation_transducer_access {
+public:
+    std::shared_ptr<lyr::Sink> create_sink(const std::string&) override { return nullptr; }
+    bool create_presentation(const std::shared_ptr<lyr::Source>& source) override {
+        source->query().set_id("p_" + std::to_string(++count));
+        return true;
+    }
+    void destroy_presentation(const std::string& id) override { destroyed.push_back(id); }
+    bool is_output_catalog_available() const override { return true; }
+    int count = 0;
+    std::vector<std::string> destroyed;
+};
+
+TEST_F(VideoItemSystemTest, FindItemTakesTheBestScoreAndTiesToTheSmallerId) {
+    auto presentation = std::make_shared<Accepting_presentation>();
+    context->set_presentation(presentation);
+    video().set_root_item(root);
+    // Scored against "?sink=a&grabber=g&streams=1": 1 (sink), 3 (all), 2, 2.
+    auto* one = qobject_cast<Video_item*>(video().getSource("?sink=a"));
+    auto* three = qobject_cast<Video_item*>(video().getSource("?sink=a&grabber=g&streams=1,2"));
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(three, nullptr);
+    ASSERT_NE(one, three);
+    EXPECT_EQ(video().video_items().find_item("?sink=a&grabber=g&streams=1,2"), three);
+    EXPECT_EQ(video().video_items().find_item("?sink=a&grabber=g"), three);
+    // Two of score 2 (sink and grabber): the smaller id wins, whatever the
+    // order of registration.
+    auto presentation2 = std::make_shared<Accepting_presentation>();
+    presentation2->count = 5;
+    context->set_presentation(presentation2);
+    video().on_window_visible(false);
+    ASSERT_TRUE(video().video_items().sources().empty());
+    auto* p7 = qobject_cast<Video_item*>(video().getSource("?sink=b&grabber=h&streams=7"));  // p_6
+    auto* p6 = qobject_cast<Video_item*>(video().getSource("?sink=b&grabber=h&streams=8"));  // p_7
+    ASSERT_NE(p6, p7);
+    EXPECT_EQ(p7->source_id, "p_6");
+    EXPECT_EQ(video().video_items().find_item("?sink=b&grabber=h"), p7);
+    test::Log_capture log;
+    EXPECT_EQ(video().video_items().find_item("bad://x"), nullptr);
+    EXPECT_EQ(count_records(log, Severity::Error, "Invalid resource 'bad://x'"), 1);
+}
+
+TEST_F(VideoItemSystemTest, GstRegistryMakesDecodersAsAsked) {
+    auto presentation = std::make_shared<Accepting_presentation>();
+    context->set_presentation(presentation);
+    QQuickItem a(root), b(root), c(root), d(root);
+    EXPECT_EQ(video().gst_items().shared_decoder(), nullptr);
+    video().register_item(&a, "", false);
+    ASSERT_NE(video().gst_items().shared_decoder(), nullptr) << "made even for an empty query";
+    EXPECT_TRUE(video().gst_items().items().empty());
+
+    video().register_item(&b, "?sink=video out&name=one", false);
+    video().register_item(&c, "?sink=video out&name=two", true);
+    video().register_item(&d, "?sink=video out&name=three", true);
+    const auto& items = video().gst_items().items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items.at(&b).decoder, video().gst_items().shared_decoder());
+    EXPECT_STREQ(GST_ELEMENT_NAME(items.at(&c).decoder->pipeline()), "two decoder");
+    EXPECT_STREQ(GST_ELEMENT_NAME(items.at(&d).decoder->pipeline()), "three decoder");
+
+    test::Log_capture log;
+    video().register_item(&b, "?sink=video out&name=one", true);
+    EXPECT_EQ(count_records(log, Severity::Warning, "VideoItem for '?sink=video out&name=one' already registred."), 1);
+    EXPECT_EQ(items.size(), 3u);
+    EXPECT_EQ(items.at(&b).decoder, video().gst_items().shared_decoder());
+
+    video().unregister_item(&c);
+    EXPECT_EQ(items.size(), 2u);
+    EXPECT_EQ(presentation->destroyed, std::vector<std::string>{"p_2"});
+    video().on_window_visible(false);
+    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(presentation->destroyed.size(), 3u);
+}
+
+// A GStreamer item in a window where nothing else changes: its branch is
+// added once the window renders, which the registry asks for.
+TEST_F(VideoItemSystemTest, GstItemShowsTheStreamInAStillWindow) {
+    QQmlComponent component(view.engine());
+    component.setData("import org.freedesktop.gstreamer.GLVideoItem 1.0\nGstGLVideoItem {}", QUrl());
+    std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(root);
+    item->setSize(QSizeF(320, 240));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->property("itemInitialized").toBool(); }, 10000));
+    video().register_item(item.get(), "?sink=video out&name=gst", true);
+    ASSERT_EQ(video().gst_items().items().size(), 1u);
+    GstElement* pipeline = video().gst_items().items().begin()->second.decoder->pipeline();
+    send_stream();
+    // No grab before the branch is there: a grab would render the window.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "glsinkbin_1");
+            if (sink != nullptr) gst_object_unref(sink);
+            return sink != nullptr;
+        },
+        10000));
+    EXPECT_EQ(item->implicitWidth(), 320);
+    send_stream();
+    const QImage shot = view.grabWindow().convertToFormat(QImage::Format_RGB32);
+    shot.save(QString::fromStdString((stream_dir_->path() / "gst_item.png").string()));
+    int white = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) ++white;
+        }
+    EXPECT_GT(white, 300) << "the ball";
+    video().unregister_item(item.get());
+}
+
+// Pipeline-stopped and window-closed resets, each with five items showing
+// the stream: every item goes, on the GUI thread, within 0.5 s.
+TEST_F(VideoItemSystemTest, StoppingThePipelineRemovesEveryItem) {
+    video().set_root_item(root);
+    for (const char* how : {"window", "pipeline"}) {
+        SCOPED_TRACE(how);
+        std::vector<QPointer<Video_item>> items;
+        std::vector<QThread*> threads;
+        for (int i = 0; i < 5; ++i) {
+            // Made as QML would make them, under the root item.
+            auto* item = new Video_item(root);
+            item->set_query(QString("?sink=video out&name=n%1").arg(i));
+            video().register_video_item(item);
+            ASSERT_FALSE(item->source_id.empty());
+            QObject::connect(item, &QObject::destroyed, [&threads] { threads.push_back(QThread::currentThread()); });
+            items.emplace_back(item);
+        }
+        send_stream();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return items.back()->framesDrawn() > 0; }, 10000));
+        auto asked = std::chrono::steady_clock::now();
+        if (std::string(how) == "window") {
+            // What the main window tells the controller when it goes.
+            view.close();
+            asked = std::chrono::steady_clock::now();
+            video().on_window_visible(false);
+        } else {
+            int status = 0;
+            const std::string out = test::run_command(
+                "PYTHONPATH='" + test::binary_root() + "/gen/python' /usr/bin/python3 -c \""
+                "import zmq\n"
+                "from tavin.pb.controlmessages.v1 import ControlMessages_pb2 as cm\n"
+                "s = zmq.Context().socket(zmq.REQ); s.setsockopt(zmq.LINGER, 0); s.setsockopt(zmq.RCVTIMEO, 10000)\n"
+                "s.connect('" + system_->url() + "')\n"
+                "m = cm.MessageBase(); m.Request.Id = 1; m.Request.Type = cm.STOP_PIPELINE\n"
+                "s.send(m.SerializeToString()); s.recv()\n\"",
+                status);
+            ASSERT_EQ(status, 0) << out;
+            asked = std::chrono::steady_clock::now();
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const auto& item : items)
+                    if (item) return false;
+                return true;
+            },
+            5000));
+        const auto took = std::chrono::steady_clock::now() - asked;
+        EXPECT_LT(took, 500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_EQ(threads.size(), 5u);
+        for (auto* thread : threads) EXPECT_EQ(thread, QCoreApplication::instance()->thread());
+        EXPECT_TRUE(video().video_items().sources().empty());
+        if (std::string(how) == "window") {
+            view.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        }
+    }
+}
+
+} // namespace
+} // namespace tavin::gui::qml

@@ -60,6 +60,9 @@ LAYERS = {
     "lyr/mgr": 9.4,
     "ext/gst": 9.5, "ext/qt": 9.5,
     "gui": 10, "prj/qt": 10, "ext0/qt": 10,
+    # The renderers drive Qt Quick's scene graph and read the QML nodes.
+    "prj/qt/scenegraph/q_view_renderer.h": 10, "prj/qt/scenegraph/q_view_renderer.cpp": 10,
+    "prj/qt/scenegraph/q_scene_renderer.h": 10, "prj/qt/scenegraph/q_scene_renderer.cpp": 10,
     "app": 11,
 }
 

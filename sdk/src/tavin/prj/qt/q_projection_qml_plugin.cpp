@@ -10,6 +10,7 @@
 #include "tavin/prj/qt/model/q_camera.h"
 #include "tavin/prj/qt/model/q_extrinsic.h"
 #include "tavin/prj/qt/model/q_intrinsic.h"
+#include "tavin/prj/qt/model/q_scene.h"
 #include "tavin/prj/qt/model/q_view.h"
 #include "tavin/prj/qt/model/spatial.h"
 #include "tavin/prj/qt/q_projection_factory.h"
@@ -57,6 +58,7 @@ void QProjectionQmlPlugin::registerTypes(const char*)
     qmlRegisterType<model::QIntrinsic>(module_uri, 1, 0, "Intrinsic");
     qmlRegisterType<model::QCamera>(module_uri, 1, 0, "Camera");
     qmlRegisterType<model::QView>(module_uri, 1, 0, "View");
+    qmlRegisterType<model::QScene>(module_uri, 1, 0, "Scene");
     qmlRegisterSingletonType<QProjectionFactory>(module_uri, 1, 0, "TvsProjection", provide_factory);
 }
 

@@ -6,3 +6,4 @@ template class tavin::ext0::qt::QQmlObjectListModel<tavin::prj::qt::model::QCame
 template class tavin::ext0::qt::QQmlObjectListModel<tavin::prj::qt::model::QExtrinsic>;
 template class tavin::ext0::qt::QQmlObjectListModel<tavin::prj::qt::model::QIntrinsic>;
 template class tavin::ext0::qt::QQmlObjectListModel<tavin::prj::qt::model::QView>;
+template class tavin::ext0::qt::QQmlObjectListModel<tavin::prj::qt::model::QScene>;

@@ -30,7 +30,11 @@ const char* const extern_imagery_definition = R"(void t_sample_source(highp vec3
     // plane stage.
     t_valid = t_valid && all(lessThanEqual(abs(point.xy), vec2(1.0)));
     if (t_valid)
-        t_colour = vec4(texture(source, point.xy * 0.5 + 0.5).rgb, 1.0);
+    {
+        highp vec2 at = point.xy * 0.5 + 0.5;
+        at.y = mix(at.y, 1.0 - at.y, t_source_flip);
+        t_colour = vec4(texture(source, at).rgb, 1.0);
+    }
 }
 )";
 const char* const extern_imagery_statement = "t_sample_source(t_particle);\n";

@@ -18,13 +18,13 @@ namespace tavin::prj::qt::scenegraph {
 Vec3 map_point(const View_computation& view, const Vec3& point);
 
 // The stages one by one, in chain order.
-Vec3 forward_plane(const model::image::Plane& plane, const Vec3& point);
+Vec3 forward_plane(const ::tavin::prj::model::image::Plane& plane, const Vec3& point);
 Vec3 forward_projection(const Projection_computation& projection, const Vec3& point);
 Vec3 forward_pose(const Pose_computation& pose, const Vec3& direction);
 Vec3 backward_pose(const Pose_computation& pose, const Vec3& direction);
 Vec3 backward_projection(const Projection_computation& projection, const Vec3& direction);
 Vec3 radial_distortion(const Radial_distortion& radial, const Vec3& point);
 Vec3 shear_shift(const Mat3& matrix, const Vec3& point);
-Vec3 backward_plane(const model::image::Plane& plane, const Vec3& point);
+Vec3 backward_plane(const ::tavin::prj::model::image::Plane& plane, const Vec3& point);
 
 } // namespace tavin::prj::qt::scenegraph

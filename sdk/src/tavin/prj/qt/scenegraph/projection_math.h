@@ -25,17 +25,17 @@ Mat4 rotate(const Mat4& m, float angle, const Vec3& axis);
 // Rotation of Euler angles composed by their order (any order outside the
 // enumeration composes as YPR), in the sign convention of the point-mapping
 // reference: rotations yaw about Z, pitch about X, −roll about Y.
-Mat3 euler_matrix(const model::spatial::rotation::Euler& euler);
+Mat3 euler_matrix(const ::tavin::prj::model::spatial::rotation::Euler& euler);
 
 // The same with pitch and roll the other way round (yaw about Z, −pitch
 // about X, roll about Y): the rotation the view programs use, and so the
 // one every pose uses.
-Mat3 shader_euler_matrix(const model::spatial::rotation::Euler& euler);
+Mat3 shader_euler_matrix(const ::tavin::prj::model::spatial::rotation::Euler& euler);
 
 // The rotation of an orientation: Euler angles by shader_euler_matrix, a
 // matrix as given (row by row), a quaternion's rotation once normalised (a
 // zero quaternion gives NaN entries: no valid point).
-Mat3 rotation_matrix(const model::spatial::Rotation& rotation);
+Mat3 rotation_matrix(const ::tavin::prj::model::spatial::Rotation& rotation);
 
 Vec3 direction(float yaw, float pitch);
 

@@ -45,7 +45,7 @@ enum class Flavour {
 // are the image-plane radii (in the projection's own units) of directions
 // hfov/2 and vfov/2 off the axis.
 struct Projection_values {
-    model::optic::Field_of_view fov;
+    ::tavin::prj::model::optic::Field_of_view fov;
     float hfov = 0;
     float vfov = 0;
     float scale_hfov = 0;
@@ -84,8 +84,8 @@ struct Radial_distortion {
 // pose applies (the forward pose applies its transpose) and the plane
 // positions are parallax offsets against.
 struct Pose_computation {
-    model::spatial::Position position;
-    model::spatial::Orientation orientation;
+    ::tavin::prj::model::spatial::Position position;
+    ::tavin::prj::model::spatial::Orientation orientation;
     Vec3 translation{};
     Mat3 rotation{};
     Vec4 plane{};
@@ -98,9 +98,9 @@ struct Lens_computation {
 };
 
 using Vignetting_computation =
-    boost::variant<model::photometric::vignetting_correction::Flat_field, model::photometric::vignetting_correction::Radial>;
-using Mask_computation = boost::variant<model::photometric::mask::Constant, model::photometric::mask::Decay,
-                                        model::photometric::mask::Map, model::photometric::mask::Radial>;
+    boost::variant<::tavin::prj::model::photometric::vignetting_correction::Flat_field, ::tavin::prj::model::photometric::vignetting_correction::Radial>;
+using Mask_computation = boost::variant<::tavin::prj::model::photometric::mask::Constant, ::tavin::prj::model::photometric::mask::Decay,
+                                        ::tavin::prj::model::photometric::mask::Map, ::tavin::prj::model::photometric::mask::Radial>;
 
 // The mask applies before the vignetting correction.
 struct Photometric_computation {
@@ -108,12 +108,12 @@ struct Photometric_computation {
     boost::optional<Mask_computation> mask;
 };
 
-using Imagery_computation = boost::variant<model::imagery::Extern, model::imagery::Embedded>;
+using Imagery_computation = boost::variant<::tavin::prj::model::imagery::Extern, ::tavin::prj::model::imagery::Embedded>;
 
 struct Camera_computation {
     boost::optional<Photometric_computation> photometric;
     Imagery_computation imagery;
-    model::image::Plane image_plane;
+    ::tavin::prj::model::image::Plane image_plane;
     Lens_computation lens;
     Pose_computation backward_pose;
 };
@@ -122,20 +122,20 @@ struct View_computation {
     boost::optional<Camera_computation> camera;
     boost::optional<Pose_computation> forward_pose;
     boost::optional<Projection_computation> forward_projection;
-    model::image::Plane image_plane;
+    ::tavin::prj::model::image::Plane image_plane;
 };
 
-Projection_computation build_projection(const model::optic::Field_of_view& fov, model::optic::Projection projection);
+Projection_computation build_projection(const ::tavin::prj::model::optic::Field_of_view& fov, ::tavin::prj::model::optic::Projection projection);
 // Absent without a distortion.
-boost::optional<Radial_distortion> build_radial(const model::Intrinsic& intrinsic, Flavour flavour);
-Mat3 build_shear_shift(const model::image::Shear& shear, const model::image::Offset& offset);
-Lens_computation build_lens(const model::Intrinsic& intrinsic, Flavour flavour);
-Pose_computation build_pose(const model::Extrinsic& extrinsic);
-Photometric_computation build_photometric(const model::Photometric& photometric);
+boost::optional<Radial_distortion> build_radial(const ::tavin::prj::model::Intrinsic& intrinsic, Flavour flavour);
+Mat3 build_shear_shift(const ::tavin::prj::model::image::Shear& shear, const ::tavin::prj::model::image::Offset& offset);
+Lens_computation build_lens(const ::tavin::prj::model::Intrinsic& intrinsic, Flavour flavour);
+Pose_computation build_pose(const ::tavin::prj::model::Extrinsic& extrinsic);
+Photometric_computation build_photometric(const ::tavin::prj::model::Photometric& photometric);
 // Absent when the camera's intrinsic or extrinsic link is empty: such a
 // camera gives its view no picture. An empty imagery link reads as an
 // external source without a uri.
-boost::optional<Camera_computation> build_camera(const model::Camera& camera, Flavour flavour);
-View_computation build_view(const model::View& view, Flavour flavour);
+boost::optional<Camera_computation> build_camera(const ::tavin::prj::model::Camera& camera, Flavour flavour);
+View_computation build_view(const ::tavin::prj::model::View& view, Flavour flavour);
 
 } // namespace tavin::prj::qt::scenegraph

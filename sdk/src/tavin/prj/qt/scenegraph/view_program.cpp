@@ -53,6 +53,9 @@ highp float t_ratio;
 highp vec4 t_colour;
 highp float t_weight;
 bool t_valid;
+// 1 when the source texture's row 0 is the image's top (uploaded images,
+// mirrored layers): the chain ends with the top last.
+uniform highp float t_source_flip;
 )";
 
 const char* const view_main_opening = R"(void main()
@@ -90,11 +93,12 @@ out highp vec4 t_fragment;
 const int t_layers = {1};
 void main()
 {{
-    // Each layer weighs its colour by its alpha.
+    // Each layer weighs its colour by its alpha. The item's texture is shown
+    // with row 0 at the top, the layers have the scene's top last.
     highp vec3 sum = vec3(0.0);
     highp float weight = 0.0;
     for (int i = 0; i < t_layers; ++i) {{
-        highp vec4 layer = texture(sources, vec3(t_coord, float(i)));
+        highp vec4 layer = texture(sources, vec3(t_coord.x, 1.0 - t_coord.y, float(i)));
         sum += layer.rgb * layer.a;
         weight += layer.a;
     }}

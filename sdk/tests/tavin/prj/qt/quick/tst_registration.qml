@@ -37,7 +37,7 @@ TestCase {
     }
 
     function test_node_types_are_creatable_data() {
-        return [ { tag: "Extrinsic" }, { tag: "Intrinsic" }, { tag: "Camera" }, { tag: "View" } ]
+        return [ { tag: "Extrinsic" }, { tag: "Intrinsic" }, { tag: "Camera" }, { tag: "View" }, { tag: "Scene" } ]
     }
 
     function test_node_types_are_creatable(data) {

@@ -1,0 +1,108 @@
+#pragma once
+// tavin::prj::qt::model::QScene: the QML type Scene. It shows one model
+// scene: its renderer draws every view, from its camera's live texture, into
+// the item's framebuffer. It turns its views' changes into a rebuild or a
+// refresh of values, follows its parent's size and maps a point on the item
+// to the yaw and pitch seen there.
+//
+// GUI thread, except beforeRenderingHandler (render thread), which uses only
+// what the renderer took at its last synchronisation.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QPointer>
+#include <QQmlListProperty>
+#include <QQmlParserStatus>
+#include <QQuickFramebufferObject>
+#include <QSize>
+#include <QVariant>
+#include <QVector2D>
+#include <QVector>
+
+#include "tavin/prj/model/scene.h"
+#include "tavin/prj/qt/model/q_view.h"
+
+class QSGTextureProvider;
+
+namespace tavin::prj::qt::scenegraph {
+class QSceneRenderer;
+}
+
+namespace tavin::prj::qt::model {
+
+class QScene : public QQuickFramebufferObject {
+    Q_OBJECT
+    Q_PROPERTY(QQmlListProperty<tavin::prj::qt::model::QView> views READ getViews)
+    Q_PROPERTY(QVariant metadata READ getMetadata WRITE setMetadata NOTIFY metadataChanged)
+    Q_PROPERTY(QByteArray uid READ getUid CONSTANT)
+    Q_PROPERTY(double aspectRatio READ getAspectRatio WRITE setAspectRatio NOTIFY aspectRatioChanged)
+public:
+    using node_type = ::tavin::prj::model::Scene;
+    // Gives the QML view of a model view (the setup's object factory).
+    using View_source = std::function<QView*(const std::shared_ptr<::tavin::prj::model::View>&)>;
+
+    QScene(std::shared_ptr<node_type> t_scene, QQuickItem* parent);
+    explicit QScene(QQuickItem* parent = nullptr);
+    QScene(std::shared_ptr<node_type> t_scene, const View_source& t_views, QQuickItem* parent);
+    ~QScene() override;
+
+    Renderer* createRenderer() const override;
+
+    const std::shared_ptr<node_type>& getModel() const { return scene; }
+    QQmlListProperty<QView> getViews();
+    QVariant getMetadata() const;
+
+    Q_INVOKABLE int viewCount() const { return viewList.size(); }
+    Q_INVOKABLE double getAspectRatio() const;
+    Q_INVOKABLE void setAspectRatio(double ratio);
+    Q_INVOKABLE QByteArray getUid() const;
+
+Q_SIGNALS:
+    void changed(bool t_dynamic);
+    void metadataChanged();
+    void aspectRatioChanged();
+
+public Q_SLOTS:
+    void setMetadata(const QVariant& t_metadata);
+    void setBackBufferSize(QSize t_size);
+    QVector2D pointToSphericalNormalized(double x, double y) const;
+    QVector2D pointToSphericalNormalized(QPointF point) const;
+    QVector2D pointToSphericalNormalized(QPoint point) const;
+    QVector2D pointToSpherical(double x, double y) const;
+    QVector2D pointToSpherical(QPointF point) const;
+    QVector2D pointToSpherical(QPoint point) const;
+
+private Q_SLOTS:
+    void emitSceneChanged(bool t_dynamic);
+    void parentWidthChangedHandler();
+    void parentHeightChangedHandler();
+    void parentChangedHandler(QQuickItem* t_parent);
+    void windowChangedHandler(QQuickWindow* t_window);
+    void beforeRenderingHandler();
+
+private:
+    friend class scenegraph::QSceneRenderer;
+
+    void construct(const View_source& t_views);
+    void appendView(QView* view);
+    void clearViews();
+
+    static void appendView(QQmlListProperty<QView>* list, QView* view);
+    static int countViews(QQmlListProperty<QView>* list);
+    static QView* viewAt(QQmlListProperty<QView>* list, int index);
+    static void clearViews(QQmlListProperty<QView>* list);
+
+    std::shared_ptr<node_type> scene;
+    QVector<QView*> viewList;
+    bool needsRebuild = true;
+    QSize backBufferSize;
+    QPointer<QQuickItem> m_parentItem;
+    // Taken by the renderer's synchronize, read by beforeRenderingHandler:
+    // both on the render thread.
+    std::vector<QPointer<QSGTextureProvider>> m_renderProviders;
+};
+
+} // namespace tavin::prj::qt::model

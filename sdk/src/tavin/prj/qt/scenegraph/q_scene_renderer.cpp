@@ -1,0 +1,279 @@
+#include "tavin/prj/qt/scenegraph/q_scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <fmt/format.h>
+
+#include "tavin/core/text.h"
+#include "tavin/log/entry.h"
+#include "tavin/prj/model/view.h"
+#include "tavin/prj/qt/model/q_scene.h"
+#include "tavin/prj/qt/scenegraph/view_program.h"
+
+namespace tavin::prj::qt::scenegraph {
+
+namespace {
+
+const char* const channel = "tavin::prj::qt::scenegraph";
+
+void warn(const std::string& text) { log::Entry(log::Severity::Warning).write(prefix_message(Text(channel), Text(text))); }
+
+// Two triangles over the viewport: positions, then texture coordinates.
+const float quad[24] = {-1, -1, -1, 1, 1, 1, -1, -1, 1, -1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 1, 1};
+
+QSize screen_size()
+{
+    auto* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize();
+}
+
+// backBufferSize, or the screen's size when it is not set; empty without
+// a screen.
+QSize back_buffer(QSize size)
+{
+    if (size.width() * size.height() <= 1)
+        size = screen_size();
+    return size.isValid() ? size : QSize();
+}
+
+void point_attributes(QOpenGLExtraFunctions* gl)
+{
+    gl->glEnableVertexAttribArray(0);
+    gl->glEnableVertexAttribArray(1);
+    gl->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(48));
+}
+
+} // namespace
+
+std::atomic<std::uint64_t> QSceneRenderer::rebuilds_{0};
+
+QSceneRenderer::QSceneRenderer(model::QScene* item) : item_(item)
+{
+    const QSize size = back_buffer(item ? item->backBufferSize : QSize(1, 1));
+    rect_ = QRectF(0, 0, size.width(), size.height());
+}
+
+QSceneRenderer::~QSceneRenderer()
+{
+    views_.clear();
+    release_gl();
+}
+
+QOpenGLFramebufferObject* QSceneRenderer::createFramebufferObject(const QSize& size)
+{
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+    const QSize own(std::max(1, int(rect_.width())), std::max(1, int(rect_.height())));
+    return new QOpenGLFramebufferObject(item_ && item_->textureFollowsItemSize() ? size : own, format);
+}
+
+void QSceneRenderer::synchronize(QQuickFramebufferObject* item)
+{
+    auto* scene = static_cast<model::QScene*>(item);
+    item_ = scene;
+    window_ = item->window();
+    if (scene->needsRebuild) {
+        const QSize size = back_buffer(scene->backBufferSize);
+        if (size != rect_.size().toSize()) {
+            rect_ = QRectF(0, 0, size.width(), size.height());
+            invalidateFramebufferObject();
+        }
+        step_ = Step::rebuild;
+        scene->needsRebuild = false;
+    }
+    take_views(*scene);
+    if (step_ == Step::draw)
+        for (std::size_t i = 0; i < std::min(views_.size(), taken_.size()); ++i)
+            views_[i]->refresh(std::move(taken_[i].computation), taken_[i].source);
+}
+
+void QSceneRenderer::take_views(model::QScene& scene)
+{
+    // A refresh takes the same views as the rebuild did; a view list that
+    // changed has scheduled a rebuild.
+    std::size_t count = scene.viewList.size();
+    if (step_ == Step::draw)
+        count = std::min(count, views_.size());
+    const double layer_bytes = rect_.width() * rect_.height() * 4;
+    const std::size_t affordable =
+        layer_bytes > 0 ? static_cast<std::size_t>(std::floor(double(max_layer_bytes) / layer_bytes)) : max_layers;
+    const std::size_t kept = std::min({count, max_layers, affordable});
+    if (kept < count && !warned_left_out_) {
+        warned_left_out_ = true;
+        warn(fmt::format("The scene shows {} of its {} views: at most {} layers and {} MiB per scene", kept, count,
+                         max_layers, max_layer_bytes >> 20));
+    }
+    taken_.clear();
+    scene.m_renderProviders.clear();
+    for (std::size_t i = 0; i < kept; ++i) {
+        model::QView* view = scene.viewList.at(int(i));
+        QQuickItem* source = view && view->getCamera() ? view->getCamera()->getSource() : nullptr;
+        Taken_view taken{view, build_view(*view->getModel(), Flavour::shader), take_view_source(source)};
+        scene.m_renderProviders.push_back(taken.source.provider);
+        taken_.push_back(std::move(taken));
+    }
+}
+
+void QSceneRenderer::render()
+{
+    if (step_ == Step::rebuild)
+        rebuild();
+    else
+        draw();
+}
+
+void QSceneRenderer::release_gl()
+{
+    layers_.reset();
+    vao_.reset();
+    vertices_.reset();
+    program_.reset();
+}
+
+bool QSceneRenderer::create_layers()
+{
+    layers_ = std::make_unique<QOpenGLTexture>(QOpenGLTexture::Target2DArray);
+    const int n = static_cast<int>(taken_.size());
+    const int w = static_cast<int>(rect_.width()), h = static_cast<int>(rect_.height());
+    if (std::int64_t(w) * h * n == 0)
+        return false;
+    layers_->setAutoMipMapGenerationEnabled(false);
+    layers_->setLayers(n);
+    layers_->setSize(w, h);
+    layers_->setFormat(QOpenGLTexture::RGBA8_UNorm);
+    // One level, so the filter sees a complete texture.
+    layers_->setMipLevels(1);
+    layers_->setMinificationFilter(QOpenGLTexture::Linear);
+    layers_->setMagnificationFilter(QOpenGLTexture::Linear);
+    layers_->setWrapMode(QOpenGLTexture::ClampToEdge);
+    if (!layers_->create()) {
+        warn("The scene's layers cannot be created");
+        return false;
+    }
+    layers_->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
+    if (!layers_->isStorageAllocated()) {
+        warn(fmt::format("The scene's {} layers of {}x{} cannot be allocated", n, w, h));
+        return false;
+    }
+    return true;
+}
+
+void QSceneRenderer::rebuild()
+{
+    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+    GLint entry = 0;
+    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &entry);
+    views_.clear();
+    release_gl();
+    ++rebuilds_;
+    if (!create_layers()) {
+        // Nothing to show: no picture of the views that were.
+        gl->glClearColor(0, 0, 0, 0);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+
+    const int version = QOpenGLContext::currentContext()->isOpenGLES() ? 1 : 0;
+    const auto sources = build_scene_sources(taken_.size(), version);
+    program_ = std::make_unique<QOpenGLShaderProgram>();
+    const bool built =
+        program_->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, QByteArray::fromStdString(sources.vertex)) &&
+        program_->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment, QByteArray::fromStdString(sources.fragment));
+    if (built) {
+        program_->bindAttributeLocation("pos", 0);
+        program_->bindAttributeLocation("tex", 1);
+    }
+    if (!built || !program_->link()) {
+        warn(fmt::format("The scene program does not build: {}", program_->log().toStdString()));
+        release_gl();
+        return;
+    }
+    program_->bind();
+    program_->setUniformValue("sources", 0);
+    program_->release();
+
+    vao_ = std::make_unique<QOpenGLVertexArrayObject>();
+    vao_->create();
+    vao_->bind();
+    vertices_ = std::make_unique<QOpenGLBuffer>(QOpenGLBuffer::VertexBuffer);
+    vertices_->create();
+    vertices_->bind();
+    vertices_->allocate(quad, sizeof quad);
+
+    // Layers start transparent black.
+    for (std::size_t i = 0; i < taken_.size(); ++i) {
+        auto view = std::make_unique<QViewRenderer>(taken_[i].view, rect_, i, layers_->textureId(),
+                                                    std::move(taken_[i].computation), taken_[i].source);
+        view->initialize();
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        views_.push_back(std::move(view));
+    }
+    GLuint clearing = 0;
+    gl->glGenFramebuffers(1, &clearing);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, clearing);
+    gl->glClearColor(0, 0, 0, 0);
+    for (std::size_t i = 0; i < taken_.size(); ++i) {
+        gl->glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, layers_->textureId(), 0, GLint(i));
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+    }
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, entry);
+    gl->glDeleteFramebuffers(1, &clearing);
+    vertices_->release();
+    vao_->release();
+    step_ = Step::draw;
+    draw();
+}
+
+void QSceneRenderer::draw()
+{
+    if (!program_ || !vertices_ || !vao_ || !layers_)
+        return;
+    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+    GLint entry = 0;
+    GLint viewport[4] = {};
+    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &entry);
+    gl->glGetIntegerv(GL_VIEWPORT, viewport);
+    gl->glDisable(GL_BLEND);
+    gl->glDisable(GL_DEPTH_TEST);
+    gl->glDisable(GL_STENCIL_TEST);
+    gl->glDisable(GL_SCISSOR_TEST);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    // The composite shows the layers as the views left them last frame.
+    vao_->bind();
+    program_->bind();
+    gl->glActiveTexture(GL_TEXTURE0);
+    layers_->bind();
+    vertices_->bind();
+    point_attributes(gl);
+    gl->glDrawArrays(GL_TRIANGLES, 0, 6);
+    layers_->release();
+    program_->release();
+
+    for (auto& view : views_) {
+        vertices_->bind();
+        if (view->render()) {
+            point_attributes(gl);
+            gl->glDrawArrays(GL_TRIANGLES, 0, 6);
+        }
+    }
+    vertices_->release();
+    vao_->release();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, entry);
+    gl->glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (window_)
+        window_->resetOpenGLState();
+    update();
+}
+
+} // namespace tavin::prj::qt::scenegraph

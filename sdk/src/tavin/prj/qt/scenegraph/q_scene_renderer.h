@@ -1,0 +1,79 @@
+#pragma once
+// tavin::prj::qt::scenegraph::QSceneRenderer: the scene item's renderer. It
+// keeps one 2D-array texture with a layer per view, a view renderer per
+// view and the scene program that composes the layers into the item's
+// framebuffer. A structural change rebuilds all of it; a dynamic one only
+// refreshes the views' values.
+//
+// Render thread. Everything it needs of the item, its views and their
+// sources is taken in synchronize, while the GUI thread is blocked.
+
+#include <memory>
+#include <vector>
+
+#include <QOpenGLBuffer>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLTexture>
+#include <QOpenGLVertexArrayObject>
+#include <QPointer>
+#include <QQuickFramebufferObject>
+#include <QRectF>
+
+#include "tavin/prj/qt/scenegraph/q_view_renderer.h"
+
+class QQuickWindow;
+
+namespace tavin::prj::qt::model {
+class QScene;
+}
+
+namespace tavin::prj::qt::scenegraph {
+
+class QSceneRenderer : public QQuickFramebufferObject::Renderer {
+public:
+    // Bounds per scene: layers beyond them are left out with one Warning.
+    static constexpr std::size_t max_layers = 32;
+    static constexpr std::uint64_t max_layer_bytes = 256ull << 20;
+
+    explicit QSceneRenderer(model::QScene* item);
+    ~QSceneRenderer() override;
+
+    void render() override;
+    QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override;
+    void synchronize(QQuickFramebufferObject* item) override;
+
+    // Scenes this process rebuilt, for telling structural from dynamic changes.
+    static std::uint64_t rebuilds() { return rebuilds_.load(); }
+
+private:
+    enum class Step { rebuild, draw };
+
+    // What a rebuild reads of the item, taken at synchronisation.
+    struct Taken_view {
+        model::QView* view;
+        View_computation computation;
+        View_source source;
+    };
+
+    void rebuild();
+    void draw();
+    bool create_layers();
+    void release_gl();
+    void take_views(model::QScene& scene);
+
+    Step step_ = Step::rebuild;
+    model::QScene* item_;
+    QRectF rect_;
+    QPointer<QQuickWindow> window_;
+    std::unique_ptr<QOpenGLShaderProgram> program_;
+    std::unique_ptr<QOpenGLBuffer> vertices_;
+    // Core profiles draw nothing without one.
+    std::unique_ptr<QOpenGLVertexArrayObject> vao_;
+    std::unique_ptr<QOpenGLTexture> layers_;
+    std::vector<std::unique_ptr<QViewRenderer>> views_;
+    std::vector<Taken_view> taken_;
+    bool warned_left_out_ = false;
+    static std::atomic<std::uint64_t> rebuilds_;
+};
+
+} // namespace tavin::prj::qt::scenegraph

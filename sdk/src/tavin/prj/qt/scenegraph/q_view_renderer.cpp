@@ -1,0 +1,161 @@
+#include "tavin/prj/qt/scenegraph/q_view_renderer.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QQuickItem>
+#include <QSGDynamicTexture>
+#include <QSGTexture>
+
+#include <boost/uuid/uuid_io.hpp>
+#include <fmt/format.h>
+
+#include "tavin/core/text.h"
+#include "tavin/log/entry.h"
+#include "tavin/prj/model/view.h"
+#include "tavin/prj/qt/model/q_view.h"
+#include "tavin/prj/qt/scenegraph/set_uniform.h"
+#include "tavin/prj/qt/scenegraph/view_program.h"
+
+namespace tavin::prj::qt::scenegraph {
+
+namespace {
+
+const char* const channel = "tavin::prj::qt::scenegraph";
+
+void warn(const std::string& text) { log::Entry(log::Severity::Warning).write(prefix_message(Text(channel), Text(text))); }
+
+// ShaderEffectSource and item layers: MirrorVertically is bit 1 of their
+// textureMirroring, and their default.
+constexpr int mirror_vertically = 2;
+
+bool mirrored(const QObject* object)
+{
+    const QVariant mirroring = object->property("textureMirroring");
+    return !mirroring.isValid() || (mirroring.toInt() & mirror_vertically) != 0;
+}
+
+} // namespace
+
+std::atomic<std::uint64_t> QViewRenderer::links_{0};
+
+View_source take_view_source(const QQuickItem* source)
+{
+    View_source result;
+    if (!source || !source->isTextureProvider() || !source->window())
+        return result;
+    result.provider = source->textureProvider();
+    // A layer or effect source draws bottom up unless it mirrors; images
+    // and video frames are uploaded top row first.
+    if (source->property("textureMirroring").isValid())
+        result.top_row_first = mirrored(source);
+    else if (const auto* layer = source->property("layer").value<QObject*>();
+             layer && layer->property("enabled").toBool())
+        result.top_row_first = mirrored(layer);
+    return result;
+}
+
+QViewRenderer::QViewRenderer(model::QView* view, QRectF rect, std::uint64_t layer, unsigned layers,
+                             View_computation computation, View_source source)
+    : view_(view), computation_(std::move(computation)), layer_(layer), layers_(layers), rect_(rect),
+      source_(std::move(source))
+{
+    context_.build = true;
+    context_ = generate_view_program(computation_, std::move(context_));
+    context_.build = false;
+}
+
+QViewRenderer::~QViewRenderer()
+{
+    program_.reset();
+    if (framebuffer_ != 0)
+        if (auto* current = QOpenGLContext::currentContext())
+            current->extraFunctions()->glDeleteFramebuffers(1, &framebuffer_);
+}
+
+bool QViewRenderer::initialize()
+{
+    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+    const std::string uid = view_ ? boost::uuids::to_string(view_->getModel()->uid) : std::string("?");
+    usable_ = false;
+    program_ = std::make_unique<QOpenGLShaderProgram>();
+
+    // One layer of the array, attached directly: texture views are not in
+    // OpenGL ES 3 nor in a 3.3 core context.
+    GLint bound = 0;
+    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    gl->glGenFramebuffers(1, &framebuffer_);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    gl->glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, layers_, 0, static_cast<GLint>(layer_));
+    const GLenum status = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, bound);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        warn(fmt::format("View {} is skipped: its layer's framebuffer is not complete (status 0x{:x})", uid, status));
+        return false;
+    }
+
+    if (!check_finite_view_program(context_, uid))
+        return false;
+    context_.version = QOpenGLContext::currentContext()->isOpenGLES() ? 1 : 0;
+    const auto sources = build_view_sources(context_, 0);
+    bool built = program_->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, QByteArray::fromStdString(sources.vertex)) &&
+                 program_->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment,
+                                                            QByteArray::fromStdString(sources.fragment));
+    if (built) {
+        program_->bindAttributeLocation("pos", 0);
+        program_->bindAttributeLocation("tex", 1);
+        built = program_->link();
+        ++links_;
+    }
+    if (!built) {
+        warn(fmt::format("View {} is skipped: its program does not build: {}", uid, program_->log().toStdString()));
+        return false;
+    }
+    program_->bind();
+    program_->setUniformValue("source", 0);
+    program_->release();
+    usable_ = true;
+    return true;
+}
+
+bool QViewRenderer::render()
+{
+    if (!usable_)
+        return false;
+    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+    // A layer source renders its texture here: before the view's framebuffer
+    // is bound.
+    QSGTexture* texture = source_.provider ? source_.provider->texture() : nullptr;
+    if (auto* dynamic = qobject_cast<QSGDynamicTexture*>(texture))
+        dynamic->updateTexture();
+    if (texture && texture->isAtlasTexture())
+        texture = texture->removedFromAtlas();
+
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    gl->glClearColor(0, 0, 0, 0);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    gl->glViewport(0, 0, static_cast<int>(rect_.width()), static_cast<int>(rect_.height()));
+    if (!texture)
+        return false;
+
+    program_->bind();
+    for (const auto& [name, value] : context_.values)
+        if (value.dynamic)
+            set_uniform(*program_, value);
+    program_->setUniformValue("t_source_flip", source_.top_row_first ? 1.0f : 0.0f);
+    gl->glActiveTexture(GL_TEXTURE0);
+    texture->bind();
+    return true;
+}
+
+void QViewRenderer::refresh(View_computation computation, View_source source, bool build)
+{
+    source_ = std::move(source);
+    computation_ = std::move(computation);
+    context_.build = build;
+    context_ = generate_view_program(computation_, std::move(context_));
+    context_.build = false;
+}
+
+void QViewRenderer::textureProviderDestroyed(QObject*) { source_.provider.clear(); }
+
+} // namespace tavin::prj::qt::scenegraph

@@ -1,0 +1,85 @@
+#pragma once
+// tavin::prj::qt::scenegraph::QViewRenderer: draws one view of a scene into
+// its layer of the scene renderer's 2D-array texture, sampling the texture
+// of the view's camera source through the view's generated program.
+//
+// Render thread only. It reads no QML object: the view's computation, its
+// source's texture provider and the orientation of that texture are handed
+// over by the scene renderer during synchronisation.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include <QObject>
+#include <QOpenGLShaderProgram>
+#include <QPointer>
+#include <QRectF>
+#include <QSGTextureProvider>
+
+#include "tavin/prj/qt/scenegraph/shader_context.h"
+#include "tavin/prj/qt/scenegraph/view_computation.h"
+
+class QQuickItem;
+
+namespace tavin::prj::qt::model {
+class QView;
+}
+
+namespace tavin::prj::qt::scenegraph {
+
+// What synchronisation takes of a view's camera source for the render thread.
+struct View_source {
+    QPointer<QSGTextureProvider> provider;
+    // Row 0 of the texture holds the image's top (uploaded images, and
+    // layers with their default vertical mirroring); false for a layer
+    // rendered without mirroring.
+    bool top_row_first = true;
+};
+
+// The source as the item stands now; call it while the GUI thread is blocked.
+View_source take_view_source(const QQuickItem* source);
+
+class QViewRenderer : public QObject {
+    Q_OBJECT
+public:
+    // layers: the scene renderer's 2D-array texture; the view draws into
+    // its layer `layer`.
+    QViewRenderer(model::QView* view, QRectF rect, std::uint64_t layer, unsigned layers,
+                  View_computation computation, View_source source);
+    ~QViewRenderer() override;
+
+    // Needs the current context and the quad buffer bound. False (after one
+    // Warning) when the framebuffer is incomplete or the program does not
+    // build: the view is then skipped.
+    bool initialize();
+    // Clears the layer; true when the source texture is bound and the quad
+    // is to be drawn.
+    bool render();
+    // New values from a computation taken at synchronisation.
+    void refresh(View_computation computation, View_source source, bool build = false);
+
+    bool usable() const { return usable_; }
+    const Shader_context& shaderContext() const { return context_; }
+    // View programs linked by this process, for checking that dynamic
+    // changes do not rebuild.
+    static std::uint64_t links() { return links_.load(); }
+
+public Q_SLOTS:
+    void textureProviderDestroyed(QObject* t_textureProvider);
+
+private:
+    model::QView* view_;
+    View_computation computation_;
+    Shader_context context_;
+    std::uint64_t layer_;
+    unsigned layers_;
+    QRectF rect_;
+    unsigned framebuffer_ = 0;
+    std::unique_ptr<QOpenGLShaderProgram> program_;
+    View_source source_;
+    bool usable_ = false;
+    static std::atomic<std::uint64_t> links_;
+};
+
+} // namespace tavin::prj::qt::scenegraph

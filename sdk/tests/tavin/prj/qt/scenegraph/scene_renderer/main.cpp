@@ -1,0 +1,12 @@
+// The GL suite needs a Qt GUI application (and the display that the test
+// runner gives each test) before any test makes a GL context.
+#include <QGuiApplication>
+
+#include <gmock/gmock.h>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleMock(&argc, argv);
+    QGuiApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

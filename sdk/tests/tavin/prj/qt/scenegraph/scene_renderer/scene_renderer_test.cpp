@@ -1,0 +1,365 @@
+// Scenes drawn by the scene item under Xvfb, fed by Image items, against
+// Hugin's nona on the same project, and the renderer's reaction to dynamic
+// and structural changes.
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QSurfaceFormat>
+
+#include <boost/uuid/uuid_io.hpp>
+#include <gmock/gmock.h>
+
+#include "support/command.h"
+#include "support/log_capture.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+#include "tavin/prj/model/setup.h"
+#include "tavin/prj/model/view.h"
+#include "tavin/prj/qt/model/optic.h"
+#include "tavin/prj/qt/model/q_intrinsic.h"
+#include "tavin/prj/qt/model/q_scene.h"
+#include "tavin/prj/qt/scenegraph/q_scene_renderer.h"
+#include "tavin/prj/qt/scenegraph/q_view_renderer.h"
+#include "tavin/prj/util/pto/pto_import.h"
+
+namespace tavin::prj::qt {
+namespace {
+
+using model::QScene;
+
+constexpr int source_width = 160, source_height = 120;
+
+// Smooth colours with structure in both directions, so a misplaced sample
+// shows.
+QImage source_image()
+{
+    QImage image(source_width, source_height, QImage::Format_RGB888);
+    for (int y = 0; y < source_height; ++y)
+        for (int x = 0; x < source_width; ++x)
+            image.setPixel(x, y,
+                           qRgb(int(128 + 100 * std::sin(x * 2 * M_PI / 53)), int(128 + 100 * std::cos(y * 2 * M_PI / 41)),
+                                int(255.0 * (x + 2 * y) / (source_width + 2 * source_height))));
+    return image;
+}
+
+// A window with the source image (kept in the window, beside the visible
+// area, so it has a texture) and the scene item filling the window.
+struct Scene_window {
+    QQuickWindow window;
+    QQuickItem* image = nullptr;
+    QScene* scene = nullptr;
+    QQmlEngine engine;
+    std::unique_ptr<QQmlComponent> component;
+
+    Scene_window(const std::string& image_path, std::shared_ptr<prj::model::Scene> model, QSize size, bool es)
+    {
+        // Uncovered pixels stay transparent in the grab.
+        QSurfaceFormat format;
+        format.setAlphaBufferSize(8);
+        if (es) {
+            format.setRenderableType(QSurfaceFormat::OpenGLES);
+            format.setVersion(3, 0);
+        }
+        window.setFormat(format);
+        window.setColor(Qt::transparent);
+        window.resize(size);
+        component = std::make_unique<QQmlComponent>(&engine);
+        component->setData(QByteArray("import QtQuick 2.15\nImage { x: ") + QByteArray::number(size.width() + 10) +
+                               " ; source: \"file://" + QByteArray::fromStdString(image_path) + "\" }",
+                           QUrl());
+        image = qobject_cast<QQuickItem*>(component->create());
+        image->setParentItem(window.contentItem());
+        image->setParent(&window);
+        scene = new QScene(std::move(model), window.contentItem());
+        scene->setBackBufferSize(size);
+        auto views = scene->getViews();
+        for (int i = 0; i < scene->viewCount(); ++i)
+            views.at(&views, i)->getCamera()->setSource(image);
+    }
+
+    // The picture after the given number of frames (5 s each at most).
+    QImage picture(int frames = 3)
+    {
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        window.show();
+        for (int i = 0; i < frames; ++i) {
+            scene->update();
+            if (!swapped.wait(5000))
+                break;
+        }
+        return window.grabWindow().convertToFormat(QImage::Format_RGBA8888);
+    }
+};
+
+struct Comparison {
+    double psnr = 0;
+    double mae = 0;
+    int compared = 0;
+    int coverage_mismatches = 0;
+    int blended = 0;
+    int blend_outside = 0;
+};
+
+// Ours against nona's layer where one covers the pixel, between them where
+// several do, skipping pixels within `margin` of an edge or seam of nona's coverage.
+Comparison compare(const QImage& ours, const std::vector<QImage>& layers, int margin = 2)
+{
+    const int w = ours.width(), h = ours.height();
+    auto count_at = [&](int x, int y) {
+        int n = 0;
+        for (const auto& l : layers)
+            n += qAlpha(l.pixel(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1))) > 127;
+        return n;
+    };
+    auto mask_at = [&](int x, int y) {
+        int m = 0;
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            m |= (qAlpha(layers[i].pixel(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1))) > 127) << i;
+        return m;
+    };
+    Comparison result;
+    double squared = 0, absolute = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int mask = mask_at(x, y);
+            auto near_edge = [&](int r) {
+                for (int dy = -r; dy <= r; ++dy)
+                    for (int dx = -r; dx <= r; ++dx)
+                        if (mask_at(x + dx, y + dy) != mask || x + dx < 0 || y + dy < 0 || x + dx >= w || y + dy >= h)
+                            return true;
+                return false;
+            };
+            const QRgb our = ours.pixel(x, y);
+            const bool our_covered = qAlpha(our) > 127;
+            if (our_covered != (mask != 0)) {
+                if (!near_edge(1))
+                    ++result.coverage_mismatches;
+                continue;
+            }
+            if (mask == 0 || near_edge(margin))
+                continue;
+            const int n = count_at(x, y);
+            if (n > 1) {
+                // Overlaps blend by the cameras' masks (nona -m does not
+                // blend): between the cameras' colours.
+                ++result.blended;
+                for (int c = 0; c < 3; ++c) {
+                    int low = 255, high = 0;
+                    for (const auto& l : layers)
+                        if (qAlpha(l.pixel(x, y)) > 127) {
+                            const int v = c == 0 ? qRed(l.pixel(x, y)) : c == 1 ? qGreen(l.pixel(x, y)) : qBlue(l.pixel(x, y));
+                            low = std::min(low, v);
+                            high = std::max(high, v);
+                        }
+                    const int v = c == 0 ? qRed(our) : c == 1 ? qGreen(our) : qBlue(our);
+                    if (v < low - 2 || v > high + 2) {
+                        ++result.blend_outside;
+                        break;
+                    }
+                }
+                continue;
+            }
+            double expected[3] = {0, 0, 0};
+            for (const auto& l : layers) {
+                const QRgb p = l.pixel(x, y);
+                if (qAlpha(p) > 127) {
+                    expected[0] += qRed(p) / double(n);
+                    expected[1] += qGreen(p) / double(n);
+                    expected[2] += qBlue(p) / double(n);
+                }
+            }
+            const double got[3] = {double(qRed(our)), double(qGreen(our)), double(qBlue(our))};
+            for (int c = 0; c < 3; ++c) {
+                squared += (got[c] - expected[c]) * (got[c] - expected[c]);
+                absolute += std::abs(got[c] - expected[c]);
+            }
+            ++result.compared;
+        }
+    const double samples = 3.0 * std::max(1, result.compared);
+    result.mae = absolute / samples;
+    result.psnr = 10 * std::log10(255.0 * 255.0 / std::max(squared / samples, 1e-12));
+    return result;
+}
+
+struct Nona_case {
+    const char* name;
+    // The panorama line's projection, field of view and size.
+    const char* panorama;
+    int width, height;
+    // One image line's parameters per camera (width, height and the file
+    // are added).
+    std::vector<std::string> images;
+    // Under a crop nona shows the crop only; the chain's bounds are the
+    // whole source image's.
+    bool same_coverage = true;
+};
+
+const Nona_case nona_cases[] = {
+    {"rectilinear camera", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0"}},
+    {"circular fisheye camera", "f2 v360", 360, 180, {"f2 v180 r0 p0 y0"}},
+    {"full-frame fisheye camera", "f2 v360", 360, 180, {"f3 v150 r0 p0 y0"}},
+    {"equirectangular camera", "f2 v360", 360, 180, {"f4 v200 r0 p0 y0"}},
+    {"stereographic camera", "f2 v360", 360, 180, {"f10 v150 r0 p0 y0"}},
+    {"equisolid camera", "f2 v360", 360, 180, {"f21 v150 r0 p0 y0"}},
+    {"yaw pitch roll", "f2 v360", 360, 180, {"f0 v100 r10 p-20 y30"}},
+    {"pitched yaw", "f2 v360", 360, 180, {"f0 v100 r0 p30 y90"}},
+    {"shift", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 d16 e-20"}},
+    {"shear", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 g0.01 t0.02"}},
+    {"distortion", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 a0.01 b-0.02 c0.03"}},
+    {"crop", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 S10,140,5,100"}, false},
+    {"fisheye crop", "f2 v360", 360, 180, {"f2 v180 r0 p0 y0 S22,138,2,118"}, false},
+    {"rectilinear panorama", "f0 v120", 300, 200, {"f0 v100 r10 p-20 y30"}},
+    {"fisheye panorama", "f3 v180", 300, 300, {"f0 v100 r0 p10 y20"}},
+    {"stereographic panorama", "f4 v180", 300, 300, {"f0 v100 r0 p10 y20"}},
+    {"equisolid panorama", "f15 v180", 300, 300, {"f0 v100 r0 p10 y20"}},
+    {"four cameras", "f2 v360", 400, 200,
+     {"f0 v100 r0 p0 y0", "f0 v100 r0 p0 y90", "f0 v100 r0 p0 y180", "f0 v100 r0 p0 y-90"}},
+};
+
+class NonaComparison : public testing::TestWithParam<bool> {};
+
+TEST_P(NonaComparison, ScenesLookAsNonaRendersThem)
+{
+    const bool es = GetParam();
+    test::Temp_dir dir;
+    const std::string image_path = (dir / "src.png").string();
+    ASSERT_TRUE(source_image().save(QString::fromStdString(image_path)));
+    for (const auto& c : nona_cases) {
+        SCOPED_TRACE(c.name);
+        std::string pto = std::string("p ") + c.panorama + " w" + std::to_string(c.width) + " h" +
+                          std::to_string(c.height) + " n\"PNG_m\"\nm i5\n";
+        for (const auto& image : c.images)
+            pto += "i w" + std::to_string(source_width) + " h" + std::to_string(source_height) + " " + image +
+                   " n\"src.png\"\n";
+        test::write_file_bytes(dir / "case.pto", pto);
+        int status = 0;
+        const auto output = test::run_command(
+            "cd '" + dir.path().string() + "' && rm -f out*.png && timeout 60 nona -m PNG_m -o out case.pto 2>&1",
+            status);
+        ASSERT_EQ(status, 0) << output;
+        std::vector<QImage> layers;
+        for (std::size_t i = 0; i < c.images.size(); ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "out%04zu.png", i);
+            QImage layer(QString::fromStdString((dir / name).string()));
+            ASSERT_FALSE(layer.isNull()) << name << output;
+            layers.push_back(layer.convertToFormat(QImage::Format_ARGB32));
+        }
+        ASSERT_EQ(layers[0].size(), QSize(c.width, c.height));
+
+        std::string report;
+        auto setup = util::pto::parse(pto, [&](const std::string& r) { report = r; });
+        ASSERT_TRUE(setup) << report;
+        ASSERT_EQ(setup->scenes.size(), 1u);
+        auto scene = std::make_shared<prj::model::Scene>(*setup->scenes.begin());
+        Scene_window window(image_path, scene, QSize(c.width, c.height), es);
+        ASSERT_EQ(window.scene->viewCount(), int(c.images.size()));
+        const QImage ours = window.picture();
+        ASSERT_EQ(ours.size(), QSize(c.width, c.height));
+        if (es)
+            EXPECT_TRUE(window.window.openglContext()->isOpenGLES());
+        const auto result = compare(ours, layers);
+        std::printf("%s%s: PSNR %.2f dB, MAE %.3f over %d pixels, %d coverage mismatches, %d of %d blended outside\n",
+                    c.name, es ? " (ES)" : "", result.psnr, result.mae, result.compared, result.coverage_mismatches,
+                    result.blend_outside, result.blended);
+        EXPECT_EQ(result.blend_outside, 0);
+        EXPECT_GT(result.compared, c.width * c.height / 20);
+        EXPECT_GE(result.psnr, 35.0) << "MAE " << result.mae;
+        EXPECT_LE(result.mae, 2.0) << "PSNR " << result.psnr;
+        if (c.same_coverage)
+            EXPECT_EQ(result.coverage_mismatches, 0);
+        if (const char* keep = std::getenv("TAVIN_KEEP_PICTURES")) {
+            ours.save(QString(keep) + "/" + c.name + (es ? "_es" : "") + "_ours.png");
+            layers[0].save(QString(keep) + "/" + c.name + "_nona.png");
+        }
+    }
+}
+
+// A dynamic field of view reaches the picture through its uniform; a
+// change of projection rebuilds the scene once.
+TEST(SceneRenderer, DynamicChangesRefreshStructuralOnesRebuildOnce)
+{
+    test::Temp_dir dir;
+    const std::string image_path = (dir / "src.png").string();
+    ASSERT_TRUE(source_image().save(QString::fromStdString(image_path)));
+    auto setup = util::pto::parse("p f2 w360 h180 v360\ni w160 h120 f0 v100 r0 p0 y0 n\"src.png\"\n",
+                                  [](const std::string& r) { FAIL() << r; });
+    ASSERT_TRUE(setup);
+    auto scene = std::make_shared<prj::model::Scene>(*setup->scenes.begin());
+    (*scene->views.begin())->intrinsic->fov.dynamic = true;
+    Scene_window window(image_path, scene, QSize(360, 180), false);
+    const QImage before = window.picture();
+    const auto links = scenegraph::QViewRenderer::links(), rebuilds = scenegraph::QSceneRenderer::rebuilds();
+
+    auto views = window.scene->getViews();
+    model::QIntrinsic* lens = views.at(&views, 0)->getIntrinsic();
+    model::optic::QFieldOfView fov;
+    fov.value = M_PI;
+    fov.ratio = 0.5;
+    lens->setFov(fov);
+    const QImage zoomed = window.picture();
+    EXPECT_NE(zoomed, before);
+    EXPECT_EQ(scenegraph::QViewRenderer::links(), links);
+    EXPECT_EQ(scenegraph::QSceneRenderer::rebuilds(), rebuilds);
+
+    lens->setProjection(model::optic::QProjection::FISHEYE_EQUIDISTANT);
+    const QImage rebuilt = window.picture();
+    EXPECT_NE(rebuilt, zoomed);
+    EXPECT_EQ(scenegraph::QViewRenderer::links(), links + 1);
+    EXPECT_EQ(scenegraph::QSceneRenderer::rebuilds(), rebuilds + 1);
+
+    // Without views nothing is left of the picture.
+    views.clear(&views);
+    const QImage cleared = window.picture();
+    EXPECT_EQ(qAlpha(cleared.pixel(180, 90)), 0);
+}
+
+// Remote input decides how many views a scene has: the layers stop at 32
+// with one Warning, and a view with an empty link gets none.
+TEST(SceneRenderer, LayersAreBoundedAndEmptyLinksLeftOut)
+{
+    test::Temp_dir dir;
+    const std::string image_path = (dir / "src.png").string();
+    ASSERT_TRUE(source_image().save(QString::fromStdString(image_path)));
+    std::string pto = "p f2 w360 h180 v360\n";
+    for (int i = 0; i < 1000; ++i)
+        pto += "i w160 h120 f0 v20 r0 p0 y" + std::to_string(i % 360 - 180) + " n\"src.png\"\n";
+    auto setup = util::pto::parse(pto, [](const std::string& r) { FAIL() << r; });
+    ASSERT_TRUE(setup);
+    auto scene = std::make_shared<prj::model::Scene>(*setup->scenes.begin());
+    auto broken = std::make_shared<prj::model::View>();
+    broken->extrinsic.reset();
+    scene->views.insert(broken);
+    test::Log_capture log;
+    Scene_window window(image_path, scene, QSize(360, 180), false);
+    EXPECT_EQ(window.scene->viewCount(), 1000);
+    const QImage picture = window.picture();
+    // The first 32 look at yaw -180 to -149.
+    EXPECT_EQ(qAlpha(picture.pixel(15, 90)), 255);
+    EXPECT_EQ(qAlpha(picture.pixel(180, 90)), 0);
+    int bounded = 0, left_out = 0;
+    for (const auto& text : log.texts()) {
+        bounded += text.find("shows 32 of its 1000 views") != std::string::npos;
+        left_out += text.find("View " + boost::uuids::to_string(broken->uid) + " is left out") != std::string::npos;
+    }
+    EXPECT_EQ(bounded, 1);
+    EXPECT_EQ(left_out, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, NonaComparison, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OpenGlEs" : "DesktopGl"; });
+
+} // namespace
+} // namespace tavin::prj::qt

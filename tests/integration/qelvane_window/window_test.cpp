@@ -85,15 +85,16 @@ TEST_F(QelvaneWindowTest, WindowMapsDarkAndClosingItRunsTheWholeShutDown) {
     const auto picture = dir.path() / "window.png";
     const auto taken = shell("import -window " + window + " " + shell_quote(picture.string()) + " 2>&1");
     ASSERT_EQ(taken.exit_code, 0) << taken.out;
-    // 640 x 480, and dark all over (mean brightness from 0 to 1).
+    // Full screen on the suite's 1920 x 1080 display, and dark all over
+    // (mean brightness from 0 to 1).
     const auto measured = shell("convert " + shell_quote(picture.string()) + " -format '%w %h %[fx:mean]' info:");
     std::istringstream values(measured.out);
     int width = 0, height = 0;
     double mean = 1;
     values >> width >> height >> mean;
-    EXPECT_EQ(width, 640) << measured.out;
-    EXPECT_EQ(height, 480) << measured.out;
-    EXPECT_LT(mean, 0.1) << measured.out;
+    EXPECT_EQ(width, 1920) << measured.out;
+    EXPECT_EQ(height, 1080) << measured.out;
+    EXPECT_LT(mean, 0.25) << measured.out;
 
     const auto closed = shell(std::string(debian_python()) + " " + shell_quote(here + "/close_window.py") + " " + window + " 2>&1");
     ASSERT_EQ(closed.exit_code, 0) << closed.out;

@@ -1,0 +1,344 @@
+// The operator's window across restarts: what the first start draws, the
+// saved layout it comes back in, the windowed geometry kept in "ui.json",
+// the keys and the Control-drag of an operator, the layouts and quick
+// access the stores save, and a window that keeps drawing while start-up
+// waits on the network.
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include "../qelvane/qelvane_fixture.h"
+#include "support/child_process.h"
+#include "support/free_port.h"
+#include "support/network_namespace.h"
+
+namespace tavin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using Clock = std::chrono::steady_clock;
+
+const std::string here = std::string(TAVIN_SOURCE_DIR) + "/tests/integration/qelvane_window";
+const fs::path screenshots = fs::path(TAVIN_BINARY_DIR) / "screenshots";
+
+const char* const menu_id = "tavin::qel::menu";
+const char* const status_id = "tavin::qel::status";
+
+// Second layout: the menu over the status window, 60 % to 40 %.
+const char* const stacked_layouts = R"({"layouts": [
+ {"windows": [], "screens": []},
+ {"windows": [{"id": "tavin::qel::menu", "visible": true}, {"id": "tavin::qel::status", "visible": true}],
+  "screens": [{"dockAreas": {"orientation": 2, "splitAt": 0.6,
+                             "first": {"dockedWindows": ["tavin::qel::menu"]},
+                             "second": {"dockedWindows": ["tavin::qel::status"]}},
+               "hideTitleBars": false}]}]})";
+
+// Second layout: the menu docked whole, the status window floating on the
+// right.
+const char* const menu_docked_layouts = R"({"layouts": [
+ {"windows": [], "screens": []},
+ {"windows": [{"id": "tavin::qel::menu", "visible": true},
+              {"id": "tavin::qel::status", "x": 1200, "y": 600, "width": 600, "height": 400, "visible": true}],
+  "screens": [{"dockAreas": {"dockedWindows": ["tavin::qel::menu"]}}]}]})";
+
+struct Region {
+    int x, y, width, height;
+};
+
+std::string region_geometry(const Region& r) {
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+           std::to_string(r.y);
+}
+
+// The share of the region's pixels in the accent colour (#1bb7ea).
+double accent_share(const fs::path& picture, const Region& r) {
+    const auto out = shell("convert " + shell_quote(picture.string()) + " -crop " + region_geometry(r) +
+                           " +repage -fuzz 12% -fill white -opaque '#1bb7ea' -fill black +opaque white"
+                           " -colorspace Gray -format '%[fx:mean]' info:");
+    return std::atof(out.out.c_str());
+}
+
+// Mean brightness of the region, 0 to 1.
+double brightness(const fs::path& picture, const Region& r) {
+    const auto out = shell("convert " + shell_quote(picture.string()) + " -crop " + region_geometry(r) +
+                           " +repage -colorspace Gray -format '%[fx:mean]' info:");
+    return std::atof(out.out.c_str());
+}
+
+bool has_qt_diagnostic(const std::string& out) {
+    return std::regex_search(out, std::regex("(^|\n)(Warning|Critical|Fatal): ")) ||
+           out.find(".qml:") != std::string::npos;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+QJsonObject read_json(const fs::path& path) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(read_file(path))).object();
+}
+
+class QelvaneDockingTest : public QelvaneTest {
+protected:
+    QelvaneDockingTest() {
+        environment.clear();
+        fs::create_directories(data());
+        fs::create_directories(screenshots);
+    }
+
+    // The program's data folder; it is named after the program.
+    fs::path data(const std::string& program = "qelvane") const { return dir.path() / "Tavinworks" / program; }
+
+    void write(const std::string& name, const std::string& text, const std::string& program = "qelvane") {
+        fs::create_directories(data(program));
+        std::ofstream(data(program) / name) << text;
+    }
+
+    std::unique_ptr<Qelvane_process> open_window(bool serve) {
+        std::vector<std::string> arguments = {"--log-to-stdout", "Debug", "--v2-discovery", "off",
+                                              "--discoverer-service", "off"};
+        if (serve)
+            arguments.insert(arguments.end(), {"--v2-ser-net-url", "tcp://127.0.0.1:" + std::to_string(port)});
+        else
+            arguments.insert(arguments.end(), {"--v2-server", "off"});
+        return start_qelvane(arguments);
+    }
+
+    static std::string mapped_window() {
+        const auto found = shell("timeout 20 xdotool search --sync --onlyvisible --name '^Qelvane$' 2>&1");
+        if (found.exit_code != 0) return "";
+        return found.out.substr(0, found.out.find('\n'));
+    }
+
+    // Takes screenshots of the whole display until the condition holds on
+    // one, for at most the time; the last one is at `picture`.
+    bool shot_until(const fs::path& picture, const std::function<bool(const fs::path&)>& holds,
+                    milliseconds within = seconds(20)) {
+        const auto deadline = Clock::now() + within;
+        do {
+            if (shell("import -window root " + shell_quote(picture.string()) + " 2>&1").exit_code == 0 &&
+                holds(picture))
+                return true;
+            std::this_thread::sleep_for(milliseconds(200));
+        } while (Clock::now() < deadline);
+        // The last look, for whoever reads the failure.
+        if (fs::exists(picture))
+            fs::copy_file(picture, screenshots / ("failed_" + picture.filename().string()),
+                          fs::copy_options::overwrite_existing);
+        return false;
+    }
+
+    void keep(const fs::path& picture, const std::string& name) {
+        fs::copy_file(picture, screenshots / name, fs::copy_options::overwrite_existing);
+    }
+
+    static void stop(Qelvane_process& program) {
+        program.send_signal(SIGTERM);
+        EXPECT_EQ(program.wait(seconds(10)), 0);
+    }
+
+    const std::uint16_t port = free_tcp_port_pair();
+};
+
+// Tab labels in the accent colour where a docked window's tab is; a
+// floating title bar there is plain.
+const Region top_tab{55, 22, 60, 28};
+bool tab_at(const fs::path& p, const Region& r) { return accent_share(p, r) > 0.015; }
+bool menu_floating_drawn(const fs::path& p) { return accent_share(p, {20, 57, 1600, 3}) > 0.5; }
+// The "Windows" dialog, 780 x 650 in the middle, in the dialog's grey under
+// the lighter dimming of the rest.
+bool switcher_open(const fs::path& p) {
+    return brightness(p, {700, 600, 300, 200}) + 0.2 < brightness(p, {1700, 950, 200, 100});
+}
+
+TEST_F(QelvaneDockingTest, FirstStartDrawsTheMenuAndNoQmlWarning) {
+    TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
+    const auto program = open_window(true);
+    ASSERT_FALSE(mapped_window().empty()) << program->output();
+    const auto picture = dir.path() / "first.png";
+    ASSERT_TRUE(shot_until(picture, menu_floating_drawn)) << program->output();
+    keep(picture, "first_start_menu.png");
+    EXPECT_FALSE(tab_at(picture, top_tab));
+    stop(*program);
+    const auto out = program->all_output();
+    EXPECT_FALSE(has_qt_diagnostic(out)) << out;
+    // Full screen keeps no windowed geometry.
+    EXPECT_FALSE(fs::exists(data() / "ui.json"));
+}
+
+TEST_F(QelvaneDockingTest, StartupDialogStaysAndTheWindowKeepsDrawingWithoutServer) {
+    const auto program = open_window(false);
+    ASSERT_FALSE(mapped_window().empty()) << program->output();
+    const auto first = dir.path() / "startup_1.png";
+    const auto second = dir.path() / "startup_2.png";
+    // The dialog in the middle of the 1920 x 1080 screen, the rest in the
+    // window's black.
+    const Region dialog{960 - 125, 540 - 50, 250, 100};
+    ASSERT_TRUE(shot_until(first, [&](const fs::path& p) {
+        return brightness(p, dialog) > 0.15 && brightness(p, {0, 0, 400, 300}) < 0.02;
+    })) << program->output();
+    keep(first, "startup_dialog.png");
+    std::this_thread::sleep_for(milliseconds(200));
+    ASSERT_EQ(shell("import -window root " + shell_quote(second.string())).exit_code, 0);
+    EXPECT_GT(brightness(second, dialog), 0.15) << "the dialog stays";
+    // The indeterminate bar moves: the two differ.
+    const auto differ = shell("compare -metric AE " + shell_quote(first.string()) + " " +
+                              shell_quote(second.string()) + " null: 2>&1");
+    EXPECT_GT(std::atof(differ.out.c_str()), 0) << differ.out;
+    stop(*program);
+    EXPECT_FALSE(has_qt_diagnostic(program->all_output()));
+}
+
+TEST_F(QelvaneDockingTest, SavedLayoutComesBackDocked) {
+    TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
+    write("layouts.json", stacked_layouts);
+    write("settings.json", R"({"currentLayoutIndex": 1, "fullScreen": true})");
+    const auto program = open_window(true);
+    ASSERT_FALSE(mapped_window().empty()) << program->output();
+    const auto picture = dir.path() / "docked.png";
+    // Menu tab at the top, status tab at 60 % of 1080.
+    const Region status_tab{55, 648 + 22, 60, 28};
+    ASSERT_TRUE(shot_until(picture, [&](const fs::path& p) {
+        return tab_at(p, top_tab) && tab_at(p, status_tab) && !menu_floating_drawn(p);
+    })) << program->output();
+    keep(picture, "saved_layout_docked.png");
+    // The operator's view for the README: the docked menu and status, and
+    // the window switcher over them.
+    ASSERT_EQ(shell("xdotool key ctrl+grave").exit_code, 0);
+    const auto with_switcher = dir.path() / "main_window.png";
+    EXPECT_TRUE(shot_until(with_switcher, switcher_open));
+    keep(with_switcher, "main_window.png");
+    stop(*program);
+    EXPECT_FALSE(has_qt_diagnostic(program->all_output()));
+}
+
+TEST_F(QelvaneDockingTest, WindowedGeometryGoesToUiJsonAndComesBack) {
+    write("settings.json", R"({"fullScreen": false})");
+    {
+        const auto program = open_window(false);
+        const auto window = mapped_window();
+        ASSERT_FALSE(window.empty()) << program->output();
+        ASSERT_EQ(shell("xdotool windowmove " + window + " 150 90").exit_code, 0);
+        const auto moved = Clock::now();
+        std::this_thread::sleep_for(milliseconds(1000));
+        EXPECT_FALSE(fs::exists(data() / "ui.json")) << "written two seconds after the change, not at once";
+        while (!fs::exists(data() / "ui.json") && Clock::now() - moved < seconds(6))
+            std::this_thread::sleep_for(milliseconds(100));
+        ASSERT_TRUE(fs::exists(data() / "ui.json"));
+        std::this_thread::sleep_for(milliseconds(200));
+        const auto ui = read_json(data() / "ui.json");
+        EXPECT_EQ(ui.value("x").toInt(), 150) << read_file(data() / "ui.json");
+        EXPECT_EQ(ui.value("y").toInt(), 90);
+        EXPECT_EQ(ui.value("width").toInt(), 640);
+        stop(*program);
+    }
+    {
+        const auto program = open_window(false);
+        const auto window = mapped_window();
+        ASSERT_FALSE(window.empty());
+        const auto geometry = shell("xdotool getwindowgeometry " + window);
+        EXPECT_NE(geometry.out.find("Position: 150,90"), std::string::npos) << geometry.out;
+        EXPECT_NE(geometry.out.find("Geometry: 640x480"), std::string::npos) << geometry.out;
+        stop(*program);
+    }
+    // In full screen nothing is written.
+    fs::remove(data() / "ui.json");
+    write("settings.json", R"({"fullScreen": true})");
+    {
+        const auto program = open_window(false);
+        const auto window = mapped_window();
+        ASSERT_FALSE(window.empty());
+        const auto geometry = shell("xdotool getwindowgeometry " + window);
+        EXPECT_NE(geometry.out.find("Geometry: 1920x1080"), std::string::npos) << geometry.out;
+        shell("xdotool windowmove " + window + " 150 90");
+        std::this_thread::sleep_for(milliseconds(3500));
+        EXPECT_FALSE(fs::exists(data() / "ui.json"));
+        stop(*program);
+    }
+}
+
+TEST_F(QelvaneDockingTest, OperatorOpensTheSwitcherAppliesLayoutTwoAndDocksByControlDrag) {
+    TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
+    write("layouts.json", menu_docked_layouts);
+    write("settings.json", R"({"currentLayoutIndex": 0, "fullScreen": true})");
+    const auto program = open_window(true);
+    ASSERT_FALSE(mapped_window().empty()) << program->output();
+    const auto picture = dir.path() / "operator.png";
+    ASSERT_TRUE(shot_until(picture, menu_floating_drawn)) << program->output();
+
+    ASSERT_EQ(shell("xdotool key ctrl+grave").exit_code, 0);
+    ASSERT_TRUE(shot_until(picture, switcher_open)) << program->output();
+    keep(picture, "operator_window_switcher.png");
+    ASSERT_EQ(shell("xdotool key Escape").exit_code, 0);
+    ASSERT_TRUE(shot_until(picture, [](const fs::path& p) { return !switcher_open(p); }));
+    // The closing dialog holds the keys until it is gone.
+    std::this_thread::sleep_for(milliseconds(500));
+
+    ASSERT_EQ(shell("xdotool key ctrl+shift+2").exit_code, 0);
+    ASSERT_TRUE(shot_until(picture, [](const fs::path& p) {
+        return tab_at(p, top_tab) && !menu_floating_drawn(p);
+    })) << program->output();
+    keep(picture, "operator_layout_2.png");
+
+    // The status window's title bar, Control held, dragged so that its
+    // top-right corner (1800, 600) lands in the left cell of the area.
+    const std::string drag =
+        "xdotool mousemove 1500 620 keydown ctrl mousedown 1 mousemove 1200 610 sleep 0.1 mousemove 600 590"
+        " sleep 0.1 mousemove 0 560 sleep 0.2 mouseup 1 keyup ctrl";
+    ASSERT_EQ(shell(drag).exit_code, 0);
+    const Region right_tab{960 + 55, 22, 60, 28};
+    ASSERT_TRUE(shot_until(picture, [&](const fs::path& p) {
+        return tab_at(p, top_tab) && tab_at(p, right_tab);
+    })) << program->output();
+    keep(picture, "operator_docked_left.png");
+    stop(*program);
+    EXPECT_FALSE(has_qt_diagnostic(program->all_output()));
+}
+
+// The stores save what the dock manager gives and apply what they saved.
+TEST_F(QelvaneDockingTest, StoresApplyAndSaveLayoutsAndKeepQuickAccess) {
+    const std::string probe_program = "qelvane_at_url";
+    write("layouts.json", stacked_layouts, probe_program);
+    const auto program = start_program(fs::path(TAVIN_BINARY_DIR) / "bin" / "qelvane_at_url",
+                                       {"file://" + here + "/layouts_probe.qml", "--log-to-stdout", "Debug",
+                                        "--v2-server", "off", "--v2-discovery", "off", "--discoverer-service", "off"});
+    EXPECT_EQ(program->wait(seconds(30)), 0);
+    const auto out = program->all_output();
+    EXPECT_NE(out.find(R"(PROBE applied {"dockAreas":{"orientation":2,"splitAt":0.6,"first":{"dockedWindows":["tavin::qel::menu"]},"second":{"dockedWindows":["tavin::qel::status"]}},"hideTitleBars":false})"),
+              std::string::npos)
+        << out;
+    const auto layouts = read_json(data(probe_program) / "layouts.json").value("layouts").toArray();
+    ASSERT_EQ(layouts.size(), 2) << read_file(data(probe_program) / "layouts.json");
+    const auto saved = layouts.at(1).toObject();
+    EXPECT_EQ(saved.value("screens").toArray().at(0).toObject().value("dockAreas").toObject(),
+              QJsonObject({{"dockedWindows", QJsonArray({menu_id})}}))
+        << read_file(data(probe_program) / "layouts.json");
+    bool status_written = false;
+    for (const auto& entry : saved.value("windows").toArray())
+        status_written |= entry.toObject().value("id").toString() == status_id;
+    EXPECT_TRUE(status_written);
+    const auto settings = read_json(data(probe_program) / "settings.json");
+    EXPECT_EQ(settings.value("windowsQuickAccess").toArray(), QJsonArray({status_id})) << read_file(data(probe_program) / "settings.json");
+    EXPECT_EQ(settings.value("currentLayoutIndex").toInt(), 1);
+    // The probe's own lines name its file; Qt's warnings are what count.
+    EXPECT_FALSE(std::regex_search(out, std::regex("(^|\n)(Warning|Critical|Fatal): "))) << out;
+}
+
+} // namespace
+} // namespace tavin::test

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,7 @@ public:
                                      "--v2-server", "on", "--v2-pipeline", (dir_ / "start").string(),
                                      "--v2-start-pipeline", "--v2-start-pipeline-delay", "00:00:00.1"});
         control_pipe_->flow_model()->set_receiver([this](const Control_message_safe& message) {
-            if (const auto receiver = on_control) receiver(message);
+            if (const auto receiver = control_hook()) receiver(message);
         });
         application_pipes_.add_pipe(control_pipe_, 2);
         application_pipes_.add_pipe(control_request_pipe_, 2);
@@ -104,7 +105,7 @@ public:
         if (ready_) sink_ = transducer_->create_sink("video in");
     }
     ~Local_system() {
-        on_control = nullptr;
+        set_control_hook(nullptr);
         sink_.reset();
         transducer_.reset();
         std::vector<std::shared_ptr<lyr::msg::sys::System_bus>> buses;
@@ -123,11 +124,21 @@ public:
     lyr::Sink& sink() { return *sink_; }
     std::string url() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
 
-    // Set on the GUI thread while no message is delivered (before the
-    // first test's items exist); read on the delivering thread.
-    std::function<void(const Control_message_safe&)> on_control;
+    // Set on the GUI thread, read on the delivering thread: the local
+    // system keeps sending events (pings, states) between tests.
+    using Control_hook = std::function<void(const Control_message_safe&)>;
+    void set_control_hook(Control_hook hook) {
+        std::lock_guard lock(hook_mutex_);
+        on_control_ = std::move(hook);
+    }
+    Control_hook control_hook() const {
+        std::lock_guard lock(hook_mutex_);
+        return on_control_;
+    }
 
 private:
+    mutable std::mutex hook_mutex_;
+    Control_hook on_control_;
     const test::Pool_keeper pool_keeper_;
     const std::shared_ptr<xtn::Extension_manager> extensions_ = xtn::Extension_manager_singleton::instance();
     test::Temp_dir dir_;
@@ -163,11 +174,11 @@ protected:
         ASSERT_TRUE(system_->ready()) << "no output catalogue or sink from the local system";
         context = std::make_unique<App_context>();
         context->set_presentation(system_->transducer());
-        system_->on_control = [video = QPointer<Video_controller>(context->video())](const Control_message_safe& m) {
+        system_->set_control_hook([video = QPointer<Video_controller>(context->video())](const Control_message_safe& m) {
             // The controller outlives the deliveries: the system is idle
             // between tests and the hook is cleared before the context goes.
             if (video) video->on_control_message(m);
-        };
+        });
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(320, 240);
         view.setSource(QUrl("data:text/plain,import QtQuick 2.12; Rectangle { color: 'red' }"));
@@ -177,7 +188,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
     void TearDown() override {
-        system_->on_control = nullptr;
+        system_->set_control_hook(nullptr);
         context.reset();
     }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <QGuiApplication>
@@ -47,6 +48,10 @@ protected:
     }
 
     void SetUp() override {
+        // The suite makes no window system under the sanitizers.
+        if (QGuiApplication::instance() == nullptr) GTEST_SKIP() << "no window system in this build";
+        view_.emplace();
+        QQuickView& view = *view_;
         static const int registered = qmlRegisterType<Clip_player>("Tavin.Media", 1, 0, "ClipPlayer");
         (void)registered;
         view.resize(320, 240);
@@ -64,7 +69,7 @@ protected:
 
     static tavin::test::Temp_dir* dir_;
     static fs::path* clip_;
-    QQuickView view;
+    std::optional<QQuickView> view_;
     Clip_player* player = nullptr;
 };
 
@@ -101,7 +106,7 @@ TEST_F(ClipPlayerTest, PlaysPausesAndSeeksAsFfprobeTimesTheClip) {
         EXPECT_EQ(player->playbackState(), Clip_player::PausedState);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->framesDrawn() > 0; }, 5000));
-    const QImage shot = view.grabWindow();
+    const QImage shot = view_->grabWindow();
     if (const char* keep = std::getenv("TAVIN_KEEP_SCREENSHOT")) shot.save(keep);
     EXPECT_NE(shot.convertToFormat(QImage::Format_RGB32).pixel(5, 5), qRgb(255, 0, 0)) << "the clip covers the view";
 

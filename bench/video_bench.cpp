@@ -83,7 +83,7 @@
 #include <gst/gst.h>
 
 #include "tavin/cmp/msg/base_type_message.h"
-#include "tavin/ext/qt/media/base_type_player.h"
+#include "tavin/gui/media/base_type_player.h"
 #include "tavin/gui/qml/app_context.h"
 #include "tavin/gui/qml/video_controller.h"
 #include "tavin/lyr/mgr/manager.h"
@@ -94,8 +94,8 @@
 #include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
 #include "tavin/xtn/extension_manager.h"
 #include "tavin/xtn/extension_manager_singleton.h"
-#include "tavin/ext/qt/media/media_player.h"
-#include "tavin/ext/qt/media/video_renderer_item.h"
+#include "tavin/gui/media/media_player.h"
+#include "tavin/gui/media/video_renderer_item.h"
 #include "tavin/gui/qml/decoder.h"
 #include "tavin/gui/qml/gst_base_type_source.h"
 #include "tavin/log/logger.h"
@@ -108,7 +108,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace data = tavin::pb::container::v1::data;
-using namespace tavin::ext::qt::media;
+using namespace tavin::gui::media;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -362,7 +362,7 @@ double ours_gst(const Stream& stream) {
     query.set_id("bench_1");
     tavin::gui::qml::Gst_base_type_source source(query, {});
     bool announced = false;  // the producer's thread only
-    const auto connection = source.element_ready.connect([&](const tavin::ext::gst::Element_ptr& element) {
+    const auto connection = source.element_ready.connect([&](const tavin::gui::gst::Element_ptr& element) {
         if (announced) return;
         announced = true;
         taken.attach(element.get(), "src");
@@ -379,7 +379,7 @@ double ours_gst(const Stream& stream) {
 // The same chain with GStreamer's appsrc in place of the source element:
 // what the element itself costs.
 double appsrc_gst(const Stream& stream) {
-    using tavin::ext::gst::Element_ptr;
+    using tavin::gui::gst::Element_ptr;
     Gl_video_window window;
     Pad_counter taken;
     Pad_counter shown;

@@ -53,7 +53,7 @@ function(tavin_add_test_tree root prefix)
     # of the program's window, may hold QObjects and need a display: moc
     # runs on them, and each test (and the listing of the tests) runs with
     # an Xvfb server of its own.
-    if(d MATCHES "/tavin/(gui|ext/qt|ext/gst|ext0/qt|prj)(/|$)" OR d MATCHES "/integration/qelvane_window$")
+    if(d MATCHES "/tavin/(gui|ext/qt|ext0/qt|prj)(/|$)" OR d MATCHES "/integration/qelvane_window$")
       set_target_properties(${target} PROPERTIES
         AUTOMOC ON
         CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/with-display.sh)

@@ -21,11 +21,9 @@ Layers, lowest first:
     first: the files of lyr itself with net and ptc; lyr/msg/sys; the system
     layers lyr/msg/system_v1 and lyr/msg/system_v2; the presentation layer
     lyr/prs; the services controller lyr/mgr;
-  the video display paths: the GStreamer one (ext/gst) and the player over
-    FFmpeg and Qt (ext/qt), which read the schemas' codec descriptions,
-    program options and the data-item readers of msg, and which the QML
-    side of gui shows;
-  gui, with the QML-facing projection types (prj/qt), the object list
+  gui, with the video display paths (the GStreamer one in gui/gst, the
+    player over FFmpeg and Qt in gui/media), the QML-facing projection
+    types (prj/qt), the object list
     model they are listed in (ext0/qt) and the QML face of e-mail
     (ext/qt/curl);
   app.
@@ -60,7 +58,6 @@ LAYERS = {
     "lyr/msg/system_v1": 9.2, "lyr/msg/system_v2": 9.2,
     "lyr/prs": 9.3,
     "lyr/mgr": 9.4,
-    "ext/gst": 9.5, "ext/qt": 9.5,
     "ext/curl": 1,
     "ext/qt/curl": 10,
     "gui": 10, "prj/qt": 10, "ext0/qt": 10,

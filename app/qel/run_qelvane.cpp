@@ -21,7 +21,7 @@
 #include "tavin/core/singleton_holder.h"
 #include "tavin/core/system_version.h"
 #include "tavin/core/text.h"
-#include "tavin/ext/gst/register_qt_plugin_once.h"
+#include "tavin/gui/gst/register_qt_plugin_once.h"
 #include "tavin/gui/app/application_options.h"
 #include "tavin/gui/app/process_singletons.h"
 #include "tavin/gui/app/program_option_steps.h"
@@ -147,7 +147,7 @@ int run_qelvane(int argc, char* argv[], const QUrl& main_url) {
 
     init_gstreamer(argc, argv);
     if (gui::app::multimedia_framework() == gui::app::Multimedia_framework::Gstreamer)
-        ext::gst::register_qt_plugin_once();
+        gui::gst::register_qt_plugin_once();
 
     if (!has_display()) {
         log::Entry(log::Severity::Info).write(Text("No display: running without the user interface."));

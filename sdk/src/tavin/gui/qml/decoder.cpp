@@ -28,8 +28,8 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
     gst_object_unref(sink);
 }
 
-ext::gst::Element_ptr make(const char* factory, const std::string& name) {
-    ext::gst::Element_ptr element(gst_element_factory_make(factory, name.c_str()));
+gui::gst::Element_ptr make(const char* factory, const std::string& name) {
+    gui::gst::Element_ptr element(gst_element_factory_make(factory, name.c_str()));
     if (!element)
         log::Entry(log::Severity::Error)
             .write(format(Text::format("Cannot make element '%s' of factory '%s'."), name, factory));
@@ -114,12 +114,12 @@ void Decoder::push(int new_state, int pending_state, Action&& action) {
     state_actions_[new_state][pending_state].push(std::move(action));
 }
 
-void Decoder::add_branch(const ext::gst::Element_ptr& source, QQuickItem* item) {
+void Decoder::add_branch(const gui::gst::Element_ptr& source, QQuickItem* item) {
     push(GST_STATE_READY, GST_STATE_VOID_PENDING, Action{Action_kind::add, source, item});
     gst_element_set_state(pipeline(), GST_STATE_READY);
 }
 
-void Decoder::remove_branch(const ext::gst::Element_ptr& source, QQuickItem* item) {
+void Decoder::remove_branch(const gui::gst::Element_ptr& source, QQuickItem* item) {
     push(GST_STATE_READY, GST_STATE_NULL, Action{Action_kind::remove, source, item});
     gst_element_set_state(pipeline(), GST_STATE_NULL);
 }
@@ -190,8 +190,8 @@ void Decoder::run_add(Action& action) {
     // playing it again does not reach a new child. Downstream first: a
     // source that starts before its queue pushes into a flushing pad and
     // pauses for good.
-    ext::gst::link_elements(source, branch.queue.get());
-    ext::gst::link_elements(branch.queue.get(), branch.decodebin.get());
+    gui::gst::link_elements(source, branch.queue.get());
+    gui::gst::link_elements(branch.queue.get(), branch.decodebin.get());
     gst_element_sync_state_with_parent(branch.glsinkbin.get());
     gst_element_sync_state_with_parent(branch.sink.get());
     gst_element_sync_state_with_parent(branch.decodebin.get());

@@ -22,14 +22,14 @@
 #include <map>
 #include <string>
 
-#include "tavin/ext/gst/gst_object_context.h"
-#include "tavin/ext/gst/pipeline_base.h"
+#include "tavin/gui/gst/gst_object_context.h"
+#include "tavin/gui/gst/pipeline_base.h"
 
 class QQuickItem;
 
 namespace tavin::gui::qml {
 
-class Decoder : public ext::gst::Pipeline_base<Decoder> {
+class Decoder : public gui::gst::Pipeline_base<Decoder> {
 public:
     // The shared decoder: "Gstreamer Decoder pipeline", any decoder plug-in.
     // Starts its thread.
@@ -40,8 +40,8 @@ public:
     ~Decoder() override;
 
     // Shares the element; the item is the GstGLVideoItem the sink draws into.
-    void add_branch(const ext::gst::Element_ptr& source, QQuickItem* item);
-    void remove_branch(const ext::gst::Element_ptr& source, QQuickItem* item);
+    void add_branch(const gui::gst::Element_ptr& source, QQuickItem* item);
+    void remove_branch(const gui::gst::Element_ptr& source, QQuickItem* item);
 
     // The bus watch (runner's thread).
     bool handle_message(GstMessage* message);
@@ -50,16 +50,16 @@ public:
 
 private:
     struct Branch {
-        ext::gst::Element_ptr queue;
-        ext::gst::Element_ptr decodebin;
-        ext::gst::Element_ptr glsinkbin;
-        ext::gst::Element_ptr sink;
+        gui::gst::Element_ptr queue;
+        gui::gst::Element_ptr decodebin;
+        gui::gst::Element_ptr glsinkbin;
+        gui::gst::Element_ptr sink;
     };
 
     enum class Action_kind : std::uint8_t { add, remove };
     struct Action {
         Action_kind kind = Action_kind::add;
-        ext::gst::Element_ptr source;
+        gui::gst::Element_ptr source;
         QQuickItem* item = nullptr;
     };
 

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "tavin/cmp/msg/base_type_message.h"
-#include "tavin/ext/gst/gst_tavin_base_type_src.h"
-#include "tavin/ext/gst/pb/metadata_conversion.h"
+#include "tavin/gui/gst/gst_tavin_base_type_src.h"
+#include "tavin/gui/gst/pb/metadata_conversion.h"
 #include "tavin/pb/container/v1/BaseType.pb.h"
 
 namespace tavin::gui::qml {
@@ -26,7 +26,7 @@ const Data* first_qualifying(const BaseType& message, const lyr::Resource_entry&
 
 } // namespace
 
-void register_base_type_source_plugin() { ext::gst::register_base_type_source_plugin(); }
+void register_base_type_source_plugin() { gui::gst::register_base_type_source_plugin(); }
 
 Gst_base_type_source::Gst_base_type_source(lyr::Resource_query query,
                                            const boost::property_tree::ptree& configuration)
@@ -43,29 +43,29 @@ void Gst_base_type_source::receive_data(const std::shared_ptr<const cmp::msg::Ba
     if (!element_) {
         if (element_failed_) return;
         // Without an id GStreamer picks a unique name.
-        element_ = ext::gst::make_base_type_source(query().id().empty() ? nullptr : query().id().c_str());
+        element_ = gui::gst::make_base_type_source(query().id().empty() ? nullptr : query().id().c_str());
         if (!element_) {
             element_failed_ = true;
             return;
         }
     }
     const lyr::Resource_entry& requested = query().requested_entry();
-    if (!ext::gst::base_type_source_has_caps(element_.get())) {
-        ext::gst::Caps_ptr caps;
+    if (!gui::gst::base_type_source_has_caps(element_.get())) {
+        gui::gst::Caps_ptr caps;
         {
             const auto reader = message->base_type_safe()->read();
             const Data* item = first_qualifying(*reader, requested);
             if (item == nullptr) return;
-            caps = ext::gst::pb::metadata_to_caps(item->metadata());
+            caps = gui::gst::pb::metadata_to_caps(item->metadata());
         }
         // Announced without the message's lock held.
-        if (caps) size_ = ext::gst::base_type_source_set_caps(element_.get(), caps.get());
+        if (caps) size_ = gui::gst::base_type_source_set_caps(element_.get(), caps.get());
         element_ready(element_);
         if (!caps) return;
     }
     const auto reader = message->base_type_safe()->read();
     if (const Data* item = first_qualifying(*reader, requested))
-        ext::gst::base_type_source_offer(element_.get(), item->buffer());
+        gui::gst::base_type_source_offer(element_.get(), item->buffer());
 }
 
 } // namespace tavin::gui::qml

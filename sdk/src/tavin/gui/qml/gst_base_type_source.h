@@ -23,7 +23,7 @@
 #undef slots
 #include "tavin/core/signal.h"
 #pragma pop_macro("slots")
-#include "tavin/ext/gst/gst_object_context.h"
+#include "tavin/gui/gst/gst_object_context.h"
 #include "tavin/lyr/source.h"
 
 namespace tavin::gui::qml {
@@ -34,7 +34,7 @@ void register_base_type_source_plugin();
 
 class Gst_base_type_source : public lyr::Source {
 public:
-    using Element_ready = Signal<void(const ext::gst::Element_ptr&)>;
+    using Element_ready = Signal<void(const gui::gst::Element_ptr&)>;
 
     // Copies the configuration, adding "transport" = 0 when missing;
     // registers "stats" on the first construction in the process.
@@ -46,7 +46,7 @@ public:
     void on_transformation_selected() override {}
 
     // Empty before the first message (or when the element cannot be made).
-    const ext::gst::Element_ptr& element() const noexcept { return element_; }
+    const gui::gst::Element_ptr& element() const noexcept { return element_; }
     // Width and height from the caps, when they have both.
     const std::optional<std::pair<int, int>>& size() const noexcept { return size_; }
 
@@ -54,7 +54,7 @@ public:
 
 private:
     boost::property_tree::ptree configuration_;
-    ext::gst::Element_ptr element_;
+    gui::gst::Element_ptr element_;
     std::optional<std::pair<int, int>> size_;
     // Set once the factory failed, so the Error is written once.
     bool element_failed_ = false;

@@ -42,7 +42,7 @@ void hook_item(QQuickItem* item, const std::shared_ptr<Decoder>& decoder,
             QObject::disconnect(*connection);
             *connection = {};
             if (!guarded) return;
-            const ext::gst::Element_ptr element = source->element();
+            const gui::gst::Element_ptr element = source->element();
             decoder->add_branch(element, guarded.data());
         },
         Qt::DirectConnection);
@@ -95,7 +95,7 @@ void Gst_item_handler::register_item(QQuickItem* item, const QString& query_text
     // signal. The posted call holds it strongly until it has run.
     const std::weak_ptr<Gst_base_type_source> weak_source = source;
     const QPointer<QQuickItem> guarded = item;
-    source->element_ready.connect([decoder, weak_source, guarded](const ext::gst::Element_ptr&) {
+    source->element_ready.connect([decoder, weak_source, guarded](const gui::gst::Element_ptr&) {
         auto held = weak_source.lock();
         if (!held) return;
         // The item's own thread checks whether it still exists.
@@ -113,7 +113,7 @@ void Gst_item_handler::unregister_item(QQuickItem* item) {
     const auto found = items_.find(item);
     if (found == items_.end()) return;
     {
-        const ext::gst::Element_ptr element = found->second.source->element();
+        const gui::gst::Element_ptr element = found->second.source->element();
         found->second.decoder->remove_branch(element, item);
     }
     if (const auto presentation = presentation_.lock())
@@ -126,7 +126,7 @@ void Gst_item_handler::unregister_all() {
     if (const auto presentation = presentation_.lock()) {
         for (const auto& [item, entry] : items_) {
             presentation->destroy_presentation(entry.source->query().id());
-            const ext::gst::Element_ptr element = entry.source->element();
+            const gui::gst::Element_ptr element = entry.source->element();
             entry.decoder->remove_branch(element, item);
         }
     }

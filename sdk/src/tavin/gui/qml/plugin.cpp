@@ -3,7 +3,7 @@
 #include <QMetaType>
 #include <QtQml>
 
-#include "tavin/ext/qt/media/clip_player.h"
+#include "tavin/gui/media/clip_player.h"
 #include "tavin/gui/pb/discovered_system_wrapper.h"
 #include "tavin/gui/qml/base_type_wrapper.h"
 #include "tavin/gui/qml/file_io.h"
@@ -23,7 +23,7 @@ void Plugin::registerTypes(const char* uri) {
     qmlRegisterType<Video_thumbnail>(uri, 1, 0, "VideoThumbnail");
     qmlRegisterType<Video_thumbnail_extractor>(uri, 1, 0, "VideoThumbnailExtractor");
     // The clips' player has a module of its own.
-    qmlRegisterType<ext::qt::media::Clip_player>("Tavin.Media", 1, 0, "ClipPlayer");
+    qmlRegisterType<gui::media::Clip_player>("Tavin.Media", 1, 0, "ClipPlayer");
     qmlRegisterType<Base_type_wrapper>("Tavin", 1, 0, "Base_type");
     qRegisterMetaType<pb::Discovered_system_wrapper*>();
     qRegisterMetaType<pb::Discovered_system_wrapper*>("tavin::gui::qml::Discovered_system_wrapper*");

@@ -7,7 +7,7 @@
 #include <QThread>
 
 #include "tavin/core/exception.h"
-#include "tavin/ext/qt/media/media_player.h"
+#include "tavin/gui/media/media_player.h"
 #include "tavin/gui/qml/tavin_video_source.h"
 #include "tavin/log/entry.h"
 #include "tavin/msg/container/v1/message_builder.h"
@@ -64,8 +64,8 @@ Video_item::Video_item(QQuickItem* parent)
     : Video_renderer_item(parent), order_warning_limiter_(warning_interval), push_warning_limiter_(warning_interval),
       payload_warning_limiter_(warning_interval) {
     try {
-        player_ = ext::qt::media::Base_type_player::make(*this);
-        ext::qt::media::set_player_logging(player_logging_);
+        player_ = gui::media::Base_type_player::make(*this);
+        gui::media::set_player_logging(player_logging_);
     } catch (const std::exception& error) {
         log::write_exception(log::Entry(log::Severity::Debug), error);
         player_.reset();

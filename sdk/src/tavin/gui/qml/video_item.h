@@ -21,8 +21,8 @@
 #include <QUrl>
 #include <boost/property_tree/ptree.hpp>
 
-#include "tavin/ext/qt/media/base_type_player.h"
-#include "tavin/ext/qt/media/video_renderer_item.h"
+#include "tavin/gui/media/base_type_player.h"
+#include "tavin/gui/media/video_renderer_item.h"
 #include "tavin/log/rate_limiter.h"
 #include "tavin/lyr/resource_query.h"
 #include "tavin/msg/container/v1/frame_rate_estimator.h"
@@ -31,12 +31,12 @@ namespace tavin::gui::qml {
 
 class Tavin_video_source;
 
-class Video_item : public ext::qt::media::Video_renderer_item {
+class Video_item : public gui::media::Video_renderer_item {
     Q_OBJECT
     Q_PROPERTY(QString query READ get_query WRITE set_query NOTIFY query_changed)
     Q_PROPERTY(QString status READ status WRITE set_status NOTIFY status_changed)
 public:
-    using Message = ext::qt::media::Base_type_message;
+    using Message = gui::media::Base_type_message;
 
     // Status codes (set_status_code).
     enum Status_code : int {
@@ -77,7 +77,7 @@ public:
     void set_source(const std::weak_ptr<Tavin_video_source>& source) { source_ = source; }
 
     // For tests and the benchmark; null when making the player failed.
-    ext::qt::media::Base_type_player* player() noexcept { return player_.get(); }
+    gui::media::Base_type_player* player() noexcept { return player_.get(); }
     std::optional<double> frame_rate() const;
 
 Q_SIGNALS:
@@ -92,7 +92,7 @@ private:
 
     QString status_;
     QString query_;
-    std::unique_ptr<ext::qt::media::Base_type_player> player_;
+    std::unique_ptr<gui::media::Base_type_player> player_;
     bool playing_ = false;
     mutable std::mutex frame_mutex_;  // guards the player and the fields below
     std::optional<std::uint64_t> last_frame_time_;

@@ -11,9 +11,9 @@ extern "C" {
 namespace tavin::gui::qml {
 
 Video_thumbnail::Video_thumbnail(QQuickItem* parent) : Video_renderer_item(parent) {
-    connect(&extractor_, &ext::qt::media::Video_frame_extractor::position_changed, this,
+    connect(&extractor_, &gui::media::Video_frame_extractor::position_changed, this,
             &Video_thumbnail::timestampChanged);
-    connect(&extractor_, &ext::qt::media::Video_frame_extractor::frame_extracted, this,
+    connect(&extractor_, &gui::media::Video_frame_extractor::frame_extracted, this,
             &Video_thumbnail::displayFrame);
 }
 
@@ -28,7 +28,7 @@ void Video_thumbnail::set_file(const QUrl& file) {
     extractor_.extract();
 }
 
-void Video_thumbnail::displayFrame(const ext::qt::media::Video_frame& frame) {
+void Video_thumbnail::displayFrame(const gui::media::Video_frame& frame) {
     if (opengl() || is_supported(frame.pixel_format())) {
         receive(frame);
         Q_EMIT frameShown();
@@ -37,7 +37,7 @@ void Video_thumbnail::displayFrame(const ext::qt::media::Video_frame& frame) {
     const QSize size = boundingRect().size().toSize();
     if (size.isEmpty()) return;
     try {
-        receive(ext::qt::media::scale_frame(frame, AV_PIX_FMT_BGRA, size.width(), size.height()));
+        receive(gui::media::scale_frame(frame, AV_PIX_FMT_BGRA, size.width(), size.height()));
         Q_EMIT frameShown();
     } catch (const std::exception& error) {
         log::write_exception(log::Entry(log::Severity::Warning), error);

@@ -7,12 +7,12 @@
 
 #include <QUrl>
 
-#include "tavin/ext/qt/media/video_frame_extractor.h"
-#include "tavin/ext/qt/media/video_renderer_item.h"
+#include "tavin/gui/media/video_frame_extractor.h"
+#include "tavin/gui/media/video_renderer_item.h"
 
 namespace tavin::gui::qml {
 
-class Video_thumbnail : public ext::qt::media::Video_renderer_item {
+class Video_thumbnail : public gui::media::Video_renderer_item {
     Q_OBJECT
     Q_PROPERTY(int timestamp READ timestamp WRITE set_timestamp NOTIFY timestampChanged)
     Q_PROPERTY(QUrl file READ file WRITE set_file NOTIFY fileChanged)
@@ -34,11 +34,11 @@ Q_SIGNALS:
     void frameShown();
 
 private Q_SLOTS:
-    void displayFrame(const tavin::ext::qt::media::Video_frame& frame);
+    void displayFrame(const tavin::gui::media::Video_frame& frame);
 
 private:
     QUrl file_;
-    ext::qt::media::Video_frame_extractor extractor_;
+    gui::media::Video_frame_extractor extractor_;
     int extractions_ = 0;
 };
 

@@ -8,13 +8,13 @@ namespace tavin::gui::qml {
 
 Video_thumbnail_extractor::Video_thumbnail_extractor(QObject* parent) : QObject(parent) {
     extractor_.set_position(1000);
-    connect(&extractor_, &ext::qt::media::Video_frame_extractor::position_changed, this,
+    connect(&extractor_, &gui::media::Video_frame_extractor::position_changed, this,
             &Video_thumbnail_extractor::timestampChanged);
-    connect(&extractor_, &ext::qt::media::Video_frame_extractor::frame_extracted, this,
+    connect(&extractor_, &gui::media::Video_frame_extractor::frame_extracted, this,
             &Video_thumbnail_extractor::saveFrame);
     // A failed extraction ends the request too, or every later one would
     // be refused.
-    connect(&extractor_, &ext::qt::media::Video_frame_extractor::error, this, [this] { destination_.clear(); });
+    connect(&extractor_, &gui::media::Video_frame_extractor::error, this, [this] { destination_.clear(); });
 }
 
 Video_thumbnail_extractor::~Video_thumbnail_extractor() = default;
@@ -27,10 +27,10 @@ bool Video_thumbnail_extractor::extract(const QUrl& source, const QUrl& destinat
     return true;
 }
 
-void Video_thumbnail_extractor::saveFrame(const ext::qt::media::Video_frame& frame) {
+void Video_thumbnail_extractor::saveFrame(const gui::media::Video_frame& frame) {
     try {
         // A failed save is not reported: the request ends either way.
-        ext::qt::media::to_image(frame).save(destination_.toLocalFile());
+        gui::media::to_image(frame).save(destination_.toLocalFile());
     } catch (const std::exception& error) {
         log::write_exception(log::Entry(log::Severity::Warning), error);
     }

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QUrl>
 
-#include "tavin/ext/qt/media/video_frame_extractor.h"
+#include "tavin/gui/media/video_frame_extractor.h"
 
 namespace tavin::gui::qml {
 
@@ -29,11 +29,11 @@ Q_SIGNALS:
     void timestampChanged();
 
 private Q_SLOTS:
-    void saveFrame(const tavin::ext::qt::media::Video_frame& frame);
+    void saveFrame(const tavin::gui::media::Video_frame& frame);
 
 private:
     QUrl destination_;
-    ext::qt::media::Video_frame_extractor extractor_;
+    gui::media::Video_frame_extractor extractor_;
 };
 
 } // namespace tavin::gui::qml

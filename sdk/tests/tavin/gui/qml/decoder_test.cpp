@@ -44,7 +44,7 @@ public:
          bool announce = true)
         : source_(make_query(id), {}) {
         connection_ = source_.element_ready.connect(
-            [this, &decoder, item, announce](const ext::gst::Element_ptr& element) {
+            [this, &decoder, item, announce](const gui::gst::Element_ptr& element) {
                 if (announce) decoder.add_branch(element, item);
                 ready_ = true;
             });

@@ -116,7 +116,7 @@ TEST(GstBaseTypeSource, DecodesEveryFrameOfAnH264Stream) {
     EXPECT_EQ(source.get_configuration().get<int>("transport"), 0);
     EXPECT_FALSE(source.element());
     std::atomic<int> ready{0};
-    const auto connection = source.element_ready.connect([&](const ext::gst::Element_ptr&) { ++ready; });
+    const auto connection = source.element_ready.connect([&](const gui::gst::Element_ptr&) { ++ready; });
 
     source.receive_data(video_message({{.buffer = frames[0], .width = 1920, .height = 1080}}));
     ASSERT_TRUE(source.element());
@@ -176,7 +176,7 @@ TEST(GstBaseTypeSource, TakesTheFirstItemOfARequestedStream) {
         SCOPED_TRACE(std::string(c.query) + " with " + std::to_string(c.streams.size()) + " streams");
         Gst_base_type_source source(lyr::Resource_query(c.query), {});
         int ready = 0;
-        const auto connection = source.element_ready.connect([&](const ext::gst::Element_ptr&) { ++ready; });
+        const auto connection = source.element_ready.connect([&](const gui::gst::Element_ptr&) { ++ready; });
         source.receive_data(video_message({{.buffer = "x", .streams = c.streams, .width = 64, .height = 48}}));
         EXPECT_EQ(ready, c.accepted ? 1 : 0);
         EXPECT_EQ(source.size().has_value(), c.accepted);
@@ -193,7 +193,7 @@ TEST(GstBaseTypeSource, MetadataWithoutCapsIsRetriedWithTheNextMessage) {
     using Id = pb::container::v1::data::MediaCodecProperties;
     Gst_base_type_source source(lyr::Resource_query("?sink=video"), {});
     int ready = 0;
-    const auto connection = source.element_ready.connect([&](const ext::gst::Element_ptr&) { ++ready; });
+    const auto connection = source.element_ready.connect([&](const gui::gst::Element_ptr&) { ++ready; });
     source.receive_data(video_message({{.buffer = "x", .codec = Id::CODEC_ID_V210, .width = 64, .height = 48}}));
     EXPECT_EQ(ready, 1);
     EXPECT_FALSE(source.size());

@@ -1,3 +1,3 @@
 // The media player's test streams (GStreamer payloads wrapped by Python's
 // protobuf) serve the video item's tests too.
-#include "../../ext/qt/media/stream_fixture.cpp"
+#include "../media/stream_fixture.cpp"

@@ -10,7 +10,7 @@
 
 #include "support/log_capture.h"
 #include "support/program_options.h"
-#include "tavin/ext/qt/media/media_player.h"
+#include "tavin/gui/media/media_player.h"
 #include "tavin/gui/qml/tavin_video_source.h"
 #include "tavin/gui/qml/video_item.h"
 #include "tavin/msg/container/v1/message_builder.h"

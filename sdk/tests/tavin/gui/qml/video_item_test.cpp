@@ -26,7 +26,7 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
-#include "../../ext/qt/media/stream_fixture.h"
+#include "../media/stream_fixture.h"
 #include "support/command.h"
 #include "support/eventually.h"
 #include "support/free_port.h"
@@ -42,7 +42,7 @@
 #include "tavin/gui/qml/gst_base_type_source.h"
 #include "tavin/gui/qml/tavin_video_source.h"
 #include "tavin/gui/qml/video_controller.h"
-#include "tavin/ext/qt/media/media_player.h"
+#include "tavin/gui/media/media_player.h"
 #include "tavin/lyr/mgr/manager.h"
 #include "tavin/lyr/mgr/presentation_layer_connector.h"
 #include "tavin/lyr/msg/system_v2/system_v2_layer.h"
@@ -65,7 +65,7 @@ namespace {
 using namespace std::chrono_literals;
 using Severity = log::Severity;
 using boost::property_tree::ptree;
-namespace media_test = ext::qt::media::test;
+namespace media_test = gui::media::test;
 
 int count_records(const test::Log_capture& log, Severity severity, const std::string& part) {
     int n = 0;

@@ -1,0 +1,108 @@
+#pragma once
+// tavin::gui::media::Media_player: plays one video stream from a media
+// input into a renderer, over FFmpeg.
+//
+// Set up (input, renderer, buffer size, decoder priority, format options,
+// frame rate), then `play`: a demuxing thread opens the input with
+// avformat_open_input and the format options as its dictionary, picks the
+// best video stream and its decoder, and reads packets into a bounded
+// queue; a decoding thread decodes them, paces the frames (by the forced
+// frame rate when one is set, else by their presentation times), converts
+// each to a format the renderer shows and hands it over. `stop` ends both
+// threads promptly once the input's blocking read has returned (close the
+// input first).
+//
+// Decoders are tried by the names of the priority list; names the player
+// does not know ("D3D11", "CUDA", empty ones) are skipped, and FFmpeg's
+// software decoder ("FFmpeg") is always tried last.
+//
+// Set-up calls, play and stop: one thread at a time (the owner's). The
+// frame rate may change while playing, from any thread.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavin::gui::media {
+
+class Media_io;
+class Video_frame;
+class Video_renderer;
+
+// Process-wide switch of the players' diagnostic (Debug) lines; failures
+// are logged either way. Any thread.
+void set_player_logging(bool on);
+bool player_logging();
+
+class Media_player {
+public:
+    // The decoder names the player knows, in no order.
+    static const std::vector<std::string>& known_decoders();
+
+    Media_player();
+    // Stops.
+    ~Media_player();
+    Media_player(const Media_player&) = delete;
+    Media_player& operator=(const Media_player&) = delete;
+
+    // Borrowed: the input must outlive the playing.
+    void set_input(Media_io* input);
+    // Borrowed: renderers are used until cleared. Waits for a frame being
+    // handed to a renderer.
+    void set_renderer(Video_renderer* renderer);
+    void clear_video_renderers();
+    Video_renderer* renderer() const;
+    // Packets buffered between demuxing and decoding; -1 or 0 chooses.
+    void set_buffer_value(std::int64_t packets);
+    void set_video_decoder_priority(std::vector<std::string> names);
+    // Options of the demuxer that opens the input (avformat_open_input's
+    // dictionary), such as "format_whitelist" or "video_size".
+    void set_options_for_format(std::map<std::string, std::string> options);
+    const std::map<std::string, std::string>& options_for_format() const { return format_options_; }
+    // Frames per second to show; 0 or less paces by presentation times.
+    void set_frame_rate(double rate);
+    double frame_rate() const { return frame_rate_.load(); }
+    std::int64_t buffer_value() const { return buffer_value_; }
+    const std::vector<std::string>& video_decoder_priority() const { return decoder_priority_; }
+
+    void play();
+    void stop();
+    // Whether the stream has ended (or failed) and every frame is handed on.
+    bool is_finished() const { return finished_.load(); }
+    std::uint64_t frames_decoded() const { return frames_decoded_.load(); }
+    std::uint64_t frames_rendered() const { return frames_rendered_.load(); }
+    // The name of the decoder in use, empty before one is open.
+    std::string decoder_name() const;
+
+private:
+    struct Session;
+    void demux(Session& session);
+    void decode(Session& session);
+    void deliver(Session& session, Video_frame frame);
+
+    Media_io* input_ = nullptr;
+    std::int64_t buffer_value_ = -1;
+    std::vector<std::string> decoder_priority_;
+    std::map<std::string, std::string> format_options_;
+    std::atomic<double> frame_rate_{0};
+
+    mutable std::mutex renderer_mutex_;  // guards renderer_, delivering_
+    std::condition_variable delivered_;
+    Video_renderer* renderer_ = nullptr;
+    bool delivering_ = false;
+
+    std::unique_ptr<Session> session_;
+    std::thread demux_thread_;
+    std::atomic<bool> finished_{false};
+    std::atomic<std::uint64_t> frames_decoded_{0};
+    std::atomic<std::uint64_t> frames_rendered_{0};
+    mutable std::mutex decoder_mutex_;  // guards decoder_name_
+    std::string decoder_name_;
+};
+
+} // namespace tavin::gui::media

@@ -23,7 +23,9 @@
 #include "../qelvane/qelvane_fixture.h"
 #include "support/child_process.h"
 #include "support/free_port.h"
+#include "support/eventually.h"
 #include "support/network_namespace.h"
+#include "support/nothing_within.h"
 
 namespace tavin::test {
 namespace {
@@ -194,6 +196,7 @@ TEST_F(QelvaneDockingTest, StartupDialogStaysAndTheWindowKeepsDrawingWithoutServ
         return brightness(p, dialog) > 0.15 && brightness(p, {0, 0, 400, 300}) < 0.02;
     })) << program->output();
     keep(first, "startup_dialog.png");
+    // The two pictures are 200 ms apart by definition of the check.
     std::this_thread::sleep_for(milliseconds(200));
     ASSERT_EQ(shell("import -window root " + shell_quote(second.string())).exit_code, 0);
     EXPECT_GT(brightness(second, dialog), 0.15) << "the dialog stays";
@@ -235,13 +238,12 @@ TEST_F(QelvaneDockingTest, WindowedGeometryGoesToUiJsonAndComesBack) {
         const auto window = mapped_window();
         ASSERT_FALSE(window.empty()) << program->output();
         ASSERT_EQ(shell("xdotool windowmove " + window + " 150 90").exit_code, 0);
-        const auto moved = Clock::now();
-        std::this_thread::sleep_for(milliseconds(1000));
-        EXPECT_FALSE(fs::exists(data() / "ui.json")) << "written two seconds after the change, not at once";
-        while (!fs::exists(data() / "ui.json") && Clock::now() - moved < seconds(6))
-            std::this_thread::sleep_for(milliseconds(100));
-        ASSERT_TRUE(fs::exists(data() / "ui.json"));
-        std::this_thread::sleep_for(milliseconds(200));
+        EXPECT_TRUE(test::nothing_within([&] { return fs::exists(data() / "ui.json"); }, milliseconds(1000)))
+            << "written two seconds after the change, not at once";
+        // Complete once it reads back as the move left it.
+        ASSERT_TRUE(test::eventually(
+            [&] { return fs::exists(data() / "ui.json") && read_json(data() / "ui.json").value("x").toInt() == 150; },
+            seconds(6)));
         const auto ui = read_json(data() / "ui.json");
         EXPECT_EQ(ui.value("x").toInt(), 150) << read_file(data() / "ui.json");
         EXPECT_EQ(ui.value("y").toInt(), 90);
@@ -267,8 +269,8 @@ TEST_F(QelvaneDockingTest, WindowedGeometryGoesToUiJsonAndComesBack) {
         const auto geometry = shell("xdotool getwindowgeometry " + window);
         EXPECT_NE(geometry.out.find("Geometry: 1920x1080"), std::string::npos) << geometry.out;
         shell("xdotool windowmove " + window + " 150 90");
-        std::this_thread::sleep_for(milliseconds(3500));
-        EXPECT_FALSE(fs::exists(data() / "ui.json"));
+        // Longer than the two seconds a windowed change waits to be written.
+        EXPECT_TRUE(test::nothing_within([&] { return fs::exists(data() / "ui.json"); }, milliseconds(3500)));
         stop(*program);
     }
 }

@@ -141,13 +141,17 @@ public:
     ~Io_service_runnable_runner() override {
         const auto [in_progress, from_inside] = start_->cancel();
         if (!blocking_) {
-            // A non-blocking run is short (it sets up and returns): the stop
-            // waits for its end and comes after it, so it never overtakes the
-            // start (a layer's Stop reaching its nodes before its Start, a
-            // set-up finished after its teardown and left holding the pool).
-            // From inside that run it cannot wait for itself.
-            if (in_progress && !from_inside) wait_for_short_run();
             stop_guarded();
+            // A non-blocking run is short (it sets up and returns). One under
+            // way is stopped at once (what it waits for may end early), waited
+            // for, and stopped again after it: a part of it that began after
+            // the first stop (a layer's Start reaching a node after its Stop)
+            // is stopped too, and nothing it set up outlives the runner. From
+            // inside that run it cannot wait for itself.
+            if (in_progress && !from_inside) {
+                wait_for_short_run();
+                stop_guarded();
+            }
             return;
         }
         // A blocking runnable that never began, or has returned, has no run

@@ -176,8 +176,9 @@ TEST(IoServiceContext, RunnerDestroyedAtAnyMomentOfTheStartStopsItsRunnable) {
 }
 
 // A non-blocking run under way (a layer emitting its start to its nodes)
-// is waited for, and its stop comes after it: destroyed meanwhile, the
-// runner neither returns early nor stops the runnable inside its run.
+// is stopped, waited for, and stopped again after it: destroyed meanwhile,
+// the runner does not return before the run, and what the run started
+// after the first stop is stopped too.
 TEST(IoServiceContext, RunnerDestroyedDuringANonBlockingRunWaitsForItThenStops) {
     struct Slow_start : run::Runnable {
         int type() const override { return run::Runnable::non_blocking; }
@@ -207,13 +208,10 @@ TEST(IoServiceContext, RunnerDestroyedDuringANonBlockingRunWaitsForItThenStops) 
         runner.reset();
         destroyed = true;
     });
-    EXPECT_TRUE(test::nothing_within([&] {
-        std::lock_guard lock(runnable->mutex);
-        return destroyed.load() || runnable->events.size() != 1;
-    }));
+    EXPECT_TRUE(test::nothing_within([&] { return destroyed.load(); }));
     runnable->gate.open();
     destroyer.join();
-    EXPECT_EQ(runnable->events, (std::vector<std::string>{"run begins", "run ends", "stop"}));
+    EXPECT_EQ(runnable->events, (std::vector<std::string>{"run begins", "stop", "run ends", "stop"}));
 }
 
 // A step may let go of the last owner of its own runner. The runner then

@@ -96,6 +96,123 @@ Window {
     Item {
         id: textures
         visible: false
+        SceneUiCamerasLoader {
+            id: camerasLoader
+            onFinishedLoadingCameras: if (window.remoteSystemStore) streamWindows.model = window.remoteSystemStore.streamModel
+        }
+    }
+    readonly property alias camerasLoader: camerasLoader
+    readonly property alias sceneWindows: sceneWindows
+    readonly property alias cloneWindows: cloneWindows
+    readonly property alias streamWindows: streamWindows
+
+    // The saved layout places windows that come late too.
+    function applyLayoutAgain() {
+        AppActions.configSetLayout(window.configStore ? window.configStore.currentLayoutIndex : -1)
+    }
+
+    Repeater {
+        id: sceneWindows
+        model: window.remoteSystemStore ? window.remoteSystemStore.scenesCount : 0
+        delegate: DockWindow {
+            id: sceneWindow
+            readonly property var scene: window.remoteSystemStore.scenes.get(index)
+            readonly property string name: scene && scene.metadata ? String(scene.metadata.name) : ""
+            title: name
+            windowId: "tavin::qel::scene::" + name
+            x: 40 * index
+            y: 40 * index
+            width: 600
+            height: 400
+            minWidth: 200
+            dwVisible: false
+            onPopupMenu: sceneView.onPopupMenu
+            VideoSource {
+                id: sceneView
+                anchors.centerIn: parent
+                sourceItem: sceneWindow.scene
+            }
+        }
+        onItemAdded: if (index === count - 1) window.applyLayoutAgain()
+    }
+
+    Repeater {
+        id: cloneWindows
+        model: window.remoteSystemStore ? window.remoteSystemStore.videoSourceWindows : null
+        delegate: DockWindow {
+            id: cloneWindow
+            readonly property var scene: model.scene
+            title: (scene && scene.metadata ? String(scene.metadata.name) : "") + " - clone"
+            x: 40 * index
+            y: 40 * index
+            width: 600
+            height: 400
+            minWidth: 200
+            onMinimize: null
+            onClose: function() { AppActions.closeVideoSourceWindow(index) }
+            onPopupMenu: cloneView.onPopupMenu
+            VideoSource {
+                id: cloneView
+                anchors.centerIn: parent
+                sourceItem: cloneWindow.scene
+            }
+        }
+    }
+
+    Repeater {
+        id: streamWindows
+        model: null
+        delegate: DockWindow {
+            id: streamWindow
+            readonly property string query: model.stream
+            property var videoItem: null
+            title: model.metadata && model.metadata.name !== undefined ? String(model.metadata.name) : ""
+            windowId: "tavin::qel::stream::" + query
+            x: 40 * index
+            y: 40 * index
+            width: 600
+            height: 400
+            minWidth: 200
+            onPopupMenu: function(button, point) { streamMenu.popup(streamWindow, point.x, point.y) }
+
+            // A new video item for the stream; the old one leaves the
+            // textures container.
+            function initVideoItem() {
+                var remote = window.remoteSystemStore
+                var row = index
+                var item = null
+                if (camerasLoader.gstReady) {
+                    item = camerasLoader.component.createObject(textures, {
+                        y: 42, query: query, useNewDecoder: remote.useOneDecoderPerCamera
+                    })
+                    if (item)
+                        item.itemInitializedChanged.connect(function() {
+                            if (remote.currentScene === row + remote.scenesCount)
+                                AppActions.setCurrentScene(0)
+                        })
+                } else if (window.hasApplication && tavin.video) {
+                    item = tavin.video.getSource(query)
+                }
+                if (videoItem && videoItem !== item)
+                    videoItem.parent = null
+                videoItem = item
+                remote.streamModel.setProperty(row, "videoitem", item)
+            }
+
+            VideoSource {
+                anchors.centerIn: parent
+                sourceItem: streamWindow.videoItem
+            }
+            Menu {
+                id: streamMenu
+                MenuItem {
+                    text: qsTr("Reload")
+                    onTriggered: streamWindow.initVideoItem()
+                }
+            }
+            Component.onCompleted: initVideoItem()
+        }
+        onItemAdded: if (index === count - 1) window.applyLayoutAgain()
     }
 
     Repeater {

@@ -162,55 +162,14 @@ Window {
     Repeater {
         id: streamWindows
         model: null
-        delegate: DockWindow {
-            id: streamWindow
-            readonly property string query: model.stream
-            property var videoItem: null
+        delegate: StreamWindow {
+            query: model.stream
+            row: index
             title: model.metadata && model.metadata.name !== undefined ? String(model.metadata.name) : ""
-            windowId: "tavin::qel::stream::" + query
+            camerasLoader: window.camerasLoader
+            textures: window.texturesContainer
             x: 40 * index
             y: 40 * index
-            width: 600
-            height: 400
-            minWidth: 200
-            onPopupMenu: function(button, point) { streamMenu.popup(streamWindow, point.x, point.y) }
-
-            // A new video item for the stream; the old one leaves the
-            // textures container.
-            function initVideoItem() {
-                var remote = window.remoteSystemStore
-                var row = index
-                var item = null
-                if (camerasLoader.gstReady) {
-                    item = camerasLoader.component.createObject(textures, {
-                        y: 42, query: query, useNewDecoder: remote.useOneDecoderPerCamera
-                    })
-                    if (item)
-                        item.itemInitializedChanged.connect(function() {
-                            if (remote.currentScene === row + remote.scenesCount)
-                                AppActions.setCurrentScene(0)
-                        })
-                } else if (window.hasApplication && tavin.video) {
-                    item = tavin.video.getSource(query)
-                }
-                if (videoItem && videoItem !== item)
-                    videoItem.parent = null
-                videoItem = item
-                remote.streamModel.setProperty(row, "videoitem", item)
-            }
-
-            VideoSource {
-                anchors.centerIn: parent
-                sourceItem: streamWindow.videoItem
-            }
-            Menu {
-                id: streamMenu
-                MenuItem {
-                    text: qsTr("Reload")
-                    onTriggered: streamWindow.initVideoItem()
-                }
-            }
-            Component.onCompleted: initVideoItem()
         }
         onItemAdded: if (index === count - 1) window.applyLayoutAgain()
     }

@@ -44,7 +44,7 @@ Item {
             var s = marker.viewScale
             var c = marker.radius * s
             var r = (marker.radius - marker.borderWidth) * s
-            ctx.lineWidth = marker.borderWidth * s
+            ctx.lineWidth = marker.borderWidth
             ctx.lineCap = "round"
             ctx.strokeStyle = marker.color
             ctx.fillStyle = marker.fill

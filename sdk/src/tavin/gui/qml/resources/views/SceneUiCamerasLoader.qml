@@ -40,9 +40,13 @@ Item {
         for (var i = 0; i < bound.length; ++i) {
             if (bound[i].shader)
                 bound[i].shader.destroy()
-            // Items of the video controller are its own.
-            if (bound[i].owned)
+            // Items of the video controller are its own. The plug-in's item
+            // must leave its window before it goes: its destructor would
+            // take the window's change in a half-destroyed object.
+            if (bound[i].owned) {
+                bound[i].item.parent = null
                 bound[i].item.destroy()
+            }
         }
         bound = []
         localSettings = {}

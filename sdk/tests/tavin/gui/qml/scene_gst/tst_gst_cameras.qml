@@ -93,6 +93,7 @@ Item {
             remote.camerasArray = []
             AppActions.bindSources()
             tryVerify(function() { return videoItems().length === 0 }, 5000)
+            tryVerify(function() { return tavin.video.unregistered.length === 3 }, 5000)
             compare(tavin.video.unregistered, ["?sink=c", "?sink=b", "?sink=a"])
         }
 

@@ -57,20 +57,56 @@ Item {
                 Row {
                     visible: !!view.remoteSystemStore && !!view.remoteSystemStore.ptzViewpointsCommands
                     spacing: 4
-                    SymbolicButton { symbol: "ChevronLeft"; text: qsTr("Previous viewpoint."); onClicked: view.send("PREVIOUS_VIEWPOINT") }
-                    SymbolicButton { symbol: "Restore"; text: qsTr("Restore the viewpoint position."); onClicked: view.send("RESET") }
-                    SymbolicButton { symbol: "ChevronRight"; text: qsTr("Next viewpoint."); onClicked: view.send("NEXT_VIEWPOINT") }
-                    SymbolicButton { symbol: "ContentSave"; text: qsTr("Store the viewpoint new position."); onClicked: view.send("STORE") }
+                    SymbolicButton {
+                        symbol: "ChevronLeft"
+                        text: qsTr("Previous viewpoint.")
+                        onClicked: view.send("PREVIOUS_VIEWPOINT")
+                    }
+                    SymbolicButton {
+                        symbol: "Restore"
+                        text: qsTr("Restore the viewpoint position.")
+                        onClicked: view.send("RESET")
+                    }
+                    SymbolicButton {
+                        symbol: "ChevronRight"
+                        text: qsTr("Next viewpoint.")
+                        onClicked: view.send("NEXT_VIEWPOINT")
+                    }
+                    SymbolicButton {
+                        symbol: "ContentSave"
+                        text: qsTr("Store the viewpoint new position.")
+                        onClicked: view.send("STORE")
+                    }
                 }
                 Row {
                     visible: !!view.remoteSystemStore && !!view.remoteSystemStore.ptzSensitivityCommands
                     spacing: 4
                     Label { text: qsTr("Orientation"); anchors.verticalCenter: parent.verticalCenter }
-                    SymbolicButton { symbol: "Minus"; symbolSize: 20; text: qsTr("Decrease orientation speed sensitivity."); onClicked: view.send("DEC_SPEED_ORIENTATION") }
-                    SymbolicButton { symbol: "Plus"; symbolSize: 20; text: qsTr("Increase orientation speed sensitivity."); onClicked: view.send("INC_SPEED_ORIENTATION") }
+                    SymbolicButton {
+                        symbol: "Minus"
+                        symbolSize: 20
+                        text: qsTr("Decrease orientation speed sensitivity.")
+                        onClicked: view.send("DEC_SPEED_ORIENTATION")
+                    }
+                    SymbolicButton {
+                        symbol: "Plus"
+                        symbolSize: 20
+                        text: qsTr("Increase orientation speed sensitivity.")
+                        onClicked: view.send("INC_SPEED_ORIENTATION")
+                    }
                     Label { text: qsTr("Lens"); anchors.verticalCenter: parent.verticalCenter }
-                    SymbolicButton { symbol: "Minus"; symbolSize: 20; text: qsTr("Decrease zoom speed sensitivity."); onClicked: view.send("DEC_SPEED_LENS") }
-                    SymbolicButton { symbol: "Plus"; symbolSize: 20; text: qsTr("Increase zoom speed sensitivity."); onClicked: view.send("INC_SPEED_LENS") }
+                    SymbolicButton {
+                        symbol: "Minus"
+                        symbolSize: 20
+                        text: qsTr("Decrease zoom speed sensitivity.")
+                        onClicked: view.send("DEC_SPEED_LENS")
+                    }
+                    SymbolicButton {
+                        symbol: "Plus"
+                        symbolSize: 20
+                        text: qsTr("Increase zoom speed sensitivity.")
+                        onClicked: view.send("INC_SPEED_LENS")
+                    }
                 }
             }
         }

@@ -271,10 +271,26 @@ Item {
         enabled: pad.hasPointToSpherical
         Row {
             spacing: 2
-            SymbolicToolButton { symbol: "ChevronLeft"; text: qsTr("Previous viewpoint."); onClicked: AppActions.ptzCommand("PREVIOUS_VIEWPOINT", pad.sink) }
-            SymbolicToolButton { symbol: "Restore"; text: qsTr("Restore the viewpoint position."); onClicked: { AppActions.ptzCommand("RESET", pad.sink); menu.close() } }
-            SymbolicToolButton { symbol: "ChevronRight"; text: qsTr("Next viewpoint."); onClicked: AppActions.ptzCommand("NEXT_VIEWPOINT", pad.sink) }
-            SymbolicToolButton { symbol: "ContentSave"; text: qsTr("Store the viewpoint new position."); onClicked: { AppActions.ptzCommand("STORE", pad.sink); menu.close() } }
+            SymbolicToolButton {
+                symbol: "ChevronLeft"
+                text: qsTr("Previous viewpoint.")
+                onClicked: AppActions.ptzCommand("PREVIOUS_VIEWPOINT", pad.sink)
+            }
+            SymbolicToolButton {
+                symbol: "Restore"
+                text: qsTr("Restore the viewpoint position.")
+                onClicked: { AppActions.ptzCommand("RESET", pad.sink); menu.close() }
+            }
+            SymbolicToolButton {
+                symbol: "ChevronRight"
+                text: qsTr("Next viewpoint.")
+                onClicked: AppActions.ptzCommand("NEXT_VIEWPOINT", pad.sink)
+            }
+            SymbolicToolButton {
+                symbol: "ContentSave"
+                text: qsTr("Store the viewpoint new position.")
+                onClicked: { AppActions.ptzCommand("STORE", pad.sink); menu.close() }
+            }
         }
         MenuItem {
             text: qsTr("Zoom out")

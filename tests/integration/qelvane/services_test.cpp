@@ -33,10 +33,7 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 using Clock = std::chrono::steady_clock;
 
-const std::string generated_modules = std::string(TAVIN_BINARY_DIR) + "/gen/python";
 const std::string example_peer = std::string(TAVIN_SOURCE_DIR) + "/examples/pipeline_peer.py";
-
-std::string loopback_url(std::uint16_t port) { return "tcp://127.0.0.1:" + std::to_string(port); }
 
 // A subscriber to every event at the address; "ready" once subscribed.
 std::unique_ptr<Child_process> start_subscriber(std::uint16_t events_port) {
@@ -166,6 +163,23 @@ TEST_F(QelvaneServicesTest, SigintStopsItCleanlyToo) {
     ASSERT_TRUE(program->wait_for("Server and client are running on same system")) << program->output();
     auto subscriber = start_subscriber(port + 1);
     expect_clean_stop(*program, *subscriber, SIGINT);
+}
+
+// Stopped as soon as it takes signals, while the layers may still be
+// starting on the pool: every start ends before its stop and nothing holds
+// a singleton at exit. A few runs, as the start and the stop race.
+TEST_F(QelvaneServicesTest, StoppedRightAfterStartUpLeavesNoSingletonInUse) {
+    TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        const auto program = serve();
+        ASSERT_TRUE(program->wait_until_signals_blocked());
+        program->send_signal(SIGTERM);
+        EXPECT_EQ(program->wait(seconds(10)), 0);
+        const auto out = program->all_output();
+        EXPECT_NE(out.find("[Debug] [1x] ... stopped\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("use count is not zero"), std::string::npos) << out;
+    }
 }
 
 TEST_F(QelvaneServicesTest, WithoutServicesNothingIsBoundAndItRunsUntilSignalled) {

@@ -17,6 +17,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QSurfaceFormat>
+#include <QVector2D>
 
 #include <boost/uuid/uuid_io.hpp>
 #include <gmock/gmock.h>
@@ -324,6 +325,82 @@ TEST(SceneRenderer, DynamicChangesRefreshStructuralOnesRebuildOnce)
     views.clear(&views);
     const QImage cleared = window.picture();
     EXPECT_EQ(qAlpha(cleared.pixel(180, 90)), 0);
+}
+
+// A marker drawn into a full-sphere camera at a known yaw and pitch is read
+// back there by pointToSpherical at the marker's centre in the picture.
+TEST(SceneRenderer, PointToSphericalFindsRenderedMarkers)
+{
+    namespace pm = prj::model;
+    constexpr double deg = M_PI / 180;
+    struct View_spec {
+        double yaw, pitch, roll; // model angles, degrees
+        pm::image::Plane plane;
+    };
+    struct Case {
+        const char* name;
+        std::vector<View_spec> views;
+        double marker_yaw, marker_pitch; // degrees, as pointToSpherical reads them
+    };
+    const Case cases[] = {
+        {"level", {{0, 0, 0, {}}}, 20, 10},
+        {"pitched", {{0, 30, 0, {}}}, 15, 40},
+        {"rolled", {{0, 0, 30, {}}}, -20, 15},
+        {"yawed and pitched", {{-60, -20, 0, {}}}, 70, -30},
+        {"partial planes, right half",
+         {{45, 0, 0, {false, 0, 0, 0.5, 1}}, {-45, 0, 0, {false, 0.5, 0, 0.5, 1}}}, 50, 5},
+        {"partial planes, left half",
+         {{45, 0, 0, {false, 0, 0, 0.5, 1}}, {-45, 0, 0, {false, 0.5, 0, 0.5, 1}}}, -40, -12},
+    };
+    test::Temp_dir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Equirectangular source, 4 px per degree, x right from yaw -180,
+        // y down from pitch 90; a Gaussian dot at the marker.
+        const int sw = 1440, sh = 720;
+        QImage source(sw, sh, QImage::Format_RGB888);
+        const double mx = (c.marker_yaw + 180) * 4, my = (90 - c.marker_pitch) * 4;
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) {
+                const double d2 = (x + 0.5 - mx) * (x + 0.5 - mx) + (y + 0.5 - my) * (y + 0.5 - my);
+                const int v = int(std::lround(255 * std::exp(-d2 / (2 * 2.0 * 2.0))));
+                source.setPixel(x, y, qRgb(v, v, v));
+            }
+        const std::string path = (dir / (std::string(c.name) + ".png")).string();
+        ASSERT_TRUE(source.save(QString::fromStdString(path)));
+
+        auto camera = std::make_shared<pm::Camera>();
+        camera->intrinsic->projection = pm::optic::Projection::EQUIRECTANGULAR;
+        camera->intrinsic->fov = {false, 2 * M_PI, 0.5};
+        auto scene = std::make_shared<pm::Scene>();
+        for (const auto& spec : c.views) {
+            auto view = std::make_shared<pm::View>();
+            view->camera = camera;
+            view->intrinsic->projection = pm::optic::Projection::RECTILINEAR;
+            view->intrinsic->fov = {false, 90 * deg, 0.75 * spec.plane.height / (spec.plane.width * double(c.views.size()))};
+            view->extrinsic->orientation.rotation = pm::spatial::rotation::Euler{
+                pm::spatial::rotation::Euler_order::YPR, spec.yaw * deg, spec.roll * deg, spec.pitch * deg};
+            view->image_plane = spec.plane;
+            scene->views.insert(view);
+        }
+        Scene_window window(path, scene, QSize(400 * int(c.views.size()), 300), false);
+        const QImage picture = window.picture();
+        double sum = 0, sx = 0, sy = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const double v = qGray(picture.pixel(x, y));
+                if (v < 16)
+                    continue;
+                sum += v;
+                sx += v * (x + 0.5);
+                sy += v * (y + 0.5);
+            }
+        ASSERT_GT(sum, 0) << "marker not drawn";
+        const QVector2D got = window.scene->pointToSpherical(QPointF(sx / sum, sy / sum));
+        std::printf("%s: marker (%.1f, %.1f) read (%.3f, %.3f)\n", c.name, c.marker_yaw, c.marker_pitch, got.x(), got.y());
+        EXPECT_NEAR(got.x(), c.marker_yaw, 0.2);
+        EXPECT_NEAR(got.y(), c.marker_pitch, 0.2);
+    }
 }
 
 // Remote input decides how many views a scene has: the layers stop at 32

@@ -11,7 +11,7 @@
 // per frame into an equirectangular panorama, read back; nona renders the
 // same project from PNG files into an uncompressed TIFF.
 //
-// Run it under a display: tools/with-display.sh build/bench/projection_bench
+// Run it under a display: tools/with-display.sh build/bin/projection_bench [e2r] [multicam]
 
 #include <chrono>
 #include <cmath>
@@ -34,6 +34,8 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QOpenGLTimerQuery>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickRenderControl>
 #include <QQuickWindow>
@@ -105,6 +107,8 @@ public:
     {
         QSurfaceFormat format;
         format.setAlphaBufferSize(8);
+        format.setDepthBufferSize(24);
+        format.setStencilBufferSize(8);
         context_.setFormat(format);
         if (!context_.create())
             throw std::runtime_error("no OpenGL context");
@@ -127,7 +131,8 @@ public:
             source->setX(size.width() + 10);
             camera->setSource(source);
         }
-        timer_.create();
+        timer_ = std::make_unique<QOpenGLTimerQuery>();
+        timer_->create();
         pixels_.resize(std::size_t(size.width()) * size.height() * 4);
     }
 
@@ -137,7 +142,7 @@ public:
         delete scene_;
         for (auto* source : sources_)
             delete source;
-        timer_.destroy();
+        timer_.reset();
         window_.reset();
         fbo_.reset();
     }
@@ -151,13 +156,13 @@ public:
         scene_->update();
         control_.polishItems();
         control_.sync();
-        timer_.begin();
+        timer_->begin();
         control_.render();
         auto* gl = context_.functions();
         fbo_->bind();
         gl->glReadPixels(0, 0, size_.width(), size_.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-        timer_.end();
-        gpu_ns += double(timer_.waitForResult());
+        timer_->end();
+        gpu_ns += double(timer_->waitForResult());
     }
 
     // Whether the picture holds anything but transparent black.
@@ -178,7 +183,7 @@ private:
     std::unique_ptr<QOpenGLFramebufferObject> fbo_;
     tavin::prj::qt::model::QScene* scene_ = nullptr;
     std::vector<Upload_item*> sources_;
-    QOpenGLTimerQuery timer_;
+    std::unique_ptr<QOpenGLTimerQuery> timer_;
     std::vector<unsigned char> pixels_;
 };
 
@@ -290,12 +295,23 @@ int main(int argc, char** argv)
 {
     const auto sink = tavin::log::add_stdout_sink(std::cerr, tavin::log::Severity::Warning);
     QGuiApplication application(argc, argv);
+    // Qt Quick's own types (an item's layer among them) are registered by
+    // its QML module, as in the program.
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\nItem {}", QUrl());
+    delete component.create();
     const auto dir = std::filesystem::temp_directory_path() / ("projection_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    // Arguments name the cases to run (e2r, multicam); none runs both.
+    const QStringList cases = application.arguments().mid(1);
     try {
-        e2r();
-        multicam({2048, 1024}, dir);
-        multicam({4096, 2048}, dir);
+        if (cases.isEmpty() || cases.contains("e2r"))
+            e2r();
+        if (cases.isEmpty() || cases.contains("multicam")) {
+            multicam({2048, 1024}, dir);
+            multicam({4096, 2048}, dir);
+        }
     } catch (const std::exception& e) {
         std::cerr << "projection_bench: " << e.what() << '\n';
         std::filesystem::remove_all(dir);

@@ -26,11 +26,14 @@
 #include "support/log_capture.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
+#include "tavin/pb/projection/Setup.pb.h"
 #include "tavin/prj/model/setup.h"
 #include "tavin/prj/model/view.h"
 #include "tavin/prj/qt/model/optic.h"
 #include "tavin/prj/qt/model/q_intrinsic.h"
+#include "tavin/prj/qt/model/q_camera.h"
 #include "tavin/prj/qt/model/q_scene.h"
+#include "tavin/prj/qt/model/q_setup.h"
 #include "tavin/prj/qt/scenegraph/q_scene_renderer.h"
 #include "tavin/prj/qt/scenegraph/q_view_renderer.h"
 #include "tavin/prj/util/pto/pto_import.h"
@@ -202,8 +205,8 @@ struct Nona_case {
     // One image line's parameters per camera (width, height and the file
     // are added).
     std::vector<std::string> images;
-    // Under a crop nona shows the crop only; the chain's bounds are the
-    // whole source image's.
+    // nona cuts a circular fisheye's crop to its circle; ours keeps the
+    // rectangle.
     bool same_coverage = true;
 };
 
@@ -219,7 +222,8 @@ const Nona_case nona_cases[] = {
     {"shift", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 d16 e-20"}},
     {"shear", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 g0.01 t0.02"}},
     {"distortion", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 a0.01 b-0.02 c0.03"}},
-    {"crop", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 S10,140,5,100"}, false},
+    {"crop", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 S10,140,5,100"}},
+    {"crop, pitched and rolled", "f2 v360", 360, 180, {"f0 v100 r15 p25 y-20 S30,150,10,70"}},
     {"fisheye crop", "f2 v360", 360, 180, {"f2 v180 r0 p0 y0 S22,138,2,118"}, false},
     {"rectilinear panorama", "f0 v120", 300, 200, {"f0 v100 r10 p-20 y30"}},
     {"fisheye panorama", "f3 v180", 300, 300, {"f0 v100 r0 p10 y20"}},
@@ -401,6 +405,95 @@ TEST(SceneRenderer, PointToSphericalFindsRenderedMarkers)
         EXPECT_NEAR(got.x(), c.marker_yaw, 0.2);
         EXPECT_NEAR(got.y(), c.marker_pitch, 0.2);
     }
+}
+
+// A project parsed from a file and shown through a setup object, as the
+// operator's window does; then the GUI thread replaces views, sources and
+// the whole content every frame while the render thread draws.
+TEST(SetupWindow, ShowsAParsedProjectAndSurvivesReplacementsEveryFrame)
+{
+    test::Temp_dir dir;
+    const std::string image_path = (dir / "src.png").string();
+    ASSERT_TRUE(source_image().save(QString::fromStdString(image_path)));
+    std::string report;
+    auto parsed = util::pto::parse(test::read_file_bytes(test::source_root() + "/tests/data/pto/pose.pto"),
+                                   [&](const std::string& r) { report = r; });
+    ASSERT_TRUE(parsed) << report;
+    QQuickWindow window;
+    window.resize(600, 300);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QByteArray("import QtQuick 2.15\nItem { Image { x: 700; source: \"file://") +
+                          QByteArray::fromStdString(image_path) + "\" }\n Rectangle { x: 900; width: 50; height: 40; "
+                          "color: \"red\"; layer.enabled: true } }",
+                      QUrl());
+    auto* holder = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_TRUE(holder);
+    holder->setParentItem(window.contentItem());
+    holder->setParent(&window);
+    QQuickItem* sources[2] = {holder->childItems().at(0), holder->childItems().at(1)};
+
+    auto* setup = new model::QSetup(std::shared_ptr<prj::model::Setup>(std::move(parsed)), window.contentItem());
+    setup->setSize({600, 300});
+    auto feed = [&](int frame) {
+        for (int i = 0; i < setup->getCameras()->count(); ++i)
+            qobject_cast<model::QCamera*>(setup->getCameras()->get(i))->setSource(sources[(frame + i) % 2]);
+        for (int i = 0; i < setup->getScenes()->count(); ++i)
+            qobject_cast<model::QScene*>(setup->getScenes()->get(i))->setBackBufferSize(window.size());
+    };
+    feed(0);
+    ASSERT_EQ(setup->getScenes()->count(), 1);
+    ASSERT_EQ(setup->getViews()->count(), 3);
+
+    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+    window.show();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(swapped.wait(5000));
+    const QImage picture = window.grabWindow();
+    if (const char* keep = std::getenv("TAVIN_KEEP_PICTURES"))
+        picture.save(QString(keep) + "/setup_pose.png");
+    int covered = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            covered += qGray(picture.pixel(x, y)) > 8;
+    EXPECT_GT(covered, 600 * 300 / 50);
+
+    // A small protobuf setup: one view of one camera.
+    auto uid = [](char c) { return std::string(16, c); };
+    pb::projection::Setup message;
+    auto* camera = message.add_cameras();
+    camera->set_uid(uid('c'));
+    camera->set_intrinsic(uid('i'));
+    camera->set_extrinsic(uid('e'));
+    message.add_intrinsics()->set_uid(uid('i'));
+    message.add_extrinsics()->set_uid(uid('e'));
+    auto* v = message.add_views();
+    v->set_uid(uid('v'));
+    v->set_camera(uid('c'));
+    v->set_intrinsic(uid('i'));
+    v->set_extrinsic(uid('e'));
+    message.add_scenes()->add_views(uid('v'));
+
+    for (int frame = 1; frame <= 40; ++frame) {
+        if (frame % 10 == 0)
+            setup->initialize(message);
+        feed(frame);
+        // The scene's views taken out and put back in turn.
+        auto* scene = qobject_cast<model::QScene*>(setup->getScenes()->get(0));
+        auto views = scene->getViews();
+        std::vector<model::QView*> kept;
+        for (int i = 0; i < scene->viewCount(); ++i)
+            kept.push_back(views.at(&views, i));
+        views.clear(&views);
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+            views.append(&views, *it);
+        scene->update();
+        ASSERT_TRUE(swapped.wait(5000)) << "frame " << frame;
+    }
+    EXPECT_EQ(setup->getViews()->count(), 1);
+    delete setup;
+    window.update();
+    EXPECT_TRUE(swapped.wait(5000));
 }
 
 // Remote input decides how many views a scene has: the layers stop at 32

@@ -16,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 #include <QSurfaceFormat>
 #include <QVector2D>
 
@@ -58,6 +59,27 @@ QImage source_image()
     return image;
 }
 
+// Frames are swapped on the render thread; they are counted on this one
+// (a signal spy would share its state between the two threads).
+class Frame_counter {
+public:
+    explicit Frame_counter(QQuickWindow& window)
+    {
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &receiver_, [this] { ++count_; },
+                         Qt::QueuedConnection);
+    }
+    // True once the next frame was swapped, false after the deadline.
+    bool wait(int milliseconds = 5000)
+    {
+        const int target = count_ + 1;
+        return QTest::qWaitFor([&] { return count_ >= target; }, milliseconds);
+    }
+
+private:
+    QObject receiver_;
+    int count_ = 0;
+};
+
 // A window with the source image (kept in the window, beside the visible
 // area, so it has a texture) and the scene item filling the window.
 struct Scene_window {
@@ -96,7 +118,7 @@ struct Scene_window {
     // The picture after the given number of frames (5 s each at most).
     QImage picture(int frames = 3)
     {
-        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        Frame_counter swapped(window);
         window.show();
         for (int i = 0; i < frames; ++i) {
             scene->update();
@@ -445,7 +467,7 @@ TEST(SetupWindow, ShowsAParsedProjectAndSurvivesReplacementsEveryFrame)
     ASSERT_EQ(setup->getScenes()->count(), 1);
     ASSERT_EQ(setup->getViews()->count(), 3);
 
-    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+    Frame_counter swapped(window);
     window.show();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(swapped.wait(5000));

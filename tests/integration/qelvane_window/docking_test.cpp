@@ -349,9 +349,16 @@ TEST_F(QelvaneDockingTest, WindowedGeometryGoesToUiJsonAndComesBack) {
         const auto program = open_window(false);
         const auto window = mapped_window();
         ASSERT_FALSE(window.empty());
-        const auto geometry = shell("xdotool getwindowgeometry " + window);
-        EXPECT_NE(geometry.out.find("Position: 150,90"), std::string::npos) << geometry.out;
-        EXPECT_NE(geometry.out.find("Geometry: 640x480"), std::string::npos) << geometry.out;
+        // The stored geometry may be applied just after the window maps.
+        Shell_result geometry;
+        EXPECT_TRUE(test::eventually(
+            [&] {
+                geometry = shell("xdotool getwindowgeometry " + window);
+                return geometry.out.find("Position: 150,90") != std::string::npos &&
+                       geometry.out.find("Geometry: 640x480") != std::string::npos;
+            },
+            seconds(10)))
+            << geometry.out;
         stop(*program);
     }
     // In full screen nothing is written.

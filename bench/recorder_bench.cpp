@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,7 @@
 #include <gst/gst.h>
 
 #include "tavin/gui/qml/gst_muxer.h"
+#include "tavin/log/logger.h"
 #include "tavin/gui/qml/muxer.h"
 
 namespace {
@@ -116,6 +118,8 @@ double ours_fps(const fs::path& file) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Standard output is the figure alone.
+    const auto sink = tavin::log::add_stdout_sink(std::cerr, tavin::log::Severity::Warning);
     gst_init(&argc, &argv);
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);

@@ -173,6 +173,13 @@ TEST_F(MuxerTest, RecordsEveryRenderedFrameInOrderAsH264InMp4) {
         ++frames;
     }
     EXPECT_EQ(frames, int(stamps.size()));
+
+    // A frame to look at, where screenshots are collected.
+    if (const char* shots = std::getenv("TAVIN_SCREENSHOT_DIR")) {
+        test::run_command("ffmpeg -v error -y -i '" + file.string() + "' -vf 'select=eq(n\\,5)' -frames:v 1 '" +
+                              std::string(shots) + "/recorder_frame.png'",
+                          status);
+    }
 }
 
 TEST_F(MuxerTest, StopRightAfterStartStillEmitsStopped) {

@@ -112,7 +112,12 @@ double ours_fps(const fs::path& file) {
     if (!spin_until([&] { return pipeline->frames_pushed() >= frames; }, std::chrono::seconds(300))) return 0;
     muxer.stop();
     if (!spin_until([&] { return stopped; }, std::chrono::seconds(60))) return 0;
-    return double(pipeline->frames_pushed()) / std::chrono::duration<double>(Clock::now() - begin).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    // Where the frames went: grabs dropped mean the encoder was the limit.
+    std::fprintf(stderr, "ours: %llu frames pushed, %llu grabs dropped (pool full), %.1f s\n",
+                 static_cast<unsigned long long>(pipeline->frames_pushed()),
+                 static_cast<unsigned long long>(pipeline->frames_dropped()), seconds);
+    return double(pipeline->frames_pushed()) / seconds;
 }
 
 } // namespace

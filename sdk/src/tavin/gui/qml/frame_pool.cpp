@@ -1,5 +1,7 @@
 #include "tavin/gui/qml/frame_pool.h"
 
+#include <atomic>
+
 #include <gst/gst.h>
 
 namespace tavin::gui::qml {
@@ -9,10 +11,15 @@ namespace {
 struct Loan {
     std::shared_ptr<Frame_pool> pool;
     std::unique_ptr<Frame_pool::Storage> storage;
+    // GStreamer frees the buffer on another thread, synchronised by its own
+    // (uninstrumented) locks: this pair shows the hand-over to the thread
+    // checker too.
+    std::atomic<bool> lent{false};
 };
 
 void end_loan(gpointer data) {
     std::unique_ptr<Loan> loan(static_cast<Loan*>(data));
+    (void)loan->lent.load(std::memory_order_acquire);
     loan->pool->give_back(std::move(loan->storage));
 }
 
@@ -49,6 +56,7 @@ void Frame_pool::give_back(std::unique_ptr<Storage> storage) {
 GstBuffer* Frame_pool::wrap(std::unique_ptr<Storage> storage) {
     auto* loan = new Loan{shared_from_this(), std::move(storage)};
     std::uint8_t* data = loan->storage->data();
+    loan->lent.store(true, std::memory_order_release);
     return gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, data, frame_bytes_, 0, frame_bytes_, loan, end_loan);
 }
 

@@ -41,9 +41,7 @@ struct Muxer::Stop_link {
         std::lock_guard lock(mutex);
         // Only posts: the signal is emitted on the Muxer's thread, and a
         // Muxer destroyed before then drops the posted call.
-        if (muxer != nullptr) {
-            QMetaObject::invokeMethod(muxer, [target = muxer] { Q_EMIT target->stopped(); }, Qt::QueuedConnection);
-        }
+        if (muxer != nullptr) QMetaObject::invokeMethod(muxer, "stopped", Qt::QueuedConnection);
     }
 };
 

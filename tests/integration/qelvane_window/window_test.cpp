@@ -27,9 +27,6 @@ using std::chrono::seconds;
 using Clock = std::chrono::steady_clock;
 
 const std::string here = std::string(TAVIN_SOURCE_DIR) + "/tests/integration/qelvane_window";
-const std::string generated_modules = std::string(TAVIN_BINARY_DIR) + "/gen/python";
-
-std::string loopback_url(std::uint16_t port) { return "tcp://127.0.0.1:" + std::to_string(port); }
 
 fs::path qelvane_at_url() { return fs::path(TAVIN_BINARY_DIR) / "bin" / "qelvane_at_url"; }
 

@@ -51,6 +51,7 @@ void Gst_muxer::run() {
     {
         std::lock_guard lock(mutex_);
         finished_ = false;
+        last_stamp_ = GST_CLOCK_TIME_NONE;
     }
     finishing_ = false;
     Pipeline_base::run();
@@ -288,9 +289,26 @@ void Gst_muxer::after_rendering(QSGTexture* texture) {
         return;
     }
     Buffer_ptr buffer = Buffer_ptr::adopt(frames->wrap(std::move(storage)));
+    // Stamped with the running time of its rendering: the appsrc's own
+    // stamps are taken when its streaming thread takes the frame, which
+    // bunches frames that waited behind a busy encoder onto one instant.
+    GstClockTime stamp = GST_CLOCK_TIME_NONE;
+    if (GstClock* clock = gst_element_get_clock(appsrc.get())) {
+        const GstClockTime now = gst_clock_get_time(clock);
+        const GstClockTime base = gst_element_get_base_time(appsrc.get());
+        gst_object_unref(clock);
+        if (now >= base) stamp = now - base;
+    }
     bool post = false;
     {
         std::lock_guard lock(mutex_);
+        if (GST_CLOCK_TIME_IS_VALID(stamp)) {
+            // Rising, even when the clock reads the same twice.
+            if (GST_CLOCK_TIME_IS_VALID(last_stamp_) && stamp <= last_stamp_) stamp = last_stamp_ + GST_USECOND;
+            last_stamp_ = stamp;
+            GST_BUFFER_PTS(buffer.get()) = stamp;
+            GST_BUFFER_DTS(buffer.get()) = stamp;
+        }
         queued_.push_back(std::move(buffer));
         post = !std::exchange(push_posted_, true);
     }

@@ -7,7 +7,7 @@
 // recorded texture back into a storage of a small frame pool after every
 // rendered frame (after_rendering) while the appsrc plays; a job on the
 // process thread pool pushes the frames, in grab order, into the appsrc,
-// which stamps them with the running time (a variable frame rate). A push
+// each stamped with the running time of its grab (a variable frame rate). A push
 // the appsrc refuses stops the recording. stop ends the stream at the
 // appsrc and waits (at most finish_deadline) until the end of stream has
 // passed the encoder, mp4mux and the filesink, so the file is complete even
@@ -113,6 +113,7 @@ private:
     bool push_posted_ = false;
     bool size_warned_ = false;
     bool finished_ = false;  // the end of stream reached the bus
+    std::uint64_t last_stamp_ = ~std::uint64_t{0};  // GST_CLOCK_TIME_NONE
     std::condition_variable finished_changed_;
 };
 

@@ -165,6 +165,23 @@ TEST_F(QelvaneServicesTest, SigintStopsItCleanlyToo) {
     expect_clean_stop(*program, *subscriber, SIGINT);
 }
 
+// Stopped as soon as it takes signals, while the layers may still be
+// starting on the pool: every start ends before its stop and nothing holds
+// a singleton at exit. A few runs, as the start and the stop race.
+TEST_F(QelvaneServicesTest, StoppedRightAfterStartUpLeavesNoSingletonInUse) {
+    TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        const auto program = serve();
+        ASSERT_TRUE(program->wait_until_signals_blocked());
+        program->send_signal(SIGTERM);
+        EXPECT_EQ(program->wait(seconds(10)), 0);
+        const auto out = program->all_output();
+        EXPECT_NE(out.find("[Debug] [1x] ... stopped\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("use count is not zero"), std::string::npos) << out;
+    }
+}
+
 TEST_F(QelvaneServicesTest, WithoutServicesNothingIsBoundAndItRunsUntilSignalled) {
     TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
     const auto program = serve({"--v2-server", "off"});

@@ -16,7 +16,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
 # Video display: GStreamer pipelines and FFmpeg decoding.
 pkg_check_modules(GST REQUIRED IMPORTED_TARGET
-  gstreamer-1.0 gstreamer-base-1.0 gstreamer-video-1.0 gstreamer-app-1.0)
+  gstreamer-1.0 gstreamer-base-1.0 gstreamer-video-1.0 gstreamer-app-1.0
+  gstreamer-gl-1.0 gstreamer-gl-x11-1.0 gstreamer-gl-egl-1.0)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavcodec libavformat libavutil libswscale)
 # What the user interface, video and projection folders of the SDK link

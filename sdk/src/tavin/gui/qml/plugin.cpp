@@ -7,6 +7,7 @@
 #include "tavin/gui/pb/discovered_system_wrapper.h"
 #include "tavin/gui/qml/base_type_wrapper.h"
 #include "tavin/gui/qml/file_io.h"
+#include "tavin/gui/qml/muxer.h"
 #include "tavin/gui/qml/url_parser.h"
 #include "tavin/gui/qml/video_item.h"
 #include "tavin/gui/qml/video_thumbnail.h"
@@ -19,6 +20,7 @@ void Plugin::registerTypes(const char* uri) {
     qmlRegisterType<FileIO>(uri, 1, 0, "FileIO");
     qmlRegisterType<Window_uitl>(uri, 1, 0, "Window_uitl");
     qmlRegisterType<UrlParser>(uri, 1, 0, "UrlParser");
+    qmlRegisterType<Muxer>(uri, 1, 0, "Muxer");
     qmlRegisterType<Video_item>(uri, 1, 0, "VideoItem");
     qmlRegisterType<Video_thumbnail>(uri, 1, 0, "VideoThumbnail");
     qmlRegisterType<Video_thumbnail_extractor>(uri, 1, 0, "VideoThumbnailExtractor");

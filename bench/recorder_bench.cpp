@@ -1,0 +1,145 @@
+// Frames the recorder of QML items writes per second, against GStreamer's
+// own command line encoding the same size through the same elements. One
+// run each, on the display it is given (run under tools/with-display.sh).
+// Prints
+//
+//   recorder 1920x1080 <ours_fps> baseline <fps> ratio <ours/baseline>
+//
+// Ours: a 1920 x 1080 texture of an item redrawn unthrottled (it changes
+// after every frame shown), recorded from start until 300 frames were
+// pushed and the file is finished after stop. Baseline:
+//   gst-launch-1.0 videotestsrc num-buffers=300 ! video/x-raw,width=1920,
+//     height=1080,format=RGBA ! videoconvert ! video/x-raw,format=I420 !
+//     x264enc pass=quant ! mp4mux ! filesink
+// timed from its start to its exit. The goal is a ratio of at least 0.9.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSurfaceFormat>
+#include <QUrl>
+#include <gst/gst.h>
+
+#include "tavin/gui/qml/gst_muxer.h"
+#include "tavin/log/logger.h"
+#include "tavin/gui/qml/muxer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int frames = 300;
+
+constexpr const char* scene_qml = R"(
+import QtQuick 2.12
+import QtQuick.Window 2.3
+Window {
+    id: window
+    width: 640; height: 360; visible: true
+    property int n: 0
+    Rectangle {
+        id: shown
+        anchors.fill: parent
+        color: Qt.rgba((window.n % 256) / 255, ((window.n * 7) % 256) / 255, 0.5, 1)
+        Rectangle { x: (window.n * 13) % (parent.width - 100); y: 40; width: 100; height: 100; color: "white" }
+    }
+    Connections { target: window; function onFrameSwapped() { window.n++ } }
+    ShaderEffectSource {
+        objectName: "capture"
+        width: 10; height: 10
+        sourceItem: shown; live: true; recursive: true
+        textureSize: Qt.size(1920, 1080)
+        format: ShaderEffectSource.RGBA
+    }
+})";
+
+template <typename Condition>
+bool spin_until(Condition condition, std::chrono::seconds deadline) {
+    const auto end = Clock::now() + deadline;
+    while (!condition()) {
+        if (Clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+double baseline_fps(const fs::path& file) {
+    const std::string command = "gst-launch-1.0 -q videotestsrc num-buffers=" + std::to_string(frames) +
+                                " ! video/x-raw,width=1920,height=1080,format=RGBA ! videoconvert"
+                                " ! video/x-raw,format=I420 ! x264enc pass=quant ! mp4mux ! filesink location='" +
+                                file.string() + "' > /dev/null";
+    const auto begin = Clock::now();
+    if (std::system(command.c_str()) != 0) return 0;
+    return frames / std::chrono::duration<double>(Clock::now() - begin).count();
+}
+
+double ours_fps(const fs::path& file) {
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(scene_qml, QUrl());
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    if (!window) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 0;
+    }
+    if (!spin_until([&] { return window->openglContext() != nullptr && window->property("n").toInt() > 2; },
+                    std::chrono::seconds(30)))
+        return 0;
+
+    tavin::gui::qml::Muxer muxer;
+    muxer.set_location(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    muxer.set_item(window->findChild<QQuickItem*>("capture"));
+    bool stopped = false;
+    QObject::connect(&muxer, &tavin::gui::qml::Muxer::stopped, [&] { stopped = true; });
+    const auto& pipeline = muxer.pipeline();
+
+    const auto begin = Clock::now();
+    muxer.start();
+    if (!spin_until([&] { return pipeline->frames_pushed() >= frames; }, std::chrono::seconds(300))) return 0;
+    muxer.stop();
+    if (!spin_until([&] { return stopped; }, std::chrono::seconds(60))) return 0;
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    // Where the frames went: grabs dropped mean the encoder was the limit.
+    std::fprintf(stderr, "ours: %llu frames pushed, %llu grabs dropped (pool full), %.1f s\n",
+                 static_cast<unsigned long long>(pipeline->frames_pushed()),
+                 static_cast<unsigned long long>(pipeline->frames_dropped()), seconds);
+    return double(pipeline->frames_pushed()) / seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Standard output is the figure alone.
+    const auto sink = tavin::log::add_stdout_sink(std::cerr, tavin::log::Severity::Warning);
+    gst_init(&argc, &argv);
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+    QGuiApplication application(argc, argv);
+
+    const fs::path dir = fs::temp_directory_path() / ("recorder_bench." + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const double baseline = baseline_fps(dir / "baseline.mp4");
+    const double ours = ours_fps(dir / "ours.mp4");
+    fs::remove_all(dir);
+    if (baseline <= 0 || ours <= 0) {
+        std::fprintf(stderr, "recorder_bench: a run failed (ours %.1f, baseline %.1f)\n", ours, baseline);
+        return 1;
+    }
+    std::printf("recorder 1920x1080 %.1f baseline %.1f ratio %.2f\n", ours, baseline, ours / baseline);
+    return 0;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// tavin::gui::qml::Gst_muxer: the recorder's pipeline
+//
+//   appsrc ! videoconvert ! video/x-raw,format=I420 ! x264enc ! mp4mux ! filesink
+//
+// run by the GStreamer pipeline runner. The render thread reads the
+// recorded texture back into a storage of a small frame pool after every
+// rendered frame (after_rendering) while the appsrc plays; a job on the
+// process thread pool pushes the frames, in grab order, into the appsrc,
+// each stamped with the running time of its grab (a variable frame rate). A push
+// the appsrc refuses stops the recording. stop ends the stream at the
+// appsrc and waits (at most finish_deadline) until the end of stream has
+// passed the encoder, mp4mux and the filesink, so the file is complete even
+// while the encoder still holds back its first frames (the pipeline is then
+// not yet PLAYING, and the runner's own stop would only cut it); then the
+// runner stops.
+//
+// Made only through create(): queued pushes and stops hold weak or shared
+// references. Thread use: set_gl_context, set_location, run and stop on any
+// thread but the runner's; after_rendering on the render thread with the
+// window's context current; init and handle_message on the runner's thread.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "tavin/gui/gst/pipeline_base.h"
+#include "tavin/gui/qml/wrapped_gl_context.h"
+
+class QOpenGLContext;
+class QSGTexture;
+
+namespace tavin::ext::bst::asio {
+class Io_service_context;
+} // namespace tavin::ext::bst::asio
+
+namespace tavin::gui::qml {
+
+class Frame_pool;
+
+class Gst_muxer : public gui::gst::Pipeline_base<Gst_muxer>, public std::enable_shared_from_this<Gst_muxer> {
+public:
+    static constexpr const char* pipeline_name = "gst qml Gst_muxer pipeline";
+    static constexpr int pipeline_run_budget = 5;
+    // Frames that may wait in the pipeline at once (4 × 8 MB at 1080p).
+    static constexpr std::size_t frame_pool_capacity = 4;
+    // How long stop waits for the encoder to write what it holds.
+    static constexpr std::chrono::seconds finish_deadline{20};
+
+    static std::shared_ptr<Gst_muxer> create();
+    ~Gst_muxer() override;
+
+    // Starts the runner's thread unless one exists.
+    void run() override;
+    // Finishes the file, then ends the run and joins the thread. Not on
+    // the runner's thread.
+    void stop() override;
+
+    // Builds the pipeline's elements, anew for every run.
+    bool init();
+    // The runner's handling, then the answer to "gst.gl.app_context".
+    bool handle_message(GstMessage* message);
+
+    // Forgets the measured texture (the next grab measures again) and
+    // wraps the window's context for GL elements that ask for one.
+    void set_gl_context(QOpenGLContext* context);
+    // A native, 8-bit encoded path; the filesink takes it at once.
+    void set_location(const std::string& path);
+    std::string location() const;
+
+    // One frame of `texture` (render thread, context current).
+    void after_rendering(QSGTexture* texture);
+
+    Gl_context_ptr gl_context() const;
+    // Frames handed to the appsrc, and grabs dropped because every pool
+    // storage was still in the pipeline, since construction.
+    std::uint64_t frames_pushed() const noexcept { return frames_pushed_; }
+    std::uint64_t frames_dropped() const noexcept { return frames_dropped_; }
+
+private:
+    Gst_muxer();
+
+    // Ends the stream at the appsrc and waits until the filesink saw it.
+    void finish();
+    void push_frames();
+    void stop_after_refusal(std::uint64_t generation);
+
+    std::shared_ptr<ext::bst::asio::Io_service_context> pool_;
+    std::atomic<bool> built_{false};
+    // From stop's end of stream until the next run: grabs and refused
+    // pushes are expected and ignored.
+    std::atomic<bool> finishing_{false};
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<std::uint64_t> frames_pushed_{0};
+    std::atomic<std::uint64_t> frames_dropped_{0};
+
+    mutable std::mutex mutex_;
+    // Under mutex_:
+    gui::gst::Caps_ptr caps_;
+    gui::gst::Element_ptr appsrc_;
+    gui::gst::Element_ptr filesink_;
+    Gl_context_ptr gl_context_;
+    std::shared_ptr<Frame_pool> frames_;
+    int width_ = 0;
+    int height_ = 0;
+    std::string location_ = "video.mkv";
+    std::deque<gui::gst::Buffer_ptr> queued_;
+    bool push_posted_ = false;
+    bool size_warned_ = false;
+    bool finished_ = false;  // the end of stream reached the bus
+    std::uint64_t last_stamp_ = ~std::uint64_t{0};  // GST_CLOCK_TIME_NONE
+    std::condition_variable finished_changed_;
+};
+
+} // namespace tavin::gui::qml

@@ -3,8 +3,7 @@
 // and the commands on the selection. Everything it changes goes through
 // the report store or its actions.
 import QtQuick 2.12
-import QtQuick.Controls 1.4 as C1
-import QtQuick.Controls 2.5
+import QtQuick.Controls 2.15
 import QtQuick.Controls.Material 2.2
 import QtQuick.Dialogs 1.3 as D
 import QtQuick.Layouts 1.3
@@ -316,8 +315,24 @@ Item {
                 textRole: "fileName"
                 currentIndex: view.currentEvent ? view.currentEvent.index : -1
                 displayText: !view.store || !view.store.events.isValid ? "?"
-                             : currentIndex < 0 ? "Select an event..." : Symbols.Folder + "  " + currentText
-                font.family: currentIndex >= 0 ? "Material Design Icons" : font.family
+                             : currentIndex < 0 ? "Select an event..." : currentText
+                contentItem: RowLayout {
+                    spacing: 6
+                    Label {
+                        visible: eventCombo.currentIndex >= 0 && eventCombo.displayText !== "?"
+                        leftPadding: 12
+                        text: Symbols.Folder
+                        font.family: "Material Design Icons"
+                        font.pixelSize: 18
+                    }
+                    Label {
+                        objectName: "eventName"
+                        Layout.fillWidth: true
+                        leftPadding: eventCombo.currentIndex >= 0 ? 0 : 12
+                        text: eventCombo.displayText
+                        elide: Text.ElideRight
+                    }
+                }
                 delegate: ItemDelegate {
                     width: eventCombo.width
                     contentItem: RowLayout {
@@ -338,7 +353,7 @@ Item {
             }
         }
 
-        C1.SplitView {
+        SplitView {
             Layout.fillWidth: true
             Layout.fillHeight: true
             orientation: Qt.Horizontal
@@ -346,8 +361,8 @@ Item {
             // --- Grid ---
 
             Item {
-                Layout.minimumWidth: 200
-                width: view.width * 0.55
+                SplitView.minimumWidth: 200
+                SplitView.preferredWidth: view.width * 0.55
                 enabled: view.loaded
 
                 TabBar {
@@ -482,8 +497,8 @@ Item {
             Item {
                 id: preview
                 objectName: "preview"
-                Layout.fillWidth: true
-                Layout.minimumWidth: 200
+                SplitView.fillWidth: true
+                SplitView.minimumWidth: 200
                 visible: !!view.store && view.store.currentReport.index >= 0
                 readonly property var current: view.store ? view.store.currentReport : null
                 readonly property real thumbSide: Math.min(300, height / 4, width * 0.3)
@@ -493,6 +508,7 @@ Item {
                     anchors.margins: 8
                     RowLayout {
                         Layout.fillWidth: true
+                        Layout.fillHeight: false
                         SymbolicToolButton {
                             objectName: "sendCurrent"
                             symbol: "Send"
@@ -525,6 +541,8 @@ Item {
                     }
                     RowLayout {
                         Layout.fillWidth: true
+                        Layout.fillHeight: false
+                        visible: !!preview.current && (preview.current.topDownPath !== "" || preview.current.mapPath !== "")
                         ImageViewer {
                             visible: !!preview.current && preview.current.topDownPath !== ""
                             source: visible ? preview.current.topDownPath : ""
@@ -584,6 +602,8 @@ Item {
                 objectName: "player"
                 anchors.fill: parent
                 muted: true
+                opengl: true
+                fillMode: ClipPlayer.PreserveAspectFit
                 autoLoad: true
                 videoCodecPriority: ["CUDA"]
                 backgroundColor: "transparent"
@@ -619,6 +639,7 @@ Item {
                 text: player.errorString
             }
             RowLayout {
+                objectName: "clipControls"
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFontDatabase>
 #include <QJSEngine>
@@ -198,11 +199,16 @@ private:
 };
 
 // What the report tests need from outside QML: a short MP4 clip made by
-// ffmpeg, and an SMTP server (aiosmtpd) whose received mails they read.
+// ffmpeg, an SMTP server (aiosmtpd) whose received mails they read, and the
+// file URLs the desktop was asked to open (kept here instead of opened).
 class Tools : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QStringList openedUrls MEMBER opened_urls_)
 public:
-    using QObject::QObject;
+    explicit Tools(QObject* parent = nullptr) : QObject(parent) {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open_url");
+    }
+    ~Tools() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
     // A two-second clip at the local path; whether it was written.
     Q_INVOKABLE bool makeClip(const QString& path) {
@@ -237,8 +243,12 @@ public:
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
+public Q_SLOTS:
+    void open_url(const QUrl& url) { opened_urls_.append(url.toString()); }
+
 private:
     std::unique_ptr<tavin::test::Smtp_peer> peer_;
+    QStringList opened_urls_;
 };
 
 class Setup : public QObject {

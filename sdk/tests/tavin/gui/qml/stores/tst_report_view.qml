@@ -197,6 +197,56 @@ Item {
             verify(!store.currentEvent.reports.get(0).emailed)
         }
 
+        function test_newEventFormAndEventChoice() {
+            var dialog = view.newEventDialog
+            mouseClick(find("createEvent"))
+            tryCompare(dialog, "opened", true)
+            // Opening resets the answers to the properties' defaults.
+            compare(dialog.answers.name, "Event")
+            var nameField = null
+            var stack = [dialog.contentItem]
+            while (stack.length > 0 && !nameField) {
+                var item = stack.pop()
+                if (item.objectName === "text" && item.labelText === "Onderwerp")
+                    nameField = item
+                for (var c = 0; c < item.children.length; ++c)
+                    stack.push(item.children[c])
+                if (item.contentItem)
+                    stack.push(item.contentItem)
+            }
+            verify(nameField)
+            compare(nameField.text, "Event")
+            nameField.forceActiveFocus()
+            nameField.selectAll()
+            keyClick("K")
+            keyClick("a")
+            keyClick("d")
+            keyClick("e")
+            keyClick(Qt.Key_Tab)
+            compare(dialog.answers.name, "Kade")
+            dialog.accept()
+            var created = dispatched("createEvent")
+            compare(created.length, 1)
+            compare(created[0].message.event.name, "Kade")
+            compare(store.currentEvent.name, "Kade")
+            tryCompare(find("eventName"), "text", "Kade", 5000)
+
+            // Choosing another folder makes it current.
+            openEvent("Andere", [])
+            var combo = find("eventCombo")
+            tryCompare(find("eventName"), "text", "Andere", 5000)
+            var kade = indexOfEvent("Kade")
+            combo.activated(kade)
+            compare(store.currentEvent.name, "Kade")
+            compare(view.grid.currentIndex, -1)
+            openEvent("Derde", [])
+            tryCompare(find("eventName"), "text", "Derde", 5000)
+
+            Tools.openedUrls = []
+            mouseClick(find("openEventFolder"))
+            compare(Tools.openedUrls, [store.currentEvent.path])
+        }
+
         function test_zz_gridAndPlayingClip() {
             var name = "Beeld"
             var path = store.eventsPath + name + "/"

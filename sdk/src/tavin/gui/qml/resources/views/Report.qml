@@ -343,6 +343,8 @@ Item {
                 onActivated: {
                     view.currentEvent.select(index)
                     grid.currentIndex = -1
+                    // The store decides which event is current.
+                    currentIndex = Qt.binding(function() { return view.currentEvent ? view.currentEvent.index : -1 })
                 }
             }
             SymbolicToolButton {

@@ -249,10 +249,11 @@ Item {
             objectName: "toolbar"
             Layout.fillWidth: true
             Layout.margins: 4
-            enabled: view.loaded
+            // The event choice stays usable while no event is loaded.
 
             SymbolicToolButton {
                 objectName: "eventInformation"
+                enabled: view.loaded
                 visible: view.selectedCount === 0
                 symbol: "InformationOutline"
                 text: "Event information"
@@ -260,6 +261,7 @@ Item {
             }
             SymbolicToolButton {
                 objectName: "importReport"
+                enabled: view.loaded
                 visible: view.selectedCount === 0
                 symbol: "Import"
                 text: "Import report"
@@ -267,6 +269,7 @@ Item {
             }
             SymbolicToolButton {
                 objectName: "openEventFolder"
+                enabled: view.loaded
                 visible: view.selectedCount === 0
                 symbol: "FolderOpen"
                 text: "Open event folder"
@@ -274,6 +277,7 @@ Item {
             }
             SymbolicToolButton {
                 objectName: "unselectAll"
+                enabled: view.loaded
                 visible: view.selectedCount > 0
                 symbol: "SelectOff"
                 text: "Unselect all"
@@ -285,6 +289,7 @@ Item {
             }
             SymbolicToolButton {
                 objectName: "archiveReports"
+                enabled: view.loaded
                 visible: view.selectedCount > 0 && view.mode !== "archive"
                 symbol: "Archive"
                 text: "Archive reports."
@@ -293,13 +298,14 @@ Item {
             SymbolicToolButton {
                 objectName: "sendReports"
                 visible: view.selectedCount > 0
-                enabled: !view.sending
+                enabled: view.loaded && !view.sending
                 symbol: "Send"
                 text: "Send"
                 onClicked: view.send()
             }
             SymbolicToolButton {
                 objectName: "printReports"
+                enabled: view.loaded
                 visible: view.selectedCount > 0
                 symbol: "Printer"
                 text: "Print"

@@ -273,6 +273,17 @@ Item {
             var date = store.parseTimeStamp(report.timeStamp).toLocaleDateString(Qt.locale(), Locale.ShortFormat)
             verify(text.indexOf(date) >= 0, date + " in " + text)
             verify(!store.printReport(report, root.dataUrl + "/no/such/folder/x.pdf"))
+
+            // A clip whose still is missing is left out; the map still prints.
+            var images = function(file) {
+                return Tools.run("pdfimages", ["-list", file]).split("\n").filter(function(line) {
+                    return /^\s*\d+\s+\d+\s+image/.test(line) }).length
+            }
+            compare(images(pdf), 1)
+            store.currentReport.update({entries: {map: report.entries.map, snapshot: report.timeStamp + "_snapshot.mp4"}})
+            verify(store.printReport(store.currentEvent.reports.get(0), path + "without_still.pdf"))
+            compare(images(localPath(path + "without_still.pdf")), 1)
+            verify(Tools.run("pdftotext", [localPath(path + "without_still.pdf"), "-"]).indexOf("Onderwerp:") >= 0)
         }
 
         function test_sendReportSendsEachReportWithItsOwnFiles() {

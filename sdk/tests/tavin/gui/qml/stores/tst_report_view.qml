@@ -156,6 +156,24 @@ Item {
             compare(record.reports[0].comment, "tweede <b>rij</b>")
         }
 
+        function test_commentFollowsItsReportWhenAReportIsTaken() {
+            var older = stamp(20)
+            openEvent("Verschuiving", [report(stamp(10)), report(older)])
+            store.reportSources = []
+            store.registerReportSource("map", function(callback) { picture.grabToImage(callback) })
+            mouseClick(cellAt(1))
+            compare(store.currentReport.model.timeStamp, older)
+            view.commentField.text = "bij de oudste"
+            AppDispatcher.dispatch("takeScreenshot", {})
+            tryCompare(store.currentEvent.reports, "count", 3, 5000)
+            compare(store.currentReport.index, 2)
+            mouseClick(cellAt(0))
+            compare(store.currentEvent.reports.get(2).timeStamp, older)
+            compare(store.currentEvent.reports.get(2).comment, "bij de oudste")
+            compare(store.currentEvent.reports.get(1).comment, "")
+            store.reportSources = []
+        }
+
         function test_sendAsksForThePasswordAndShowsAFailure() {
             openEvent("Verzenden", [report(stamp(10))])
             store.qsmtp_url = "smtp://127.0.0.1:1"

@@ -282,6 +282,8 @@ Store {
                 return
             currentEventFile.reports.insert(0, {timeStamp: timeStamp, entries: entries, emailed: false,
                                                 comment: "", archived: false})
+            if (report.model)
+                report.index = reportIndexOf(report.model.timeStamp)
             currentEventFile.save()
             clearSelection()
         }
@@ -518,12 +520,16 @@ Store {
             }
         }
 
+        // The selected report is found by its time stamp: a report taken
+        // meanwhile moves the others down the list.
         function update(obj) {
-            if (index < 0 || index >= currentEventFile.reports.count)
+            var row = model ? store.reportIndexOf(model.timeStamp) : -1
+            if (row < 0)
                 return
+            index = row
             for (var key in obj)
-                currentEventFile.reports.setProperty(index, key, obj[key])
-            model = currentEventFile.reports.get(index)
+                currentEventFile.reports.setProperty(row, key, obj[key])
+            model = currentEventFile.reports.get(row)
             currentEventFile.save()
         }
     }

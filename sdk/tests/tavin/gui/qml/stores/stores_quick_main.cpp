@@ -201,14 +201,25 @@ private:
 // What the report tests need from outside QML: a short MP4 clip made by
 // ffmpeg, an SMTP server (aiosmtpd) whose received mails they read, and the
 // file URLs the desktop was asked to open (kept here instead of opened).
+// The desktop's handler of file URLs for the whole run: every engine's
+// tests read the same list, and nothing is ever opened for real.
+class Url_catcher : public QObject {
+    Q_OBJECT
+public:
+    Url_catcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open_url"); }
+    ~Url_catcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList urls;
+public Q_SLOTS:
+    void open_url(const QUrl& url) { urls.append(url.toString()); }
+};
+
 class Tools : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QStringList openedUrls MEMBER opened_urls_)
+    Q_PROPERTY(QStringList openedUrls READ opened_urls WRITE set_opened_urls)
 public:
-    explicit Tools(QObject* parent = nullptr) : QObject(parent) {
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open_url");
-    }
-    ~Tools() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    Tools(Url_catcher* catcher, QObject* parent) : QObject(parent), catcher_(catcher) {}
+    QStringList opened_urls() const { return catcher_->urls; }
+    void set_opened_urls(const QStringList& urls) { catcher_->urls = urls; }
 
     // A two-second clip at the local path; whether it was written.
     Q_INVOKABLE bool makeClip(const QString& path) {
@@ -243,12 +254,9 @@ public:
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
-public Q_SLOTS:
-    void open_url(const QUrl& url) { opened_urls_.append(url.toString()); }
-
 private:
+    Url_catcher* catcher_;
     std::unique_ptr<tavin::test::Smtp_peer> peer_;
-    QStringList opened_urls_;
 };
 
 class Setup : public QObject {
@@ -269,7 +277,8 @@ public Q_SLOTS:
         engine->addImageProvider("icon_provider", new tavin::gui::util::Font_icon_provider);
         engine->rootContext()->setContextProperty("tavin", new Fake_application(engine, engine));
         engine->rootContext()->setContextProperty("Messages", new Messages(engine, engine));
-        engine->rootContext()->setContextProperty("Tools", new Tools(engine));
+        if (!catcher_) catcher_ = std::make_unique<Url_catcher>();
+        engine->rootContext()->setContextProperty("Tools", new Tools(catcher_.get(), engine));
         // Each test file's engine keeps its settings files apart.
         data_.push_back(std::make_unique<QTemporaryDir>());
         engine->rootContext()->setContextProperty("tavinApplicationDataRoot", data_.back()->path());
@@ -281,6 +290,7 @@ public Q_SLOTS:
 
 private:
     std::vector<std::unique_ptr<QTemporaryDir>> data_;
+    std::unique_ptr<Url_catcher> catcher_;
 };
 
 } // namespace

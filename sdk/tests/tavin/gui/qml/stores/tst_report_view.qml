@@ -43,6 +43,14 @@ Item {
         function dispatched(type) { return received.filter(function(r) { return r.type === type }) }
         function find(name) { return findChild(view, name) }
         function findChildIn(item, name) { return findChild(item, name) }
+        // Clicks a toolbar button once the toolbar has laid out its buttons
+        // for the current selection.
+        function clickTool(name) {
+            var button = find(name)
+            var toolbar = find("toolbar")
+            tryVerify(function() { return button.visible && button.enabled && !isPolishScheduled(toolbar) }, 5000)
+            mouseClick(button)
+        }
         function stamp(secondsAgo) { return store.timeStampOf(new Date(Date.now() - secondsAgo * 1000)) }
         // An event folder with the reports, selected in the store.
         function openEvent(name, reports) {
@@ -180,7 +188,7 @@ Item {
             store.qsmtp_ssl = 0
             store.qsmtp_user = "operator"
             mouseClick(cellAt(0), 20, 20, Qt.RightButton)
-            mouseClick(find("sendReports"))
+            clickTool("sendReports")
             var dialog = view.passwordDialog
             tryCompare(dialog, "opened", true)
             var field = findChildIn(dialog.contentItem, "passwordField")
@@ -192,7 +200,7 @@ Item {
             compare(store.qsmtp_password, "")
             compare(field.text, "")
 
-            mouseClick(find("sendReports"))
+            clickTool("sendReports")
             tryCompare(dialog, "opened", true)
             keyClick("s")
             keyClick("t")
@@ -217,7 +225,7 @@ Item {
 
         function test_newEventFormAndEventChoice() {
             var dialog = view.newEventDialog
-            mouseClick(find("createEvent"))
+            clickTool("createEvent")
             tryCompare(dialog, "opened", true)
             // Opening resets the answers to the properties' defaults.
             compare(dialog.answers.name, "Event")
@@ -243,6 +251,8 @@ Item {
             keyClick(Qt.Key_Tab)
             compare(dialog.answers.name, "Kade")
             dialog.accept()
+            // Its modal layer takes the clicks until it has gone.
+            tryCompare(dialog, "visible", false, 5000)
             var created = dispatched("createEvent")
             compare(created.length, 1)
             compare(created[0].message.event.name, "Kade")
@@ -261,7 +271,7 @@ Item {
             tryCompare(find("eventName"), "text", "Derde", 5000)
 
             Tools.openedUrls = []
-            mouseClick(find("openEventFolder"))
+            clickTool("openEventFolder")
             compare(Tools.openedUrls, [store.currentEvent.path])
         }
 

@@ -13,11 +13,10 @@
 #include <QtWebView/QtWebView>
 
 #include "database.h"
-#include "document_printer.h"
+#include "report_types.h"
 #include "projection_module.h"
 #include "sql_query_model.h"
 #include "tavin/core/text.h"
-#include "tavin/ext/qt/curl/qsmtp.h"
 #include "tavin/gui/flux/app_dispatcher.h"
 #include "tavin/gui/flux/quick_flux.h"
 #include "tavin/gui/pb/control_message_safe_wrapper.h"
@@ -55,8 +54,7 @@ void register_qml_types() {
         register_projection_types();
         gui::qml::Plugin().registerTypes("Tavin");
         gui::flux::register_quick_flux_types();
-        qmlRegisterType<DocumentPrinter>("Tavin", 1, 0, "DocumentPrinter");
-        qmlRegisterType<ext::qt::curl::Qsmtp>("Tavin", 1, 0, "Qsmtp");
+        register_report_types();
         qmlRegisterType<Database>("Tavin", 1, 0, "Database");
         qmlRegisterType<SqlQueryModel>("Tavin", 1, 0, "SqlQueryModel");
     });

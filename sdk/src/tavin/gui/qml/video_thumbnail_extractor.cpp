@@ -14,7 +14,10 @@ Video_thumbnail_extractor::Video_thumbnail_extractor(QObject* parent) : QObject(
             &Video_thumbnail_extractor::saveFrame);
     // A failed extraction ends the request too, or every later one would
     // be refused.
-    connect(&extractor_, &gui::media::Video_frame_extractor::error, this, [this] { destination_.clear(); });
+    connect(&extractor_, &gui::media::Video_frame_extractor::error, this, [this] {
+        destination_.clear();
+        Q_EMIT finished(false);
+    });
 }
 
 Video_thumbnail_extractor::~Video_thumbnail_extractor() = default;
@@ -28,13 +31,14 @@ bool Video_thumbnail_extractor::extract(const QUrl& source, const QUrl& destinat
 }
 
 void Video_thumbnail_extractor::saveFrame(const gui::media::Video_frame& frame) {
+    bool saved = false;
     try {
-        // A failed save is not reported: the request ends either way.
-        gui::media::to_image(frame).save(destination_.toLocalFile());
+        saved = gui::media::to_image(frame).save(destination_.toLocalFile());
     } catch (const std::exception& error) {
         log::write_exception(log::Entry(log::Severity::Warning), error);
     }
     destination_.clear();
+    Q_EMIT finished(saved);
 }
 
 } // namespace tavin::gui::qml

@@ -3,7 +3,7 @@
 // "VideoThumbnailExtractor": writes one frame of a video file, at
 // `timestamp` ms (1000 at first), to an image file whose suffix names the
 // image format. One request at a time: `extract` refuses while one is
-// pending; a saved frame or an error ends it. GUI thread.
+// pending; a saved frame or an error ends it, with `finished`. GUI thread.
 
 #include <QObject>
 #include <QUrl>
@@ -27,6 +27,8 @@ public:
 
 Q_SIGNALS:
     void timestampChanged();
+    // The pending request ended; whether its image file was written.
+    void finished(bool saved);
 
 private Q_SLOTS:
     void saveFrame(const tavin::gui::media::Video_frame& frame);

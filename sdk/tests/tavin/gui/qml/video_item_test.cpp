@@ -40,6 +40,7 @@
 #include "support/temp_dir.h"
 #include "support/test_extensions.h"
 #include "tavin/contracts/control_message_pipe.h"
+#include "report_types.h"
 #include "tavin/gui/flux/quick_flux.h"
 #include "tavin/gui/qml/app_context.h"
 #include "tavin/gui/qml/plugin.h"
@@ -440,6 +441,7 @@ TEST_F(VideoItemSystemTest, StreamWindowShowsTheStreamUnderBothFrameworks) {
     static const bool registered = [] {
         Plugin().registerTypes("Tavin");
         flux::register_quick_flux_types();
+        app::qel::register_report_types();
         return true;
     }();
     (void)registered;

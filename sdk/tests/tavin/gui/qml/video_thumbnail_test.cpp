@@ -75,11 +75,14 @@ fs::path* VideoThumbnailTest::mp4_ = nullptr;
 
 TEST_F(VideoThumbnailTest, ExtractorWritesTheFrameFfmpegTakesAtOneSecond) {
     Video_thumbnail_extractor extractor;
+    QSignalSpy finished(&extractor, &Video_thumbnail_extractor::finished);
     EXPECT_EQ(extractor.timestamp(), 1000);
     const fs::path png = dir_->path() / "thumb.png";
     ASSERT_TRUE(extractor.extract(url(*mp4_), url(png)));
     EXPECT_FALSE(extractor.extract(url(*mp4_), url(dir_->path() / "other.png"))) << "the first is pending";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !extractor.pending(); }, 10000));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    EXPECT_FALSE(extractor.pending());
+    EXPECT_EQ(finished.takeFirst().at(0).toBool(), true);
     const QImage ours(QString::fromStdString(png.string()));
     ASSERT_FALSE(ours.isNull());
     EXPECT_EQ(ours.size(), QSize(320, 240));
@@ -93,7 +96,9 @@ TEST_F(VideoThumbnailTest, ExtractorWritesTheFrameFfmpegTakesAtOneSecond) {
     // A missing file ends its request: the next one is taken.
     const fs::path lost = dir_->path() / "lost.png";
     ASSERT_TRUE(extractor.extract(url(dir_->path() / "missing.mp4"), url(lost)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !extractor.pending(); }, 10000));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    EXPECT_FALSE(extractor.pending());
+    EXPECT_EQ(finished.takeFirst().at(0).toBool(), false);
     EXPECT_FALSE(fs::exists(lost));
     EXPECT_TRUE(extractor.extract(url(*mp4_), url(dir_->path() / "again.png")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !extractor.pending(); }, 10000));

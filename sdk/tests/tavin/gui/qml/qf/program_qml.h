@@ -1,6 +1,7 @@
 #pragma once
 // An engine that knows the program's QML modules as the program registers
-// them ("Tavin" and "QuickFlux"), and objects made in it from QML text.
+// them ("Tavin" with the report store's types, and "QuickFlux"), and
+// objects made in it from QML text.
 
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "report_types.h"
 #include "tavin/gui/flux/quick_flux.h"
 #include "tavin/gui/qml/plugin.h"
 
@@ -20,6 +22,7 @@ struct Program_qml {
         static const bool registered = [] {
             gui::qml::Plugin().registerTypes("Tavin");
             gui::flux::register_quick_flux_types();
+            app::qel::register_report_types();
             return true;
         }();
         (void)registered;

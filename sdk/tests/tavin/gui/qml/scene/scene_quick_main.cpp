@@ -31,6 +31,7 @@
 #include "support/program_options.h"
 #include "support/temp_dir.h"
 #include "support/test_extensions.h"
+#include "report_types.h"
 #include "tavin/gui/flux/quick_flux.h"
 #include "tavin/gui/qml/app_context.h"
 #include "tavin/gui/qml/plugin.h"
@@ -224,6 +225,7 @@ public Q_SLOTS:
         Logs::listen();
         tavin::gui::qml::Plugin().registerTypes("Tavin");
         tavin::gui::flux::register_quick_flux_types();
+        tavin::app::qel::register_report_types();
         QCoreApplication::setOrganizationName("Tavinworks");
         QCoreApplication::setOrganizationDomain("tavinworks.invalid");
     }

@@ -5,13 +5,16 @@
 // presentation layer; control messages are built here from their text form
 // and dispatched as the application dispatches them.
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFontDatabase>
 #include <QJSEngine>
+#include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -20,6 +23,8 @@
 #include <QtQuickTest>
 #include <google/protobuf/text_format.h>
 
+#include "report_types.h"
+#include "support/smtp_peer.h"
 #include "tavin/gui/flux/app_dispatcher.h"
 #include "tavin/gui/flux/quick_flux.h"
 #include "tavin/gui/pb/control_message_safe_wrapper.h"
@@ -193,6 +198,67 @@ private:
     QQmlEngine* engine_;
 };
 
+// What the report tests need from outside QML: a short MP4 clip made by
+// ffmpeg, an SMTP server (aiosmtpd) whose received mails they read, and the
+// file URLs the desktop was asked to open (kept here instead of opened).
+// The desktop's handler of file URLs for the whole run: every engine's
+// tests read the same list, and nothing is ever opened for real.
+class Url_catcher : public QObject {
+    Q_OBJECT
+public:
+    Url_catcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open_url"); }
+    ~Url_catcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList urls;
+public Q_SLOTS:
+    void open_url(const QUrl& url) { urls.append(url.toString()); }
+};
+
+class Tools : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList openedUrls READ opened_urls WRITE set_opened_urls)
+public:
+    Tools(Url_catcher* catcher, QObject* parent) : QObject(parent), catcher_(catcher) {}
+    QStringList opened_urls() const { return catcher_->urls; }
+    void set_opened_urls(const QStringList& urls) { catcher_->urls = urls; }
+
+    // A two-second clip at the local path; whether it was written.
+    Q_INVOKABLE bool makeClip(const QString& path) {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-c:v",
+                      "mpeg4", "-pix_fmt", "yuv420p", path});
+        return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
+    }
+    // Starts a server that compares attachments with the files in the
+    // folder; its URL.
+    Q_INVOKABLE QString startSmtp(const QString& folder) {
+        tavin::test::Smtp_peer_options options;
+        options.files = folder.toStdString();
+        peer_ = std::make_unique<tavin::test::Smtp_peer>(options);
+        return QString::fromStdString(peer_->url());
+    }
+    // The lines of the next mail the server took, or none within the time.
+    Q_INVOKABLE QStringList nextMail(int milliseconds) {
+        QStringList lines;
+        if (!peer_) return lines;
+        for (const auto& line : peer_->next_message(std::chrono::milliseconds(milliseconds)))
+            lines.append(QString::fromStdString(line));
+        return lines;
+    }
+    Q_INVOKABLE void stopSmtp() { peer_.reset(); }
+    // The standard output of a program run to its end (30 s at most).
+    Q_INVOKABLE QString run(const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(30000)) return {};
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+private:
+    Url_catcher* catcher_;
+    std::unique_ptr<tavin::test::Smtp_peer> peer_;
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public Q_SLOTS:
@@ -200,6 +266,7 @@ public Q_SLOTS:
         static const bool registered = [] {
             tavin::gui::qml::Plugin().registerTypes("Tavin");
             tavin::gui::flux::register_quick_flux_types();
+            tavin::app::qel::register_report_types();
             return true;
         }();
         (void)registered;
@@ -210,6 +277,8 @@ public Q_SLOTS:
         engine->addImageProvider("icon_provider", new tavin::gui::util::Font_icon_provider);
         engine->rootContext()->setContextProperty("tavin", new Fake_application(engine, engine));
         engine->rootContext()->setContextProperty("Messages", new Messages(engine, engine));
+        if (!catcher_) catcher_ = std::make_unique<Url_catcher>();
+        engine->rootContext()->setContextProperty("Tools", new Tools(catcher_.get(), engine));
         // Each test file's engine keeps its settings files apart.
         data_.push_back(std::make_unique<QTemporaryDir>());
         engine->rootContext()->setContextProperty("tavinApplicationDataRoot", data_.back()->path());
@@ -221,6 +290,7 @@ public Q_SLOTS:
 
 private:
     std::vector<std::unique_ptr<QTemporaryDir>> data_;
+    std::unique_ptr<Url_catcher> catcher_;
 };
 
 } // namespace

@@ -56,7 +56,7 @@ Store {
     ]
     // The identifiers of the windows whose views the resources hold.
     readonly property var builtViews: ["tavin::qel::status", "tavin::qel::videoSources", "tavin::qel::BroadcastScreen",
-                                       "tavin::qel::PTZ", "tavin::qel::topDownView"]
+                                       "tavin::qel::PTZ", "tavin::qel::topDownView", "tavin::qel::report"]
     readonly property ListModel systemWindows: ListModel { dynamicRoles: true }
 
     readonly property var sceneControls: Object.freeze({

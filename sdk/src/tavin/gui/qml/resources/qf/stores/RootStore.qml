@@ -10,6 +10,7 @@ Store {
 
     property alias configStore: configuration
     property alias remoteSystemStore: remoteSystem
+    property alias reportStore: report
 
     readonly property SettingsRegistry settings: SettingsRegistry {}
 
@@ -20,14 +21,36 @@ Store {
         id: remoteSystem
         configStore: configuration
     }
+    ReportStore {
+        id: report
+    }
 
     Connections {
         target: configuration
         function onNightModeChanged() { root.settings.onChanged("nightMode", configuration.nightMode) }
     }
+    Connections {
+        target: report
+        function onPrinterChanged() { root.settings.onChanged("printer", report.printer) }
+        function onQsmtp_passwordChanged() { root.settings.onChanged("qsmtp_password", report.qsmtp_password) }
+    }
 
     Component.onCompleted: {
         var entries = [
+            {section: "E-mail", store: report, property: "qsmtp_subject", name: "Subject", type: "string",
+             description: "E-mail subject."},
+            {section: "E-mail", store: report, property: "qsmtp_user", name: "User", type: "string",
+             description: "SMTP User."},
+            {section: "E-mail", store: report, property: "qsmtp_ca_cert", name: "Authority certificate", type: "file",
+             description: ""},
+            {section: "E-mail", store: report, property: "qsmtp_password", name: "Password", type: "password",
+             description: "SMTP Password."},
+            {section: "Report", store: report, property: "reportTitle", name: "Title", type: "string",
+             description: "Report Title"},
+            {section: "Report", store: report, property: "eventsPath", name: "Default events location", type: "path",
+             description: "The location to look for events."},
+            {section: "Printing", store: report, property: "printer", name: "Printer", type: report.printers,
+             description: "For reporting"},
             {section: "Playback", store: configuration, property: "switchToPlaybackOnPlay",
              name: "Switch to playback on play", type: "bool",
              description: "Switch to playback when the video begins to play."},

@@ -12,10 +12,9 @@
 #include <QtQml>
 #include <QtWebView/QtWebView>
 
-#include "database.h"
+#include "data_qml_types.h"
 #include "document_printer.h"
 #include "projection_module.h"
-#include "sql_query_model.h"
 #include "tavin/core/text.h"
 #include "tavin/ext/qt/curl/qsmtp.h"
 #include "tavin/gui/flux/app_dispatcher.h"
@@ -57,8 +56,7 @@ void register_qml_types() {
         gui::flux::register_quick_flux_types();
         qmlRegisterType<DocumentPrinter>("Tavin", 1, 0, "DocumentPrinter");
         qmlRegisterType<ext::qt::curl::Qsmtp>("Tavin", 1, 0, "Qsmtp");
-        qmlRegisterType<Database>("Tavin", 1, 0, "Database");
-        qmlRegisterType<SqlQueryModel>("Tavin", 1, 0, "SqlQueryModel");
+        register_data_qml_types();
     });
 }
 

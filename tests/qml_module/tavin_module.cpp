@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 
+#include "data_qml_types.h"
 #include "tavin/gui/qml/plugin.h"
 #include "tavin/gui/util/font_icon_provider.h"
 
@@ -14,7 +15,10 @@ class Tavin_test_module : public QQmlExtensionPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QQmlExtensionInterface_iid)
 public:
-    void registerTypes(const char* uri) override { tavin::gui::qml::Plugin().registerTypes(uri); }
+    void registerTypes(const char* uri) override {
+        tavin::gui::qml::Plugin().registerTypes(uri);
+        tavin::app::qel::register_data_qml_types(uri);
+    }
     void initializeEngine(QQmlEngine* engine, const char*) override {
         QFontDatabase::addApplicationFont(":/assets/fonts/materialdesignicons-webfont.ttf");
         engine->addImageProvider("icon_provider", new tavin::gui::util::Font_icon_provider);

@@ -10,6 +10,8 @@ Store {
 
     property alias configStore: configuration
     property alias remoteSystemStore: remoteSystem
+    property alias mapStore: map
+    property alias browserStore: browser
 
     readonly property SettingsRegistry settings: SettingsRegistry {}
 
@@ -21,6 +23,13 @@ Store {
         configStore: configuration
     }
 
+    MapStore {
+        id: map
+    }
+    BrowserStore {
+        id: browser
+    }
+
     Connections {
         target: configuration
         function onNightModeChanged() { root.settings.onChanged("nightMode", configuration.nightMode) }
@@ -28,6 +37,13 @@ Store {
 
     Component.onCompleted: {
         var entries = [
+            {section: "Map", store: map, property: "trackingZoom", name: "Tracking zoom level", type: "number",
+             from: 0, to: 24, description: ""},
+            {section: "Map", store: map, property: "topDownGpsIndex", name: "Top-down GPS source",
+             type: remoteSystem.trackedGPS, indexValue: true, textRole: "name", description: ""},
+            {section: "Map", store: map, property: "offline", name: "offline", type: "bool", description: ""},
+            {section: "Map", store: map, property: "mapType", name: "Map type", type: map.mapTypes,
+             textRole: "value", description: ""},
             {section: "Playback", store: configuration, property: "switchToPlaybackOnPlay",
              name: "Switch to playback on play", type: "bool",
              description: "Switch to playback when the video begins to play."},

@@ -183,7 +183,7 @@ Item {
         function test_5_screenshot_with_markers_and_trail() {
             Fixture.clearTileLog()
             view.map.zoomLevel = 17
-            view.map.center = QtPositioning.coordinate(position(150).y, position(150).x)
+            view.map.center = QtPositioning.coordinate(position(175).y, position(175).x)
             remote.trackedGPS.setProperty(1, "position", {x: position(140).x + 0.0006, y: position(140).y, z: 0})
             remote.trackedGPS.setProperty(1, "heading", 200)
             areaStored.target = view

@@ -30,6 +30,12 @@ Item {
 
     FileIO { id: fileIO }
 
+    // Typing ends the field's binding: each new address is shown anew.
+    Connections {
+        target: view.browserStore
+        function onCurrentUrlChanged() { address.text = view.browserStore.currentUrl }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0

@@ -14,6 +14,7 @@ mkdir -p "$home/run" && chmod 700 "$home/run"
 export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$home/run}"
 export TAVIN_KEYRING_RUN=1
-exec dbus-run-session -- sh -c \
+# Not exec: the trap removes the home when the session ends.
+dbus-run-session -- sh -c \
     'printf %s keyring-test-pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$@"' \
     keyring "$@"

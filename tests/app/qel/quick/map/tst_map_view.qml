@@ -118,11 +118,37 @@ Item {
             compare(m.center.longitude, panned.longitude)
 
             // "Track" in the source's menu follows again.
-            view.follow(0)
+            var button = findNamed(view, "source:0")
+            verify(button, "button")
+            verify(button.enabled, "enabled")
+            mouseClick(button)
+            var track = null
+            for (var d = 0; d < button.data.length; ++d)
+                if (button.data[d].contentData !== undefined)
+                    for (var c = 0; c < button.data[d].contentData.length; ++c)
+                        if (button.data[d].contentData[c].objectName === "track")
+                            track = button.data[d].contentData[c]
+            verify(track)
+            tryVerify(function() { return track.visible && track.width > 0 }, 5000)
+            compare(track.checked, false)
+            mouseClick(track)
+            compare(view.followIndex, 0)
+            verify(button.highlighted)
             fuzzyCompare(m.center.longitude, position(201).x, 1e-9)
             remote.trackedGPS.setProperty(0, "position", position(202))
             fuzzyCompare(m.center.longitude, position(202).x, 1e-9)
             view.stopFollowing()
+        }
+
+        function findNamed(item, name) {
+            if (item.objectName === name)
+                return item
+            for (var i = 0; i < item.children.length; ++i) {
+                var found = findNamed(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
         }
 
         function dots() {

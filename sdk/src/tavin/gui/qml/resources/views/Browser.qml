@@ -14,7 +14,12 @@ Item {
     id: view
 
     property var browserStore: MainStore.browserStore
-    readonly property alias webView: webView
+    // The web engine starts when the browser is first shown, not with the
+    // program.
+    readonly property var webView: webLoader.item
+    property bool shown: false
+    onVisibleChanged: if (visible) shown = true
+    Component.onCompleted: if (visible) shown = true
     readonly property alias addressField: address
 
     // Typed text as an address: a valid URL with a "." or ":" after its
@@ -49,19 +54,21 @@ Item {
             SymbolicButton {
                 text: "Back"
                 symbol: "ArrowLeftBold"
-                enabled: webView.canGoBack
-                onClicked: webView.goBack()
+                enabled: !!view.webView && view.webView.canGoBack
+                onClicked: view.webView.goBack()
             }
             SymbolicButton {
                 text: "Forward"
                 symbol: "ArrowRightBold"
-                enabled: webView.canGoForward
-                onClicked: webView.goForward()
+                enabled: !!view.webView && view.webView.canGoForward
+                onClicked: view.webView.goForward()
             }
             SymbolicButton {
-                text: webView.loading ? "Stop" : "Reload"
-                symbol: webView.loading ? "Close" : "Reload"
-                onClicked: webView.loading ? webView.stop() : webView.reload()
+                readonly property bool loading: !!view.webView && view.webView.loading
+                enabled: !!view.webView
+                text: loading ? "Stop" : "Reload"
+                symbol: loading ? "Close" : "Reload"
+                onClicked: loading ? view.webView.stop() : view.webView.reload()
             }
             TextField {
                 id: address
@@ -75,15 +82,18 @@ Item {
             }
         }
 
-        WebView {
-            id: webView
+        Loader {
+            id: webLoader
             Layout.fillWidth: true
             Layout.fillHeight: true
-            url: view.browserStore.currentUrl
-            onUrlChanged: {
-                var shown = url.toString()
-                if (shown !== "about:blank" && shown !== view.browserStore.currentUrl)
-                    AppActions.browserSetCurrentUrl(shown)
+            active: view.shown
+            sourceComponent: WebView {
+                url: view.browserStore.currentUrl
+                onUrlChanged: {
+                    var address = url.toString()
+                    if (address !== "about:blank" && address !== view.browserStore.currentUrl)
+                        AppActions.browserSetCurrentUrl(address)
+                }
             }
         }
     }

@@ -302,6 +302,7 @@ Item {
             model: view.trackedGPS
             delegate: SymbolicButton {
                 id: sourceButton
+                objectName: "source:" + index
                 height: 80
                 symbol: model.symbol ? model.symbol : "MapMarker"
                 display: AbstractButton.TextUnderIcon
@@ -316,6 +317,7 @@ Item {
                         onTriggered: view.goTo(index)
                     }
                     MenuItem {
+                        objectName: "track"
                         text: "Track"
                         checkable: true
                         checked: view.followIndex === index
@@ -372,6 +374,17 @@ Item {
         var reportStore = MainStore.reportStore
         if (reportStore && typeof reportStore.registerPictureSource === "function")
             reportStore.registerPictureSource("map", function(done) { return map.grabToImage(done) })
+        openWhenShown()
+    }
+
+    // The travel-path database is opened when the map is first shown: a
+    // program whose map stays hidden never asks for its password.
+    property bool connectionAsked: false
+    function openWhenShown() {
+        if (!visible || connectionAsked)
+            return
+        connectionAsked = true
         mapStore.requestConnection()
     }
+    onVisibleChanged: openWhenShown()
 }

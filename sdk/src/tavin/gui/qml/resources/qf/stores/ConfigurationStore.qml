@@ -55,8 +55,9 @@ Store {
         {title: "Top-down view", windowId: "tavin::qel::topDownView", source: "/views/TopDownView.qml"}
     ]
     // The identifiers of the windows whose views the resources hold.
-    readonly property var builtViews: ["tavin::qel::status", "tavin::qel::map", "tavin::qel::settings",
-                                        "tavin::qel::browser"]
+    readonly property var builtViews: ["tavin::qel::status", "tavin::qel::videoSources", "tavin::qel::BroadcastScreen",
+                                       "tavin::qel::PTZ", "tavin::qel::topDownView", "tavin::qel::map",
+                                       "tavin::qel::settings", "tavin::qel::browser"]
     readonly property ListModel systemWindows: ListModel { dynamicRoles: true }
 
     readonly property var sceneControls: Object.freeze({

@@ -33,6 +33,7 @@
 #include "support/test_extensions.h"
 #include "tavin/gui/flux/quick_flux.h"
 #include "tavin/gui/qml/app_context.h"
+#include "data_qml_types.h"
 #include "tavin/gui/qml/plugin.h"
 #include "tavin/gui/qml/presentation_layer.h"
 #include "tavin/gui/util/font_icon_provider.h"
@@ -223,6 +224,7 @@ public Q_SLOTS:
     void applicationAvailable() {
         Logs::listen();
         tavin::gui::qml::Plugin().registerTypes("Tavin");
+        tavin::app::qel::register_data_qml_types();
         tavin::gui::flux::register_quick_flux_types();
         QCoreApplication::setOrganizationName("Tavinworks");
         QCoreApplication::setOrganizationDomain("tavinworks.invalid");

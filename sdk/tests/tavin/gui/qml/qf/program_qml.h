@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "data_qml_types.h"
 #include "tavin/gui/flux/quick_flux.h"
 #include "tavin/gui/qml/plugin.h"
 
@@ -19,6 +20,7 @@ struct Program_qml {
     Program_qml() {
         static const bool registered = [] {
             gui::qml::Plugin().registerTypes("Tavin");
+            ::tavin::app::qel::register_data_qml_types();
             gui::flux::register_quick_flux_types();
             return true;
         }();

@@ -528,13 +528,18 @@ TEST_F(VideoItemSystemTest, StoppingThePipelineRemovesEveryItem) {
         SCOPED_TRACE(how);
         std::vector<QPointer<Video_item>> items;
         std::vector<QThread*> threads;
+        // Ends the connections below before `threads` goes: items that an
+        // early return leaves are destroyed later, with the fixture.
+        QObject recording;
         for (int i = 0; i < 5; ++i) {
             // Made as QML would make them, under the root item.
             auto* item = new Video_item(root);
             item->set_query(QString("?sink=video out&name=n%1").arg(i));
             video().register_video_item(item);
             ASSERT_FALSE(item->source_id.empty());
-            QObject::connect(item, &QObject::destroyed, [&threads] { threads.push_back(QThread::currentThread()); });
+            QObject::connect(
+                item, &QObject::destroyed, &recording, [&threads] { threads.push_back(QThread::currentThread()); },
+                Qt::DirectConnection);
             items.emplace_back(item);
         }
         send_stream();

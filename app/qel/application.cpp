@@ -12,10 +12,9 @@
 #include <QtQml>
 #include <QtWebView/QtWebView>
 
-#include "database.h"
+#include "data_qml_types.h"
 #include "report_types.h"
 #include "projection_module.h"
-#include "sql_query_model.h"
 #include "tavin/core/text.h"
 #include "tavin/gui/flux/app_dispatcher.h"
 #include "tavin/gui/flux/quick_flux.h"
@@ -55,8 +54,7 @@ void register_qml_types() {
         gui::qml::Plugin().registerTypes("Tavin");
         gui::flux::register_quick_flux_types();
         register_report_types();
-        qmlRegisterType<Database>("Tavin", 1, 0, "Database");
-        qmlRegisterType<SqlQueryModel>("Tavin", 1, 0, "SqlQueryModel");
+        register_data_qml_types();
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QQmlExtensionPlugin>
 
 #include "report_types.h"
+#include "data_qml_types.h"
 #include "tavin/gui/qml/plugin.h"
 #include "tavin/gui/util/font_icon_provider.h"
 
@@ -18,6 +19,7 @@ public:
     void registerTypes(const char* uri) override {
         tavin::gui::qml::Plugin().registerTypes(uri);
         tavin::app::qel::register_report_types();
+        tavin::app::qel::register_data_qml_types(uri);
     }
     void initializeEngine(QQmlEngine* engine, const char*) override {
         QFontDatabase::addApplicationFont(":/assets/fonts/materialdesignicons-webfont.ttf");

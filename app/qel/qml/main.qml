@@ -8,6 +8,8 @@ import QtQuick.Controls 2.5
 import QtQuick.Controls.Material 2.2
 import QuickFlux 1.1
 import "qrc:/qf/stores"
+// The persister by its qualified name: views/ has a Settings view too.
+import "qrc:/qf/stores" as Stores
 import "qrc:/qf/actions"
 import "qrc:/controls/dock"
 import "qrc:/controls/dock/Desktop.js" as Desktop
@@ -74,7 +76,7 @@ Window {
         value: DockManager
     }
 
-    Settings {
+    Stores.Settings {
         id: uiSettings
         fileUrl: window.hasApplication && typeof tavinApplicationDataRoot !== "undefined"
                  ? Utility.settingsFileUrl(tavinApplicationDataRoot, "ui.json") : ""

@@ -4,6 +4,7 @@
 // x264enc and wrapped by Python's protobuf goes into the input through the
 // presentation layer's sink; the items show it in a window under Xvfb.
 
+#include "data_qml_types.h"
 #include "tavin/gui/qml/video_item.h"
 
 #include <chrono>
@@ -440,6 +441,7 @@ TEST_F(VideoItemSystemTest, GstItemShowsTheStreamInAStillWindow) {
 TEST_F(VideoItemSystemTest, StreamWindowShowsTheStreamUnderBothFrameworks) {
     static const bool registered = [] {
         Plugin().registerTypes("Tavin");
+        ::tavin::app::qel::register_data_qml_types();
         flux::register_quick_flux_types();
         app::qel::register_report_types();
         return true;

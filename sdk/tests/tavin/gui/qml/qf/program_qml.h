@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "report_types.h"
+#include "data_qml_types.h"
 #include "tavin/gui/flux/quick_flux.h"
 #include "tavin/gui/qml/plugin.h"
 
@@ -21,6 +22,7 @@ struct Program_qml {
     Program_qml() {
         static const bool registered = [] {
             gui::qml::Plugin().registerTypes("Tavin");
+            ::tavin::app::qel::register_data_qml_types();
             gui::flux::register_quick_flux_types();
             app::qel::register_report_types();
             return true;

@@ -34,6 +34,7 @@
 #include "report_types.h"
 #include "tavin/gui/flux/quick_flux.h"
 #include "tavin/gui/qml/app_context.h"
+#include "data_qml_types.h"
 #include "tavin/gui/qml/plugin.h"
 #include "tavin/gui/qml/presentation_layer.h"
 #include "tavin/gui/util/font_icon_provider.h"
@@ -224,6 +225,7 @@ public Q_SLOTS:
     void applicationAvailable() {
         Logs::listen();
         tavin::gui::qml::Plugin().registerTypes("Tavin");
+        tavin::app::qel::register_data_qml_types();
         tavin::gui::flux::register_quick_flux_types();
         tavin::app::qel::register_report_types();
         QCoreApplication::setOrganizationName("Tavinworks");

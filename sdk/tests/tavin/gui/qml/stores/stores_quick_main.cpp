@@ -3,7 +3,10 @@
 // the context properties "tavin" and "tavinApplicationDataRoot". "tavin" is
 // a stand-in that records what the stores ask of the application and the
 // presentation layer; control messages are built here from their text form
-// and dispatched as the application dispatches them.
+// and dispatched as the application dispatches them. Built with
+// TAVIN_QML_APP_FIXTURES it also runs the map, browser and settings views:
+// the web view is initialised before the application exists, and the
+// engine gets "Fixture" (database cluster, tile server, file helpers).
 
 #include <chrono>
 #include <memory>
@@ -25,6 +28,12 @@
 
 #include "report_types.h"
 #include "support/smtp_peer.h"
+#include "data_qml_types.h"
+#ifdef TAVIN_QML_APP_FIXTURES
+#include <QtWebView/QtWebView>
+
+#include "quick/app_fixture.h"
+#endif
 #include "tavin/gui/flux/app_dispatcher.h"
 #include "tavin/gui/flux/quick_flux.h"
 #include "tavin/gui/pb/control_message_safe_wrapper.h"
@@ -262,9 +271,13 @@ private:
 class Setup : public QObject {
     Q_OBJECT
 public Q_SLOTS:
+#ifdef TAVIN_QML_APP_FIXTURES
+    void applicationAvailable() { fixture_ = std::make_unique<tavin::test::App_fixture>(); }
+#endif
     void qmlEngineAvailable(QQmlEngine* engine) {
         static const bool registered = [] {
             tavin::gui::qml::Plugin().registerTypes("Tavin");
+            tavin::app::qel::register_data_qml_types();
             tavin::gui::flux::register_quick_flux_types();
             tavin::app::qel::register_report_types();
             return true;
@@ -286,15 +299,29 @@ public Q_SLOTS:
         QString pictures = qEnvironmentVariable("TAVIN_SCREENSHOT_DIR", data_.back()->path());
         QDir().mkpath(pictures);
         engine->rootContext()->setContextProperty("screenshotDir", pictures);
+#ifdef TAVIN_QML_APP_FIXTURES
+        engine->rootContext()->setContextProperty("Fixture", fixture_.get());
+#endif
     }
 
 private:
+#ifdef TAVIN_QML_APP_FIXTURES
+    std::unique_ptr<tavin::test::App_fixture> fixture_;
+#endif
     std::vector<std::unique_ptr<QTemporaryDir>> data_;
     std::unique_ptr<Url_catcher> catcher_;
 };
 
 } // namespace
 
+#ifdef TAVIN_QML_APP_FIXTURES
+int main(int argc, char** argv) {
+    QtWebView::initialize();
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "qelvane_views", nullptr, &setup);
+}
+#else
 QUICK_TEST_MAIN_WITH_SETUP(tavin_gui_qml_stores, Setup)
+#endif
 
 #include "stores_quick_main.moc"

@@ -56,7 +56,8 @@ Store {
     ]
     // The identifiers of the windows whose views the resources hold.
     readonly property var builtViews: ["tavin::qel::status", "tavin::qel::videoSources", "tavin::qel::BroadcastScreen",
-                                       "tavin::qel::PTZ", "tavin::qel::topDownView", "tavin::qel::report"]
+                                       "tavin::qel::PTZ", "tavin::qel::topDownView", "tavin::qel::report",
+                                       "tavin::qel::map", "tavin::qel::settings", "tavin::qel::browser"]
     readonly property ListModel systemWindows: ListModel { dynamicRoles: true }
 
     readonly property var sceneControls: Object.freeze({

@@ -11,6 +11,8 @@ Store {
     property alias configStore: configuration
     property alias remoteSystemStore: remoteSystem
     property alias reportStore: report
+    property alias mapStore: map
+    property alias browserStore: browser
 
     readonly property SettingsRegistry settings: SettingsRegistry {}
 
@@ -23,6 +25,13 @@ Store {
     }
     ReportStore {
         id: report
+    }
+
+    MapStore {
+        id: map
+    }
+    BrowserStore {
+        id: browser
     }
 
     Connections {
@@ -51,6 +60,13 @@ Store {
              description: "The location to look for events."},
             {section: "Printing", store: report, property: "printer", name: "Printer", type: report.printers,
              description: "For reporting"},
+            {section: "Map", store: map, property: "trackingZoom", name: "Tracking zoom level", type: "number",
+             from: 0, to: 24, description: ""},
+            {section: "Map", store: map, property: "topDownGpsIndex", name: "Top-down GPS source",
+             type: remoteSystem.trackedGPS, indexValue: true, textRole: "name", description: ""},
+            {section: "Map", store: map, property: "offline", name: "offline", type: "bool", description: ""},
+            {section: "Map", store: map, property: "mapType", name: "Map type", type: map.mapTypes,
+             textRole: "value", description: ""},
             {section: "Playback", store: configuration, property: "switchToPlaybackOnPlay",
              name: "Switch to playback on play", type: "bool",
              description: "Switch to playback when the video begins to play."},

@@ -91,6 +91,7 @@ Item {
         })
         if (!grabbed)
             busy = false
+        return grabbed
     }
 
     ColumnLayout {

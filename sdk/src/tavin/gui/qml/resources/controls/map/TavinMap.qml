@@ -372,8 +372,8 @@ Item {
         chooseMapTypes()
         // A picture source of the event reports, once that store is there.
         var reportStore = MainStore.reportStore
-        if (reportStore && typeof reportStore.registerPictureSource === "function")
-            reportStore.registerPictureSource("map", function(done) { return map.grabToImage(done) })
+        if (reportStore && typeof reportStore.registerReportSource === "function")
+            reportStore.registerReportSource("map", function(done) { return map.grabToImage(done) })
         openWhenShown()
     }
 

@@ -292,7 +292,7 @@ Store {
             return
         }
         asked.forEach(function(source) {
-            source.fun(function(result) {
+            var saved = function(result) {
                 var name = timeStamp + "_" + source.id + ".png"
                 if (result && result.saveToFile(files.getPath(folder + name)))
                     entries[source.id] = name
@@ -300,7 +300,11 @@ Store {
                     console.warn("Report: the picture of '" + source.id + "' was not saved.")
                 if (--waiting === 0)
                     done()
-            })
+            }
+            // A source that cannot grab now (hidden, no window) says so by
+            // returning false; its callback would never come.
+            if (source.fun(saved) === false)
+                saved(null)
         })
     }
 

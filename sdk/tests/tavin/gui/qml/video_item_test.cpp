@@ -194,6 +194,18 @@ protected:
 
     Video_controller& video() { return *context->video(); }
 
+    // Sends the stream again while nothing is drawn, five times at most:
+    // the player probes about two seconds of stream before its first
+    // picture, and a slow build (the thread checker's) loses deliveries to
+    // the bounded queues on the way.
+    bool send_stream_until(const std::function<bool()>& drawn) {
+        for (int round = 0; round < 5; ++round) {
+            send_stream();
+            if (QTest::qWaitFor(drawn, 2000)) return true;
+        }
+        return false;
+    }
+
     // Sends the stream into "video in" as a camera would, at 50 frames a
     // second.
     void send_stream() {
@@ -236,9 +248,7 @@ TEST_F(VideoItemSystemTest, GetSourceShowsTheStreamAndHandsOutTheSameItemAgain) 
     EXPECT_FALSE(item->source_id.empty());
 
     test::Log_capture log;
-    send_stream();
-    ASSERT_TRUE(connected.count() > 0 || connected.wait(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item->framesDrawn() > 0; }, 10000)) << [&] {
+    ASSERT_TRUE(send_stream_until([&] { return item->framesDrawn() > 0; })) << [&] {
         std::string lines = "decoded " + std::to_string(item->player()->player().frames_decoded()) + " rendered " +
                             std::to_string(item->player()->player().frames_rendered()) + " queued " +
                             std::to_string(item->player()->input().queued()) + " rate " +
@@ -247,6 +257,7 @@ TEST_F(VideoItemSystemTest, GetSourceShowsTheStreamAndHandsOutTheSameItemAgain) 
             if (record.severity >= Severity::Info) lines += record.text + "\n";
         return lines;
     }();
+    EXPECT_GT(connected.count(), 0);
     EXPECT_EQ(item->status(), "Connected");
     for (const auto& args : statuses) EXPECT_EQ(args.at(0).toString(), "Connected");
     // Every status signal reached the GUI thread.
@@ -434,17 +445,21 @@ TEST_F(VideoItemSystemTest, StoppingThePipelineRemovesEveryItem) {
         SCOPED_TRACE(how);
         std::vector<QPointer<Video_item>> items;
         std::vector<QThread*> threads;
+        // Ends the counting with this round, also when an assertion leaves
+        // the items behind.
+        QObject counting;
         for (int i = 0; i < 5; ++i) {
             // Made as QML would make them, under the root item.
             auto* item = new Video_item(root);
             item->set_query(QString("?sink=video out&name=n%1").arg(i));
             video().register_video_item(item);
             ASSERT_FALSE(item->source_id.empty());
-            QObject::connect(item, &QObject::destroyed, [&threads] { threads.push_back(QThread::currentThread()); });
+            QObject::connect(
+                item, &QObject::destroyed, &counting,
+                [&threads] { threads.push_back(QThread::currentThread()); }, Qt::DirectConnection);
             items.emplace_back(item);
         }
-        send_stream();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return items.back()->framesDrawn() > 0; }, 10000));
+        ASSERT_TRUE(send_stream_until([&] { return items.back()->framesDrawn() > 0; }));
         auto asked = std::chrono::steady_clock::now();
         if (std::string(how) == "window") {
             // What the main window tells the controller when it goes.

@@ -214,6 +214,8 @@ QSGNode* Video_renderer_item::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
     Video_frame frame;
     Fill_mode mode;
     double out_aspect;
+    double picture_aspect = 0;  // of the picture on screen
+    bool showing = false;
     // The item's size, read without a virtual call: the render thread
     // calls nothing virtual on an item whose destruction only the scene
     // graph's synchronisation orders after this.
@@ -224,6 +226,12 @@ QSGNode* Video_renderer_item::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
         frame = std::move(pending_);
         pending_ = Video_frame();
         if (frame.is_valid()) shown_ = frame;
+        if (shown_.is_valid() && shown_.height() > 0) {
+            const AVRational sar = shown_.handle()->sample_aspect_ratio;
+            const double pixel = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+            picture_aspect = pixel * shown_.width() / shown_.height();
+        }
+        showing = shown_.is_valid();
         mode = fill_mode_;
         out_aspect = out_aspect_ratio_;
         background->setColor(background_);
@@ -239,13 +247,8 @@ QSGNode* Video_renderer_item::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
             posted_.post([this] { emit framesDrawnChanged(); });
         }
     }
-    double aspect = out_aspect;
-    if (aspect <= 0 && shown_.is_valid() && shown_.height() > 0) {
-        const AVRational sar = shown_.handle()->sample_aspect_ratio;
-        const double pixel = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
-        aspect = pixel * shown_.width() / shown_.height();
-    }
-    if (shown_.is_valid()) {
+    const double aspect = out_aspect > 0 ? out_aspect : picture_aspect;
+    if (showing) {
         place(video->geometry_, bounds, aspect, mode);
     } else {
         QSGGeometry::updateTexturedRectGeometry(&video->geometry_, QRectF(), QRectF());

@@ -270,7 +270,8 @@ TEST_F(VideoItemSystemTest, GetSourceShowsTheStreamAndHandsOutTheSameItemAgain) 
 
     // The screenshot: the item at the window's size shows the ball.
     item->setSize(QSizeF(320, 240));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item->framesDrawn() > 1; }, 5000));
+    const auto drawn = item->framesDrawn();
+    ASSERT_TRUE(send_stream_until([&] { return item->framesDrawn() > drawn; }));
     item->update();
     QImage shot = view.grabWindow().convertToFormat(QImage::Format_RGB32);
     shot.save(QString::fromStdString((stream_dir_->path() / "video_item.png").string()));
@@ -424,15 +425,20 @@ TEST_F(VideoItemSystemTest, GstItemShowsTheStreamInAStillWindow) {
         },
         10000));
     EXPECT_EQ(item->implicitWidth(), 320);
-    send_stream();
-    const QImage shot = view.grabWindow().convertToFormat(QImage::Format_RGB32);
-    shot.save(QString::fromStdString((stream_dir_->path() / "gst_item.png").string()));
+    // Until the ball shows, five rounds of the stream at most (a slow build
+    // draws few of its frames).
     int white = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) ++white;
-        }
+    for (int round = 0; round < 5 && white <= 300; ++round) {
+        send_stream();
+        const QImage shot = view.grabWindow().convertToFormat(QImage::Format_RGB32);
+        shot.save(QString::fromStdString((stream_dir_->path() / "gst_item.png").string()));
+        white = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) ++white;
+            }
+    }
     EXPECT_GT(white, 300) << "the ball";
     video().unregister_item(item.get());
 }

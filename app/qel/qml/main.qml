@@ -96,6 +96,82 @@ Window {
     Item {
         id: textures
         visible: false
+        SceneUiCamerasLoader {
+            id: camerasLoader
+            onFinishedLoadingCameras: if (window.remoteSystemStore) streamWindows.model = window.remoteSystemStore.streamModel
+        }
+    }
+    readonly property alias camerasLoader: camerasLoader
+    readonly property alias sceneWindows: sceneWindows
+    readonly property alias cloneWindows: cloneWindows
+    readonly property alias streamWindows: streamWindows
+
+    // The saved layout places windows that come late too.
+    function applyLayoutAgain() {
+        AppActions.configSetLayout(window.configStore ? window.configStore.currentLayoutIndex : -1)
+    }
+
+    Repeater {
+        id: sceneWindows
+        model: window.remoteSystemStore ? window.remoteSystemStore.scenesCount : 0
+        delegate: DockWindow {
+            id: sceneWindow
+            readonly property var scene: window.remoteSystemStore.scenes.get(index)
+            readonly property string name: scene && scene.metadata ? String(scene.metadata.name) : ""
+            title: name
+            windowId: "tavin::qel::scene::" + name
+            x: 40 * index
+            y: 40 * index
+            width: 600
+            height: 400
+            minWidth: 200
+            dwVisible: false
+            onPopupMenu: sceneView.onPopupMenu
+            VideoSource {
+                id: sceneView
+                anchors.centerIn: parent
+                sourceItem: sceneWindow.scene
+            }
+        }
+        onItemAdded: if (index === count - 1) window.applyLayoutAgain()
+    }
+
+    Repeater {
+        id: cloneWindows
+        model: window.remoteSystemStore ? window.remoteSystemStore.videoSourceWindows : null
+        delegate: DockWindow {
+            id: cloneWindow
+            readonly property var scene: model.scene
+            title: (scene && scene.metadata ? String(scene.metadata.name) : "") + " - clone"
+            x: 40 * index
+            y: 40 * index
+            width: 600
+            height: 400
+            minWidth: 200
+            onMinimize: null
+            onClose: function() { AppActions.closeVideoSourceWindow(index) }
+            onPopupMenu: cloneView.onPopupMenu
+            VideoSource {
+                id: cloneView
+                anchors.centerIn: parent
+                sourceItem: cloneWindow.scene
+            }
+        }
+    }
+
+    Repeater {
+        id: streamWindows
+        model: null
+        delegate: StreamWindow {
+            query: model.stream
+            row: index
+            title: model.metadata && model.metadata.name !== undefined ? String(model.metadata.name) : ""
+            camerasLoader: window.camerasLoader
+            textures: window.texturesContainer
+            x: 40 * index
+            y: 40 * index
+        }
+        onItemAdded: if (index === count - 1) window.applyLayoutAgain()
     }
 
     Repeater {

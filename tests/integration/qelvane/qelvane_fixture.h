@@ -4,6 +4,7 @@
 // output and how it ends.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,12 @@
 namespace tavin::test {
 
 using Run_result = Shell_result;
+
+// The Python modules generated from the schemas, for the peers.
+inline const std::string generated_modules = std::string(TAVIN_BINARY_DIR) + "/gen/python";
+
+// A ZeroMQ address on the loopback interface.
+inline std::string loopback_url(std::uint16_t port) { return "tcp://127.0.0.1:" + std::to_string(port); }
 
 // qelvane running in the background; what it prints on standard output and
 // standard error is collected by a thread of its own, so it never blocks on

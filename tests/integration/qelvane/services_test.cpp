@@ -33,10 +33,7 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 using Clock = std::chrono::steady_clock;
 
-const std::string generated_modules = std::string(TAVIN_BINARY_DIR) + "/gen/python";
 const std::string example_peer = std::string(TAVIN_SOURCE_DIR) + "/examples/pipeline_peer.py";
-
-std::string loopback_url(std::uint16_t port) { return "tcp://127.0.0.1:" + std::to_string(port); }
 
 // A subscriber to every event at the address; "ready" once subscribed.
 std::unique_ptr<Child_process> start_subscriber(std::uint16_t events_port) {

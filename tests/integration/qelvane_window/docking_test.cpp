@@ -82,7 +82,11 @@ double brightness(const fs::path& picture, const Region& r) {
     return std::atof(out.out.c_str());
 }
 
-bool has_qt_diagnostic(const std::string& out) {
+// The camera loader's one line saying that GStreamer's Qt video module is
+// missing (the QtAV path is taken) is the program's own, not a diagnostic.
+bool has_qt_diagnostic(const std::string& all) {
+    const std::string out = std::regex_replace(
+        all, std::regex("Debug: Error loading GstGLVideoItem: [^\n]*\n \\([^\n]*\\)"), "");
     return std::regex_search(out, std::regex("(^|\n)(Warning|Critical|Fatal): ")) ||
            out.find(".qml:") != std::string::npos;
 }

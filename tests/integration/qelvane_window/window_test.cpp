@@ -27,9 +27,6 @@ using std::chrono::seconds;
 using Clock = std::chrono::steady_clock;
 
 const std::string here = std::string(TAVIN_SOURCE_DIR) + "/tests/integration/qelvane_window";
-const std::string generated_modules = std::string(TAVIN_BINARY_DIR) + "/gen/python";
-
-std::string loopback_url(std::uint16_t port) { return "tcp://127.0.0.1:" + std::to_string(port); }
 
 fs::path qelvane_at_url() { return fs::path(TAVIN_BINARY_DIR) / "bin" / "qelvane_at_url"; }
 
@@ -49,7 +46,11 @@ const std::vector<std::string> shut_down_lines = {
     "[Debug] [1x] ... stopped\n"};
 
 // Qt's and QML's diagnostics as the program writes them.
-bool has_qt_diagnostic(const std::string& out) {
+// The camera loader's one line saying that GStreamer's Qt video module is
+// missing (the QtAV path is taken) is the program's own, not a diagnostic.
+bool has_qt_diagnostic(const std::string& all) {
+    const std::string out = std::regex_replace(
+        all, std::regex("Debug: Error loading GstGLVideoItem: [^\n]*\n \\([^\n]*\\)"), "");
     return std::regex_search(out, std::regex("(^|\n)(Warning|Critical|Fatal): ")) ||
            out.find(".qml:") != std::string::npos;
 }

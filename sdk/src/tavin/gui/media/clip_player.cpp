@@ -13,6 +13,7 @@ extern "C" {
 #include <QMetaObject>
 
 #include "tavin/core/text.h"
+#include "tavin/gui/media/detail/av_pointers.h"
 #include "tavin/gui/media/ffmpeg_error.h"
 #include "tavin/gui/media/video_frame.h"
 #include "tavin/gui/media/video_frame_converter.h"
@@ -24,18 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Format_closer {
-    void operator()(AVFormatContext* context) const noexcept { avformat_close_input(&context); }
-};
-struct Codec_freer {
-    void operator()(AVCodecContext* context) const noexcept { avcodec_free_context(&context); }
-};
-struct Packet_freer {
-    void operator()(AVPacket* packet) const noexcept { av_packet_free(&packet); }
-};
-struct Frame_freer {
-    void operator()(AVFrame* frame) const noexcept { av_frame_free(&frame); }
-};
+using detail::Codec_context_ptr;
+using detail::Format_context_ptr;
+using detail::Frame_ptr;
+using detail::Packet_ptr;
 
 // Why a file could not be played, for `error`.
 struct Clip_error {
@@ -79,7 +72,7 @@ public:
     // does not read or decode.
     std::optional<Video_frame> next() {
         for (;;) {
-            std::unique_ptr<AVFrame, Frame_freer> frame(av_frame_alloc());
+            Frame_ptr frame(av_frame_alloc());
             if (!frame) throw std::bad_alloc();
             const int received = avcodec_receive_frame(codec_.get(), frame.get());
             if (received == 0) {
@@ -128,9 +121,9 @@ private:
         return result;
     }
 
-    std::unique_ptr<AVFormatContext, Format_closer> format_;
-    std::unique_ptr<AVCodecContext, Codec_freer> codec_;
-    std::unique_ptr<AVPacket, Packet_freer> packet_;
+    Format_context_ptr format_;
+    Codec_context_ptr codec_;
+    Packet_ptr packet_;
     int index_ = -1;
     AVRational time_base_{0, 1};
     std::int64_t start_ = 0;

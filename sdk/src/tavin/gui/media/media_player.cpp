@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "tavin/core/text.h"
+#include "tavin/gui/media/detail/av_pointers.h"
 #include "tavin/gui/media/ffmpeg_error.h"
 #include "tavin/gui/media/media_io.h"
 #include "tavin/gui/media/video_frame.h"
@@ -43,25 +44,10 @@ void warning_line(const Text& text) {
     log::Entry(log::Severity::Warning).write(prefix_message(Text("Media player"), text));
 }
 
-struct Packet_deleter {
-    void operator()(AVPacket* packet) const noexcept { av_packet_free(&packet); }
-};
-using Packet_ptr = std::unique_ptr<AVPacket, Packet_deleter>;
-
-struct Frame_deleter {
-    void operator()(AVFrame* frame) const noexcept { av_frame_free(&frame); }
-};
-using Frame_ptr = std::unique_ptr<AVFrame, Frame_deleter>;
-
-struct Format_context_deleter {
-    void operator()(AVFormatContext* context) const noexcept { avformat_close_input(&context); }
-};
-using Format_context_ptr = std::unique_ptr<AVFormatContext, Format_context_deleter>;
-
-struct Codec_context_deleter {
-    void operator()(AVCodecContext* context) const noexcept { avcodec_free_context(&context); }
-};
-using Codec_context_ptr = std::unique_ptr<AVCodecContext, Codec_context_deleter>;
+using detail::Codec_context_ptr;
+using detail::Format_context_ptr;
+using detail::Frame_ptr;
+using detail::Packet_ptr;
 
 class Dictionary {
 public:

@@ -16,6 +16,7 @@ extern "C" {
 
 #include "tavin/core/exception.h"
 #include "tavin/core/text.h"
+#include "tavin/gui/media/detail/av_pointers.h"
 #include "tavin/gui/media/ffmpeg_error.h"
 #include "tavin/log/entry.h"
 
@@ -23,18 +24,10 @@ namespace tavin::gui::media {
 
 namespace {
 
-struct Format_closer {
-    void operator()(AVFormatContext* context) const noexcept { avformat_close_input(&context); }
-};
-struct Codec_freer {
-    void operator()(AVCodecContext* context) const noexcept { avcodec_free_context(&context); }
-};
-struct Packet_freer {
-    void operator()(AVPacket* packet) const noexcept { av_packet_free(&packet); }
-};
-struct Frame_freer {
-    void operator()(AVFrame* frame) const noexcept { av_frame_free(&frame); }
-};
+using detail::Codec_context_ptr;
+using detail::Format_context_ptr;
+using detail::Frame_ptr;
+using detail::Packet_ptr;
 struct Sws_freer {
     void operator()(SwsContext* context) const noexcept { sws_freeContext(context); }
 };
@@ -60,14 +53,14 @@ Video_frame extract_frame(const QString& path, std::int64_t position_ms, const s
     const std::string file = path.toStdString();
     // On failure FFmpeg frees the context itself.
     check_ffmpeg(avformat_open_input(&opened, file.c_str(), nullptr, nullptr), ("Cannot open " + file).c_str());
-    std::unique_ptr<AVFormatContext, Format_closer> format(opened);
+    Format_context_ptr format(opened);
     check_ffmpeg(avformat_find_stream_info(opened, nullptr), "Cannot find the stream's parameters");
     const int index = check_ffmpeg(av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0),
                                    ("Cannot find a video stream in " + file).c_str());
     const AVStream& stream = *opened->streams[index];
     const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
     if (codec == nullptr) fail("No decoder for " + file);
-    std::unique_ptr<AVCodecContext, Codec_freer> decoder(avcodec_alloc_context3(codec));
+    Codec_context_ptr decoder(avcodec_alloc_context3(codec));
     if (!decoder) throw std::bad_alloc();
     check_ffmpeg(avcodec_parameters_to_context(decoder.get(), stream.codecpar), "Cannot set up the decoder");
     decoder->pkt_timebase = stream.time_base;
@@ -78,8 +71,8 @@ Video_frame extract_frame(const QString& path, std::int64_t position_ms, const s
     const std::int64_t target = start + av_rescale_q(position_ms, AVRational{1, 1000}, stream.time_base);
     if (position_ms > 0) av_seek_frame(opened, index, target, AVSEEK_FLAG_BACKWARD);
 
-    std::unique_ptr<AVPacket, Packet_freer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, Frame_freer> frame(av_frame_alloc());
+    Packet_ptr packet(av_packet_alloc());
+    Frame_ptr frame(av_frame_alloc());
     if (!packet || !frame) throw std::bad_alloc();
     bool draining = false;
     for (;;) {

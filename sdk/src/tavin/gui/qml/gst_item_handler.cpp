@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 
 #include "tavin/gui/qml/decoder.h"
+#include "tavin/gui/qml/detail/item_source.h"
 #include "tavin/gui/qml/gst_base_type_source.h"
 #include "tavin/log/entry.h"
 #include "tavin/lyr/presentation_transducer_access.h"
@@ -70,26 +71,12 @@ void Gst_item_handler::register_item(QQuickItem* item, const QString& query_text
     write(log::Severity::Debug, format(Text::format("Registering videoItem for '%s'."), text));
     if (!shared_decoder_ && !new_decoder) shared_decoder_ = std::make_shared<Decoder>();
     if (text.empty()) return;
-    std::optional<lyr::Resource_query> query;
-    try {
-        query.emplace(text);
-    } catch (const std::exception& error) {
-        log::write_exception(log::Entry(log::Severity::Info), error);
-    }
-    if (!query) {
-        write(log::Severity::Error, format(Text::format("Cannot register source using resource '%s'"), text));
-        return;
-    }
-    const auto presentation = presentation_.lock();
-    if (!presentation) {
-        write(log::Severity::Warning,
-              format(Text::format("Cannot register source '%s' because presentation transducer access is not "
-                                  "available anymore."),
-                     query->name()));
-        return;
-    }
-    auto source = std::make_shared<Gst_base_type_source>(*query, boost::property_tree::ptree());
-    auto decoder = new_decoder ? std::make_shared<Decoder>(query->name() + " decoder", query->decoder())
+    auto resolved = detail::resolve_item_source(text, presentation_);
+    if (!resolved) return;
+    const auto& query = resolved->query;
+    const auto& presentation = resolved->presentation;
+    auto source = std::make_shared<Gst_base_type_source>(query, boost::property_tree::ptree());
+    auto decoder = new_decoder ? std::make_shared<Decoder>(query.name() + " decoder", query.decoder())
                                : shared_decoder_;
     // The source is held weakly here: the handler lives in the source's own
     // signal. The posted call holds it strongly until it has run.

@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "tavin/gui/qml/detail/item_source.h"
 #include "tavin/gui/qml/tavin_video_source.h"
 #include "tavin/gui/qml/video_item.h"
 #include "tavin/log/entry.h"
@@ -43,35 +44,22 @@ void Video_item_handler::register_video_item(Video_item* item) {
         write(log::Severity::Warning, format(Text::format("VideoItem for '%s' already registred."), text));
         return;
     }
-    std::optional<lyr::Resource_query> query;
-    try {
-        query.emplace(text);
-    } catch (const std::exception& error) {
-        log::write_exception(log::Entry(log::Severity::Info), error);
-    }
-    if (!query) {
-        write(log::Severity::Error, format(Text::format("Cannot register source using resource '%s'"), text));
+    auto resolved = detail::resolve_item_source(text, presentation_);
+    if (!resolved) {
         item->set_status_code(Video_item::cannot_connect);
         return;
     }
-    const auto presentation = presentation_.lock();
-    if (!presentation) {
-        write(log::Severity::Warning,
-              format(Text::format("Cannot register source '%s' because presentation transducer access is not "
-                                  "available anymore."),
-                     query->name()));
-        item->set_status_code(Video_item::cannot_connect);
-        return;
-    }
+    const auto& query = resolved->query;
+    const auto& presentation = resolved->presentation;
     const auto description = item->describe_input();
     if (description.empty()) {
         write(log::Severity::Error,
               format(Text::format("Cannot register source '%s' because no video formats are supported."),
-                     query->name()));
+                     query.name()));
         item->set_status_code(Video_item::cannot_connect);
         return;
     }
-    auto source = std::make_shared<Tavin_video_source>(*query, description, item);
+    auto source = std::make_shared<Tavin_video_source>(query, description, item);
     if (!presentation->create_presentation(source)) {
         item->set_status_code(Video_item::register_failed);
         source->detach();

@@ -16,7 +16,10 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QDir>
+#include <QFontDatabase>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -37,7 +40,10 @@
 #include "support/temp_dir.h"
 #include "support/test_extensions.h"
 #include "tavin/contracts/control_message_pipe.h"
+#include "tavin/gui/flux/quick_flux.h"
 #include "tavin/gui/qml/app_context.h"
+#include "tavin/gui/qml/plugin.h"
+#include "tavin/gui/util/font_icon_provider.h"
 #include "tavin/gui/qml/decoder.h"
 #include "tavin/gui/qml/gst_base_type_source.h"
 #include "tavin/gui/qml/tavin_video_source.h"
@@ -441,6 +447,92 @@ TEST_F(VideoItemSystemTest, GstItemShowsTheStreamInAStillWindow) {
     }
     EXPECT_GT(white, 300) << "the ball";
     video().unregister_item(item.get());
+}
+
+// The operator's stream window, under each display framework: the program's
+// own window file over the camera loader, whose GStreamer component is ready
+// because the suite loaded the plug-in (taken away for the QtAV run). The
+// screenshots go to the build tree's "screenshots" for the README.
+TEST_F(VideoItemSystemTest, StreamWindowShowsTheStreamUnderBothFrameworks) {
+    static const bool registered = [] {
+        Plugin().registerTypes("Tavin");
+        flux::register_quick_flux_types();
+        return true;
+    }();
+    (void)registered;
+    // The suite's window, whose GL context the players know.
+    QQuickView& window = view;
+    window.engine()->rootContext()->setContextProperty("tavin", context.get());
+    window.engine()->addImageProvider("icon_provider", new util::Font_icon_provider);
+    QFontDatabase::addApplicationFont(":/assets/fonts/materialdesignicons-webfont.ttf");
+    window.resize(640, 440);
+    window.setSource(QUrl::fromLocalFile(QString(TAVIN_SOURCE_DIR) + "/sdk/tests/tavin/gui/qml/stream_window_page.qml"));
+    QQuickItem* page = window.rootObject();
+    ASSERT_NE(page, nullptr) << window.errors().value(0).toString().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    video().set_root_item(qvariant_cast<QQuickItem*>(page->property("textures")));
+
+    const QString shots = QString(TAVIN_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(shots);
+    // The ball's white inside the window's picture.
+    const auto white_in = [](const QImage& shot) {
+        int white = 0;
+        for (int y = 60; y < 420; ++y)
+            for (int x = 20; x < 620; ++x) {
+                const QRgb p = shot.pixel(x, y);
+                if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) ++white;
+            }
+        return white;
+    };
+
+    for (const bool gst : {false, true}) {
+        SCOPED_TRACE(gst ? "GStreamer" : "QtAV");
+        if (!gst) {
+            // The controller's item for the stream is playing before the
+            // window asks for it: one made for the window itself, sampled
+            // only through the window's view, decoded nothing here.
+            auto* playing = qobject_cast<Video_item*>(video().getSource("?sink=video out"));
+            ASSERT_NE(playing, nullptr);
+            send_stream();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return playing->player()->player().frames_decoded() > 0; }, 10000));
+        }
+        QVariant made;
+        ASSERT_TRUE(QMetaObject::invokeMethod(page, "open", Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, gst)));
+        auto* stream = qvariant_cast<QQuickItem*>(made);
+        ASSERT_NE(stream, nullptr);
+        auto* item = qvariant_cast<QQuickItem*>(stream->property("videoItem"));
+        ASSERT_NE(item, nullptr);
+        if (gst) {
+            EXPECT_EQ(qobject_cast<Video_item*>(item), nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return video().gst_items().items().size() == 1; }, 10000))
+                << "registered once its GL context is ready";
+            GstElement* pipeline = video().gst_items().items().begin()->second.decoder->pipeline();
+            send_stream();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "glsinkbin_1");
+                    if (sink != nullptr) gst_object_unref(sink);
+                    return sink != nullptr;
+                },
+                10000));
+        } else {
+            auto* qtav = qobject_cast<Video_item*>(item);
+            ASSERT_NE(qtav, nullptr);
+            send_stream();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return qtav->framesDrawn() > 0; }, 10000));
+        }
+        send_stream();
+        const QImage shot = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+        shot.save(shots + (gst ? "/stream_window_gstreamer.png" : "/stream_window_qtav.png"));
+        EXPECT_GT(white_in(shot), 100) << "the ball";
+        delete stream;
+        if (gst) {
+            // Out of the window first, as the camera loader does.
+            item->setParentItem(nullptr);
+            delete item;
+            EXPECT_TRUE(video().gst_items().items().empty()) << "unregistered when destroyed";
+        }
+    }
 }
 
 // Pipeline-stopped and window-closed resets, each with five items showing

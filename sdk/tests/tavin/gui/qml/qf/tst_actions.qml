@@ -20,12 +20,11 @@ TestCase {
 
     function test_keyTableNamesTheFilteredActions() {
         var names = ["startApp", "quitApp", "controlMessage", "configSetPlayblackMode", "archiveReport",
-                     "notification", "takeScreenshot"]
+                     "notification", "takeScreenshot", "bindSources"]
         for (var i = 0; i < names.length; ++i)
             compare(ActionTypes[names[i]], names[i])
         // Declared but filtered by nobody.
         compare(ActionTypes.setFov, undefined)
-        compare(ActionTypes.bindSources, undefined)
     }
 
     function test_creatorMessages_data() {

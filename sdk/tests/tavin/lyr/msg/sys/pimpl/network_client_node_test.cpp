@@ -81,6 +81,20 @@ struct Client {
     }
 };
 
+// The event releases the transport while a request waits for its answer:
+// the request comes back at once, unanswered, and the node is no longer
+// connected.
+void expect_released_at_once(Client& client, Layer_event event) {
+    const auto start = Clock::now();
+    client.node.on_layer_event(event);
+    const auto replies = client.sender.replies.wait_for(1, 5s);
+    EXPECT_LT(Clock::now() - start, 500ms);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_FALSE(replies[0]->is_response);
+    EXPECT_FALSE(replies[0]->message->read()->has_response());
+    EXPECT_FALSE(client.node.connected());
+}
+
 // Stop, Pause and Reset do not wait out an exchange against a peer that
 // never answers (LOAD_COMPONENTS would wait 200 s): the exchange ends at
 // once and the request comes back unanswered.
@@ -92,14 +106,7 @@ TEST(NetworkClientNode, ReleasingTheTransportCancelsTheExchangeUnderWay) {
         ASSERT_TRUE(client.node.connected());
         client.sender.send(client.node.node_id(), pbc::LOAD_COMPONENTS, 81);
         ASSERT_TRUE(peer.took_request());
-        const auto start = Clock::now();
-        client.node.on_layer_event(event);
-        const auto replies = client.sender.replies.wait_for(1, 5s);
-        EXPECT_LT(Clock::now() - start, 500ms);
-        ASSERT_EQ(replies.size(), 1u);
-        EXPECT_FALSE(replies[0]->is_response);
-        EXPECT_FALSE(replies[0]->message->read()->has_response());
-        EXPECT_FALSE(client.node.connected());
+        expect_released_at_once(client, event);
     }
 }
 
@@ -113,14 +120,7 @@ TEST(NetworkClientNode, ReleasingTheSerialLinkCancelsTheExchangeUnderWay) {
         ASSERT_TRUE(client.node.connected());
         client.sender.send(client.node.node_id(), pbc::LOAD_COMPONENTS, 82);
         ASSERT_FALSE(line.read(1).empty());  // the request is on the line
-        const auto start = Clock::now();
-        client.node.on_layer_event(event);
-        const auto replies = client.sender.replies.wait_for(1, 5s);
-        EXPECT_LT(Clock::now() - start, 500ms);
-        ASSERT_EQ(replies.size(), 1u);
-        EXPECT_FALSE(replies[0]->is_response);
-        EXPECT_FALSE(replies[0]->message->read()->has_response());
-        EXPECT_FALSE(client.node.connected());
+        expect_released_at_once(client, event);
     }
 }
 

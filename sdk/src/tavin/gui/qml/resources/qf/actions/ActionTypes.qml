@@ -39,4 +39,5 @@ KeyTable {
     property string printReport
     property string sendReport
     property string archiveReport
+    property string bindSources
 }

@@ -55,7 +55,8 @@ Store {
         {title: "Top-down view", windowId: "tavin::qel::topDownView", source: "/views/TopDownView.qml"}
     ]
     // The identifiers of the windows whose views the resources hold.
-    readonly property var builtViews: ["tavin::qel::status"]
+    readonly property var builtViews: ["tavin::qel::status", "tavin::qel::videoSources", "tavin::qel::BroadcastScreen",
+                                       "tavin::qel::PTZ", "tavin::qel::topDownView"]
     readonly property ListModel systemWindows: ListModel { dynamicRoles: true }
 
     readonly property var sceneControls: Object.freeze({

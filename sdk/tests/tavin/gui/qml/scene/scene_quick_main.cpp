@@ -1,0 +1,257 @@
+// The scene, camera and PTZ views in an engine set up as the program sets
+// up its own. "tavin" joins the real presentation facade, connected to a
+// local system whose pipeline echoes the input "Head command" on the output
+// "head_echo", to a stand-in video controller that records what the views
+// ask of it and hands out small coloured items for streams. `Logs` counts
+// the lines the program logged.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVariant>
+#include <QtQuickTest>
+
+#include "support/eventually.h"
+#include "support/free_port.h"
+#include "support/pipeline_definition.h"
+#include "support/pool_keeper.h"
+#include "support/program_options.h"
+#include "support/temp_dir.h"
+#include "support/test_extensions.h"
+#include "tavin/gui/flux/quick_flux.h"
+#include "tavin/gui/qml/app_context.h"
+#include "tavin/gui/qml/plugin.h"
+#include "tavin/gui/qml/presentation_layer.h"
+#include "tavin/gui/util/font_icon_provider.h"
+#include "tavin/lyr/mgr/manager.h"
+#include "tavin/lyr/mgr/presentation_layer_connector.h"
+#include "tavin/lyr/msg/system_v2/system_v2_layer.h"
+#include "tavin/lyr/prs/transducer.h"
+#include "tavin/msg/controlmessages/v1/pipeline_file.h"
+#include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
+#include "tavin/xtn/extension_manager.h"
+#include "tavin/xtn/extension_manager_singleton.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The local system, serving and running the echo pipeline, with the
+// application's client connected.
+class Local_system {
+public:
+    Local_system() {
+        tavin::test::install_test_extension(dir_ / "extensions" / "one", "tavin_test_extension");
+        tavin::test::write_extension_settings(dir_ / "extensions" / "one", R"({"enabled": true})");
+        extensions_->load_extensions({{dir_ / "extensions"}, false});
+        auto pipeline = tavin::test::make_v2_pipeline();
+        tavin::test::add_input_pipe(pipeline, 1, "Head command");
+        tavin::test::add_output_pipe(pipeline, 2, "head_echo");
+        tavin::test::add_connection(pipeline, 1, 2, "", "");
+        if (!tavin::msg::controlmessages::v1::write_pipeline_file(pipeline, dir_ / "start")) return;
+        tavin::test::parse_program_options(
+            {"--v2-ser-net-url", "tcp://127.0.0.1:" + std::to_string(port_), "--v2-discovery", "off",
+             "--discoverer-service", "off", "--v2-server", "on", "--v2-pipeline", (dir_ / "start").string(),
+             "--v2-start-pipeline", "--v2-start-pipeline-delay", "00:00:00.1"});
+        manager_->start_services("guid-scene", connector_);
+        manager_->run_services();
+        manager_->connect_to_local_server();
+        transducer_ = connector_->get_transducer("QEL_Application");
+        ready_ = tavin::test::eventually([&] { return transducer_->is_output_catalog_available(); }, 20s);
+    }
+    ~Local_system() {
+        transducer_.reset();
+        std::vector<std::shared_ptr<tavin::lyr::msg::sys::System_bus>> buses;
+        for (const auto& layer : {manager_->server_layer(), manager_->v2_client_layer()})
+            if (layer) buses.push_back(layer->bus());
+        manager_->stop_client();
+        manager_->stop_services();
+        manager_.reset();
+        connector_.reset();
+        for (auto& bus : buses) (void)tavin::test::release_and_wait(bus);
+        tavin::test::parse_program_options({});
+    }
+
+    bool ready() const noexcept { return ready_; }
+    const std::shared_ptr<tavin::lyr::prs::Transducer>& transducer() const noexcept { return transducer_; }
+
+private:
+    const tavin::test::Pool_keeper pool_keeper_;
+    const std::shared_ptr<tavin::xtn::Extension_manager> extensions_ =
+        tavin::xtn::Extension_manager_singleton::instance();
+    tavin::test::Temp_dir dir_;
+    const std::uint16_t port_ = tavin::test::free_tcp_port_pair();
+    std::shared_ptr<tavin::lyr::mgr::Presentation_layer_connector> connector_ =
+        std::make_shared<tavin::lyr::mgr::Presentation_layer_connector>();
+    std::unique_ptr<tavin::lyr::mgr::Manager> manager_ = std::make_unique<tavin::lyr::mgr::Manager>([] {});
+    std::shared_ptr<tavin::lyr::prs::Transducer> transducer_;
+    bool ready_ = false;
+};
+
+// The video controller as the views use it. `getSource` answers with a
+// small item of `sourceColor` (a texture provider, as video items are);
+// every call is recorded with its time in milliseconds.
+class Fake_video : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* setup READ setup CONSTANT)
+    Q_PROPERTY(QQuickItem* rootItem MEMBER root_item)
+    Q_PROPERTY(QVariantList requested MEMBER requested)
+    Q_PROPERTY(QVariantList registered READ registered_items)
+    Q_PROPERTY(QVariantList unregistered MEMBER unregistered)
+    Q_PROPERTY(QColor sourceColor MEMBER source_color)
+public:
+    Fake_video(QQmlEngine* engine, QObject* parent) : QObject(parent), engine_(engine) {}
+    QObject* setup() const { return nullptr; }
+
+    Q_INVOKABLE QQuickItem* getSource(const QString& query) {
+        requested.append(QVariantMap{{"query", query}, {"time", now()}});
+        if (query.isEmpty() || !root_item) return nullptr;
+        QQmlComponent component(engine_);
+        component.setData("import QtQuick 2.12\n"
+                          "Rectangle { implicitWidth: 64; implicitHeight: 32; width: 64; height: 32;"
+                          " layer.enabled: true }",
+                          QUrl());
+        auto* item = qobject_cast<QQuickItem*>(component.create());
+        if (!item) return nullptr;
+        item->setProperty("color", source_color);
+        item->setObjectName(query);
+        item->setParentItem(root_item);
+        item->setParent(root_item);
+        return item;
+    }
+    Q_INVOKABLE void register_item(QQuickItem* item, const QString& query, bool new_decoder) {
+        registered.push_back({item, QVariantMap{{"query", query}, {"newDecoder", new_decoder}, {"time", now()}}});
+    }
+    // Named by their query: the items go soon after.
+    Q_INVOKABLE void unregister_item(QQuickItem* item) { unregistered.append(item->property("query")); }
+    // The items still alive, null for those gone.
+    QVariantList registered_items() const {
+        QVariantList list;
+        for (const auto& [item, entry] : registered) {
+            QVariantMap copy = entry;
+            copy["item"] = QVariant::fromValue<QObject*>(item.data());
+            list.append(copy);
+        }
+        return list;
+    }
+    Q_INVOKABLE void reset() {
+        requested.clear();
+        registered.clear();
+        unregistered.clear();
+    }
+    static double now() {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    QQuickItem* root_item = nullptr;
+    QVariantList requested;
+    std::vector<std::pair<QPointer<QQuickItem>, QVariantMap>> registered;
+    QVariantList unregistered;
+    QColor source_color = QColor::fromRgbF(0.3, 0, 0);
+
+private:
+    QQmlEngine* engine_;
+};
+
+class Fake_application : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* presentation READ presentation CONSTANT)
+    Q_PROPERTY(QObject* video READ video CONSTANT)
+    Q_PROPERTY(QUrl recordingLocation READ recording_location CONSTANT)
+    Q_PROPERTY(bool systemReady MEMBER system_ready CONSTANT)
+public:
+    Fake_application(QQmlEngine* engine, QObject* parent) : QObject(parent), video_(new Fake_video(engine, this)) {}
+    QObject* presentation() const { return context_.presentation(); }
+    QObject* video() const { return video_; }
+    QUrl recording_location() const { return {}; }
+    tavin::gui::qml::App_context& context() { return context_; }
+    bool system_ready = false;
+
+private:
+    tavin::gui::qml::App_context context_;
+    Fake_video* video_;
+};
+
+// The program's log lines, counted by their text.
+class Logs : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Qt Test puts its own handler in place when a test file starts: each
+    // file listens again, passing every line on to it.
+    Q_INVOKABLE static void listen() {
+        const QtMessageHandler current = qInstallMessageHandler(&Logs::handle);
+        if (current != &Logs::handle) previous_ = current;
+    }
+    Q_INVOKABLE int count(const QString& part) const {
+        std::lock_guard lock(mutex_);
+        int n = 0;
+        for (const auto& line : lines_)
+            if (line.contains(part)) ++n;
+        return n;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(text);
+        }
+        if (previous_) previous_(type, context, text);
+    }
+    static inline QtMessageHandler previous_ = nullptr;
+    static inline std::mutex mutex_;
+    static inline std::vector<QString> lines_;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+public Q_SLOTS:
+    void applicationAvailable() {
+        Logs::listen();
+        tavin::gui::qml::Plugin().registerTypes("Tavin");
+        tavin::gui::flux::register_quick_flux_types();
+        QCoreApplication::setOrganizationName("Tavinworks");
+        QCoreApplication::setOrganizationDomain("tavinworks.invalid");
+    }
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        if (!system_) system_ = std::make_unique<Local_system>();
+        QFontDatabase::addApplicationFont(":/assets/fonts/materialdesignicons-webfont.ttf");
+        engine->addImageProvider("icon_provider", new tavin::gui::util::Font_icon_provider);
+        auto* application = new Fake_application(engine, engine);
+        application->context().presentation()->set_delivery_context(engine);
+        if (system_->ready()) application->context().set_presentation(system_->transducer());
+        application->system_ready = system_->ready();
+        engine->rootContext()->setContextProperty("tavin", application);
+        engine->rootContext()->setContextProperty("Logs", new Logs(engine));
+        data_.push_back(std::make_unique<QTemporaryDir>());
+        engine->rootContext()->setContextProperty("tavinApplicationDataRoot", data_.back()->path());
+        QString pictures = qEnvironmentVariable("TAVIN_SCREENSHOT_DIR", data_.back()->path());
+        QDir().mkpath(pictures);
+        engine->rootContext()->setContextProperty("screenshotDir", pictures);
+    }
+    void cleanupTestCase() { system_.reset(); }
+
+private:
+    std::unique_ptr<Local_system> system_;
+    std::vector<std::unique_ptr<QTemporaryDir>> data_;
+};
+
+} // namespace
+
+QUICK_TEST_MAIN_WITH_SETUP(tavin_gui_qml_scene, Setup)
+
+#include "scene_quick_main.moc"

@@ -518,13 +518,17 @@ TEST_F(VideoItemSystemTest, StreamWindowShowsTheStreamUnderBothFrameworks) {
         } else {
             auto* qtav = qobject_cast<Video_item*>(item);
             ASSERT_NE(qtav, nullptr);
-            send_stream();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return qtav->framesDrawn() > 0; }, 10000));
+            ASSERT_TRUE(send_stream_until([&] { return qtav->framesDrawn() > 0; }));
         }
-        send_stream();
-        const QImage shot = window.grabWindow().convertToFormat(QImage::Format_RGB32);
-        shot.save(shots + (gst ? "/stream_window_gstreamer.png" : "/stream_window_qtav.png"));
-        EXPECT_GT(white_in(shot), 100) << "the ball";
+        // Until the ball shows, five rounds of the stream at most.
+        int white = 0;
+        for (int round = 0; round < 5 && white <= 100; ++round) {
+            send_stream();
+            const QImage shot = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+            shot.save(shots + (gst ? "/stream_window_gstreamer.png" : "/stream_window_qtav.png"));
+            white = white_in(shot);
+        }
+        EXPECT_GT(white, 100) << "the ball";
         delete stream;
         if (gst) {
             // Out of the window first, as the camera loader does.

@@ -133,8 +133,9 @@ struct Completion {
 
 // The executor's Smart queue fed from one thread with deliveries of n
 // senders (kind 0, one receiver per sender); after a refused push the
-// producer waits for room and pushes again, as the limit of 10 waiting
-// tasks per sender throttles it.
+// producer waits for room (Executor::wait_for_room: it runs its sender's
+// oldest ready tasks itself, or sleeps when none is ready) and pushes
+// again, as the limit of 10 waiting tasks per sender throttles it.
 void executor_throughput(benchmark::State& state) {
     const auto senders = static_cast<std::uint32_t>(state.range(0));
     tavin::util::exec::Executor<tavin::util::exec::Smart<std::uint32_t, 10, 1>, 5> executor;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -93,12 +94,21 @@ Server_fixture::Server_fixture() : scratch_(std::make_unique<Scratch_dir>()) {
     bpo::notify(po::variables());
     layer_ = std::make_shared<lyr::msg::system_v2::System_v2_layer>();
     for (const auto& runnable : layer_->setup_server("fuzz-guid")) {
-        if (runnable->type() == run::Runnable::blocking)
-            std::thread([runnable] { runnable->run(); }).detach();
-        else
+        if (runnable->type() != run::Runnable::blocking) {
             runnable->run();
+            continue;
+        }
+        blocking_.push_back(runnable);
+        std::thread([this, runnable] {
+            runnable->run();
+            std::lock_guard lock(ended_mutex_);
+            ++ended_;
+            ended_changed_.notify_all();
+        }).detach();
     }
     layer_->run();
+    // Registered after the statics made so far, so it runs before they go.
+    std::atexit([] { instance().stop(); });
     po::variables().clear();
 
     // Which types some node answers: a bare request of each, once.
@@ -117,6 +127,14 @@ Server_fixture::Server_fixture() : scratch_(std::make_unique<Scratch_dir>()) {
     const auto answer = process(set, 30.0);
     const auto reader = answer->read();
     TAVIN_FUZZ_CHECK(reader->has_response() && reader->response().errors_size() == 0, "the gate pipeline is set");
+}
+
+void Server_fixture::stop() {
+    layer_->stop();
+    for (const auto& runnable : blocking_) runnable->stop();
+    std::unique_lock lock(ended_mutex_);
+    // A runnable that does not end in time is left running, as before.
+    ended_changed_.wait_for(lock, std::chrono::seconds(5), [this] { return ended_ == blocking_.size(); });
 }
 
 const std::shared_ptr<lyr::msg::sys::pimpl::Network_processor_node>& Server_fixture::network_processor() const {

@@ -8,11 +8,16 @@
 // The process's per-user data directory (APPDATA) and working directory are
 // a scratch directory, so whatever a request writes stays inside it.
 //
-// Made once per process and never destroyed: its threads run until the
-// process exits, and libFuzzer ends a run with exit().
+// Made once per process and never destroyed (libFuzzer ends a run with
+// exit()); at exit it stops the layer and waits a little for its threads,
+// before the process's static objects that they use are destroyed.
 
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <vector>
 
 #include "tavin/core/control_message_safe.h"
 
@@ -22,6 +27,9 @@ class Serial_processor_node;
 } // namespace tavin::lyr::msg::sys::pimpl
 namespace tavin::lyr::msg::system_v2 {
 class System_v2_layer;
+}
+namespace tavin::run {
+class Runnable;
 }
 namespace tavin::pb::controlmessages::v1 {
 class MessageBase;
@@ -60,10 +68,17 @@ public:
 
 private:
     Server_fixture();
+    // Stops the layer and its blocking runnables; waits up to 5 s for
+    // their threads to end.
+    void stop();
 
     std::unique_ptr<Scratch_dir> scratch_;
     std::shared_ptr<lyr::msg::system_v2::System_v2_layer> layer_;
     std::set<int> answered_types_;
+    std::vector<std::shared_ptr<run::Runnable>> blocking_;
+    std::mutex ended_mutex_;  // guards ended_
+    std::condition_variable ended_changed_;
+    std::size_t ended_ = 0;  // blocking runnables whose run returned
     int next_id_ = 1;
 };
 

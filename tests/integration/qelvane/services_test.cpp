@@ -165,6 +165,23 @@ TEST_F(QelvaneServicesTest, SigintStopsItCleanlyToo) {
     expect_clean_stop(*program, *subscriber, SIGINT);
 }
 
+// Stopped as soon as it takes signals, while the layers may still be
+// starting on the pool: every start ends before its stop and nothing holds
+// a singleton at exit. A few runs, as the start and the stop race.
+TEST_F(QelvaneServicesTest, StoppedRightAfterStartUpLeavesNoSingletonInUse) {
+    TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        const auto program = serve();
+        ASSERT_TRUE(program->wait_until_signals_blocked());
+        program->send_signal(SIGTERM);
+        EXPECT_EQ(program->wait(seconds(10)), 0);
+        const auto out = program->all_output();
+        EXPECT_NE(out.find("[Debug] [1x] ... stopped\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("use count is not zero"), std::string::npos) << out;
+    }
+}
+
 TEST_F(QelvaneServicesTest, WithoutServicesNothingIsBoundAndItRunsUntilSignalled) {
     TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
     const auto program = serve({"--v2-server", "off"});
@@ -293,7 +310,9 @@ TEST_F(QelvaneServicesTest, RecordsFromATimerIntoTheWriterPlugInAndAPeerReadsItB
     EXPECT_GE(figures["largest gap ms"], 0) << said;
     EXPECT_LT(figures["largest gap ms"], 500) << said;
     EXPECT_GE(figures["span ms"], 2000) << said;
-    EXPECT_GE(figures["records"] * 50 * 10, figures["span ms"] * 9) << said;
+    // At least 80 % of the ticks the span allows (seen: 88 % in a loaded
+    // `ctest -j 16` run); a pause that doubled the interval would give 50 %.
+    EXPECT_GE(figures["records"] * 50 * 10, figures["span ms"] * 8) << said;
     EXPECT_EQ(program->output().find("Unable to start."), std::string::npos) << program->output();
     EXPECT_EQ(peer.wait(), 0);
 }

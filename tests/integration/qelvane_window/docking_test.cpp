@@ -4,6 +4,7 @@
 // access the stores save, and a window that keeps drawing while start-up
 // waits on the network.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -127,7 +128,9 @@ protected:
     }
 
     static std::string mapped_window() {
-        const auto found = shell("timeout 20 xdotool search --sync --onlyvisible --name '^Qelvane$' 2>&1");
+        // A bound for a failing start only: at the start of a `ctest -j 16`
+        // run, with every window suite starting at once, a start took over 20 s.
+        const auto found = shell("timeout 60 xdotool search --sync --onlyvisible --name '^Qelvane$' 2>&1");
         if (found.exit_code != 0) return "";
         return found.out.substr(0, found.out.find('\n'));
     }
@@ -208,6 +211,94 @@ TEST_F(QelvaneDockingTest, StartupDialogStaysAndTheWindowKeepsDrawingWithoutServ
     const auto differ = shell("compare -metric AE " + shell_quote(first.string()) + " " +
                               shell_quote(second.string()) + " null: 2>&1");
     EXPECT_GT(std::atof(differ.out.c_str()), 0) << differ.out;
+    stop(*program);
+    EXPECT_FALSE(has_qt_diagnostic(program->all_output()));
+}
+
+// The frame times the render loop reports (QSG_RENDER_TIMING) in the text,
+// in milliseconds since the frame before.
+std::vector<int> frame_deltas(const std::string& text) {
+    static const std::regex delta("frameDelta=(-?[0-9]+)");
+    std::vector<int> deltas;
+    for (std::sregex_iterator it(text.begin(), text.end(), delta), end; it != end; ++it)
+        deltas.push_back(std::stoi((*it)[1].str()));
+    return deltas;
+}
+
+TEST_F(QelvaneDockingTest, WindowKeepsDrawingWhileABusyServerHoldsUpStartUp) {
+    TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
+    // Two sockets asking for something no node answers (a calibration)
+    // keep the server, which takes one request at a time, waiting out each
+    // request's 5 s; they are in before the program's own client, and take
+    // turns with it.
+    Child_process peer(debian_python(),
+                       std::vector<std::string>{here + "/busy_server_peer.py", std::string(TAVIN_BINARY_DIR) + "/gen/python",
+                                                "tcp://127.0.0.1:" + std::to_string(port), "AUTO_CALIBRATE", "2"});
+    ASSERT_EQ(peer.read_line(), "asking");
+    // A small window: software rendering of the whole screen would make
+    // the frame times a measure of the machine's load.
+    write("settings.json", R"({"fullScreen": false})");
+    write("ui.json", R"({"x": 0, "y": 0, "width": 640, "height": 480})");
+    // The render loop on the window's own thread reports every frame with
+    // the time since the one before.
+    environment = {"QSG_RENDER_TIMING=1", "QSG_RENDER_LOOP=basic"};
+    const auto program = open_window(true);
+    ASSERT_FALSE(mapped_window().empty()) << program->output();
+
+    // The dialog in the middle of the window; below it the window's black
+    // until start-up is over, its grey after.
+    const Region dialog{220, 200, 200, 60};
+    const Region below{20, 400, 150, 60};
+    const auto starting = [&](const fs::path& p) { return brightness(p, dialog) > 0.15 && brightness(p, below) < 0.05; };
+    const auto first = dir.path() / "busy_1.png";
+    const auto second = dir.path() / "busy_2.png";
+    ASSERT_TRUE(shot_until(first, starting)) << program->output();
+
+    // One second of frames, with nothing else asked of the display; it
+    // starts once two frames came after the screenshot, which held them up.
+    const auto shot_taken = program->output().size();
+    ASSERT_TRUE(test::eventually(
+        [&] { return frame_deltas(program->output().substr(shot_taken)).size() >= 2; }, seconds(5)));
+    const auto frames_from = program->output().size();
+    std::this_thread::sleep_for(seconds(1));  // the span measured
+    const auto frames_to = program->output().size();
+    auto deltas = frame_deltas(program->output().substr(frames_from, frames_to - frames_from));
+    ASSERT_GE(deltas.size(), 5u) << "frames keep coming";
+    // The first frame's time began before the span.
+    deltas.erase(deltas.begin());
+    // Frames at least every 100 ms; one late frame in the second is the
+    // machine's load (seen: 233 ms among 13 ms frames at load 36 on 8
+    // cores), while a window waiting on the server would miss its 5 s.
+    std::string listed;
+    for (const int delta : deltas) listed += " " + std::to_string(delta);
+    EXPECT_LE(std::count_if(deltas.begin(), deltas.end(), [](int delta) { return delta > 100; }), 1)
+        << "frames came late, ms:" << listed;
+    EXPECT_LE(*std::max_element(deltas.begin(), deltas.end()), 500) << "a frame came late, ms:" << listed;
+
+    ASSERT_EQ(shell("import -window root " + shell_quote(first.string())).exit_code, 0);
+    // The two pictures are 200 ms apart by definition of the check.
+    std::this_thread::sleep_for(milliseconds(200));
+    ASSERT_EQ(shell("import -window root " + shell_quote(second.string())).exit_code, 0);
+    keep(second, "startup_busy_server.png");
+    EXPECT_TRUE(starting(second)) << "start-up still waits";
+    const auto differ = shell("compare -metric AE " + shell_quote(first.string()) + " " +
+                              shell_quote(second.string()) + " null: 2>&1");
+    EXPECT_GT(std::atof(differ.out.c_str()), 0) << differ.out;
+
+    // Each answer the peer had waited out the server's timeout: the server
+    // was busy with it, not idle.
+    ASSERT_TRUE(peer.write_line("stop"));
+    int answered = 0;
+    for (const auto& line : peer.read_all(seconds(20))) {
+        if (line.rfind("answered ", 0) != 0) continue;
+        ++answered;
+        EXPECT_GE(std::atof(line.substr(line.rfind(' ')).c_str()), 4.0) << line;
+    }
+    EXPECT_GE(answered, 1);
+    // With the server free, start-up goes on and the dialog closes.
+    const auto after = dir.path() / "busy_after.png";
+    EXPECT_TRUE(shot_until(after, [&](const fs::path& p) { return brightness(p, below) > 0.1; }, seconds(40)))
+        << program->output();
     stop(*program);
     EXPECT_FALSE(has_qt_diagnostic(program->all_output()));
 }

@@ -320,6 +320,21 @@ T unpack_narrow(std::int64_t value, const FieldDescriptor* field) {
     return static_cast<T>(value);
 }
 
+// A number for a float field. A finite number that rounds to infinity as a
+// float is refused: it would read as infinity, which has no JSON form to
+// write back. Numbers just above the largest float round down to it.
+float unpack_float(double value, const FieldDescriptor* field) {
+    // Half a unit in the last place above the largest float: from here on
+    // rounding to nearest gives infinity.
+    constexpr double overflow = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+    if (std::isfinite(value) && std::fabs(value) >= overflow) {
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        throw j2pb_error(field, "Failed to unpack: Real " + std::string(digits, end) + " out of range for float");
+    }
+    return static_cast<float>(value);
+}
+
 // Strict decoding: padding is accepted only as the end of the last group
 // ("xx==" or "xxx="), so no character after a pad is silently dropped.
 std::string decode_base64(std::string_view text) {
@@ -359,7 +374,7 @@ void json_to_field(const Json_tree& tree, std::size_t index, Message& message, c
         break;
     }
     case FieldDescriptor::CPPTYPE_FLOAT: {
-        auto v = static_cast<float>(unpack_number(value, field));
+        auto v = unpack_float(unpack_number(value, field), field);
         repeated ? r->AddFloat(&message, field, v) : r->SetFloat(&message, field, v);
         break;
     }

@@ -205,8 +205,10 @@ TEST(Signal, EndedSlotIsNotCalledByLaterEmissionsConnectedOneIs) {
             }
         });
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (long k = 0; k < cycles; ++k) {
+        // A stall is a cycle that makes no progress; the whole run may take
+        // long on a loaded machine under a sanitizer (seen: 99 cycles in 20 s).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         const End end = static_cast<End>(k % 3);
         // A tracked object ends the slot when it is destroyed, which an
         // emission holding it may delay past the reset.

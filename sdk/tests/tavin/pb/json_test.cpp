@@ -234,6 +234,12 @@ TEST(Json, ReadsNumbersNamesAliasesAndBase64) {
         {"tavin.pb.container.v1.sensors.Sensor", R"({"IntValue": [-2147483648, 2147483647]})",
          R"({"IntValue": [-2147483648, 2147483647]})"},
         {"tavin.pb.container.v1.sensors.Sensor", R"({"FloatValue": [0.1]})", R"({"FloatValue": [0.10000000149011612]})"},
+        // The largest float, as written and in shorter or longer spellings
+        // that round to it; tiny numbers go to zero.
+        {"tavin.pb.container.v1.sensors.Sensor",
+         R"({"FloatValue": [3.4028234663852886e38, 3.4028235e38, -3.4028235677973362e38, 1e-50, 9223372036854775807]})",
+         R"({"FloatValue": [3.4028234663852886e38, 3.4028234663852886e38, -3.4028234663852886e38, 0.0, )"
+         R"(9.2233720368547758e18]})"},
         {"tavin.pb.container.v1.BaseType", R"({"SourceId": "a", "SourceId": "b"})", R"({"SourceId": "b"})"},
         {"tavin.pb.container.v1.BaseType", R"({"Data": [{}], "SourceId": "x"})", R"({"SourceId": "x", "Data": [{}]})"},
         {"tavin.pb.container.v1.encryption.EVP_Encryption", R"({"data": "YWJj", "iv": "QQ==", "ek": "QUI="})",
@@ -344,6 +350,13 @@ TEST(Json, RefusesBadInputWithItsErrorText) {
          "UnsignedIntValue: Failed to unpack: Integer -1 out of range for uint32"},
         {"tavin.pb.projection.Setup", R"({"version": {"major_version": 4294967296}})",
          "major_version: Failed to unpack: Integer 4294967296 out of range for fixed32"},
+        // A finite number beyond the float range would read as infinity.
+        {"tavin.pb.container.v1.sensors.Sensor", R"({"FloatValue": [0.1, 1e205, 2.5]})",
+         "FloatValue: Failed to unpack: Real 1e+205 out of range for float"},
+        {"tavin.pb.container.v1.sensors.Sensor", R"({"FloatValue": [-3.4028235677973366e38]})",
+         "FloatValue: Failed to unpack: Real -3.4028235677973366e+38 out of range for float"},
+        {"tavin.pb.container.v1.sensors.Sensor", R"({"FloatValue": [1.7976931348623157e308]})",
+         "FloatValue: Failed to unpack: Real 1.7976931348623157e+308 out of range for float"},
         {"tavin.pb.container.v1.sensors.Sensor", R"({"LongValue": [1.0]})",
          "LongValue: Failed to unpack: Expected integer, got real"},
         {"tavin.pb.container.v1.sensors.Sensor", R"({"LongValue": [1e3]})",

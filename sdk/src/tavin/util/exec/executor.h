@@ -90,29 +90,32 @@ public:
     }
 
     // After a refused push: waits until `first_key` may push again (true)
-    // or the executor stops (false), instead of retrying in a loop. Sleeps
-    // after a short spin, so the workers get the cores. From one of the
+    // or the executor stops (false), instead of retrying in a loop. While
+    // the sender is full, the caller runs the sender's oldest ready task
+    // itself (in its turn, as a worker would take it), so a producer whose
+    // workers are off their cores goes on; it sleeps, leaving the cores to
+    // the workers, only when none of its tasks is ready. From one of the
     // executor's own tasks it answers at once without waiting.
-    bool wait_for_room(Key first_key) { return queue_->wait_for_room(first_key); }
+    bool wait_for_room(Key first_key) { return queue_->wait_for_room(first_key, run_task); }
 
     // What a worker runs: takes tasks (waiting for them) and runs each
     // outside the queue's lock until the queue closes; a task that throws
     // is logged and still ends its running count.
-    void run_tasks() {
-        queue_->work([](detail::Task_function& function) noexcept {
-            try {
-                function();
-            } catch (const std::exception& e) {
-                detail::log_task_failure(e.what());
-            } catch (...) {
-                detail::log_task_failure("unknown exception");
-            }
-        });
-    }
+    void run_tasks() { queue_->work(run_task); }
 
     Queue& queue() noexcept { return *queue_; }
 
 private:
+    static void run_task(detail::Task_function& function) noexcept {
+        try {
+            function();
+        } catch (const std::exception& e) {
+            detail::log_task_failure(e.what());
+        } catch (...) {
+            detail::log_task_failure("unknown exception");
+        }
+    }
+
     std::shared_ptr<ext::bst::asio::Io_service_context> pool_;
     std::shared_ptr<Queue> queue_;
     std::vector<std::unique_ptr<run::Runnable_runner>> runners_;  // in start order

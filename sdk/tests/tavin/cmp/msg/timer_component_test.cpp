@@ -188,7 +188,10 @@ TEST(TimerComponent, DurationsNotAboveZeroMeanNoPause) {
         ASSERT_TRUE(runner.start());
         const auto outputs = runner.wait_for(50);
         ASSERT_GE(outputs.size(), 50u);
-        EXPECT_LT(seconds_between(started, outputs[49].arrived), 1.0);
+        // Against a pause of even 0.1 s, which would take 4.9 s for 49 of
+        // them; no tighter, as the sanitizer runs on a loaded machine took
+        // 2.3 s for back-to-back outputs.
+        EXPECT_LT(seconds_between(started, outputs[49].arrived), 4.0);
     }
 }
 

@@ -547,9 +547,9 @@ TEST_F(VideoItemSystemTest, StoppingThePipelineRemovesEveryItem) {
         SCOPED_TRACE(how);
         std::vector<QPointer<Video_item>> items;
         std::vector<QThread*> threads;
-        // Ends the counting with this round, also when an assertion leaves
-        // the items behind.
-        QObject counting;
+        // Ends the connections below before `threads` goes: items that an
+        // early return leaves are destroyed later, with the fixture.
+        QObject recording;
         for (int i = 0; i < 5; ++i) {
             // Made as QML would make them, under the root item.
             auto* item = new Video_item(root);
@@ -557,8 +557,8 @@ TEST_F(VideoItemSystemTest, StoppingThePipelineRemovesEveryItem) {
             video().register_video_item(item);
             ASSERT_FALSE(item->source_id.empty());
             QObject::connect(
-                item, &QObject::destroyed, &counting,
-                [&threads] { threads.push_back(QThread::currentThread()); }, Qt::DirectConnection);
+                item, &QObject::destroyed, &recording, [&threads] { threads.push_back(QThread::currentThread()); },
+                Qt::DirectConnection);
             items.emplace_back(item);
         }
         ASSERT_TRUE(send_stream_until([&] { return items.back()->framesDrawn() > 0; }));

@@ -90,7 +90,14 @@ TEST_F(DataReceiverNetworkWriterTest, AtTwentyFiveHertzEveryFrameArrivesAndGarba
     const auto accounted = [&] {
         return numbered(consumer.received()).size() + (receiver->skipped() - skipped_before);
     };
-    EXPECT_TRUE(test::eventually([&] { return accounted() >= 25; }));
+    // The newest frame is never the one skipped: the last counts once it
+    // came (a "warm" frame counted as skipped could make the sum whole
+    // while it was still on its way).
+    EXPECT_TRUE(test::eventually([&] {
+        const auto so_far = numbered(consumer.received());
+        return !so_far.empty() && so_far.back() == "24";
+    }));
+    EXPECT_GE(accounted(), 25u);
     const auto delivered = numbered(consumer.received());
     ASSERT_FALSE(delivered.empty());
     for (std::size_t i = 1; i < delivered.size(); ++i) EXPECT_LT(std::stoi(delivered[i - 1]), std::stoi(delivered[i]));

@@ -140,14 +140,28 @@ public:
 
     ~Io_service_runnable_runner() override {
         const auto [in_progress, from_inside] = start_->cancel();
+        if (!blocking_) {
+            stop_guarded();
+            // A non-blocking run is short (it sets up and returns). One under
+            // way is stopped at once (what it waits for may end early), waited
+            // for, and stopped again after it: a part of it that began after
+            // the first stop (a layer's Start reaching a node after its Stop)
+            // is stopped too, and nothing it set up outlives the runner. From
+            // inside that run it cannot wait for itself.
+            if (in_progress && !from_inside) {
+                wait_for_short_run();
+                stop_guarded();
+            }
+            return;
+        }
         // A blocking runnable that never began, or has returned, has no run
         // to end; a stop now would only linger until its next run.
-        if (blocking_ && !in_progress) return;
+        if (!in_progress) return;
         stop_guarded();
         // Destroyed from inside its own run (a step letting go of its
         // owner): the run ends once the step returns, and waiting here
         // would wait for itself.
-        if (!blocking_ || from_inside) return;
+        if (from_inside) return;
         // A blocking runnable whose start was taken but whose run() has not
         // yet entered its loop would lose this stop (run() clears it), so
         // ask again until run() has returned.
@@ -192,6 +206,16 @@ private:
             return finished_condition.wait_for(lock, timeout, [this] { return finished; });
         }
     };
+
+    // Waits for a non-blocking run under way to return; says so once when
+    // it takes longer than such a run should.
+    void wait_for_short_run() {
+        if (start_->wait_finished(std::chrono::seconds(5))) return;
+        log_text(log::Severity::Warning,
+                 Text("Io_service_context: a non-blocking run has not returned within 5 s; its stop waits for it."));
+        while (!start_->wait_finished(std::chrono::seconds(5))) {
+        }
+    }
 
     static void run_guarded(run::Runnable& runnable) noexcept {
         try {

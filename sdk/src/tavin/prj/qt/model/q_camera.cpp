@@ -15,6 +15,24 @@ QCamera::QCamera(std::shared_ptr<node_type> t_node, QObject* parent) : QObject(p
         throw Invalid_pointer();
     m_extrinsic = new QExtrinsic(m_node->extrinsic, this);
     m_intrinsic = new QIntrinsic(m_node->intrinsic, this);
+    connectLinks();
+}
+
+QCamera::QCamera(std::shared_ptr<node_type> t_node, QSetup::Object_factory& t_factory)
+    : QObject(t_factory.owner()), m_node(std::move(t_node))
+{
+    if (!m_node || !m_node->extrinsic || !m_node->intrinsic)
+        throw Invalid_pointer();
+    // As for a view: the node links the listed objects' nodes.
+    m_extrinsic = t_factory.get_extrinsic(m_node->extrinsic);
+    m_node->extrinsic = m_extrinsic->getModel();
+    m_intrinsic = t_factory.get_intrinsic(m_node->intrinsic);
+    m_node->intrinsic = m_intrinsic->getModel();
+    connectLinks();
+}
+
+void QCamera::connectLinks()
+{
     connect(m_intrinsic, &QIntrinsic::changed, this, &QCamera::emitCameraChanged);
     connect(m_extrinsic, &QExtrinsic::changed, this, &QCamera::emitCameraChanged);
     connect(m_intrinsic, &QObject::destroyed, this, &QCamera::linkDestroyed);

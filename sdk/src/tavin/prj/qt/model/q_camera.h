@@ -22,6 +22,7 @@
 #include "tavin/prj/qt/model/image.h"
 #include "tavin/prj/qt/model/q_extrinsic.h"
 #include "tavin/prj/qt/model/q_intrinsic.h"
+#include "tavin/prj/qt/model/q_setup.h"
 
 namespace tavin::prj::qt::model {
 
@@ -48,6 +49,10 @@ public:
     QCamera(std::shared_ptr<node_type> t_node, QObject* parent);
     // A fresh camera node with the model's defaults (QML's constructor).
     explicit QCamera(QObject* parent = nullptr);
+    // A camera of a loaded setup: its extrinsic and intrinsic come from the
+    // setup's factory (shared, not owned), no source yet; the setup object
+    // is the parent. Throws Invalid_pointer for no node or an empty link.
+    QCamera(std::shared_ptr<node_type> t_node, QSetup::Object_factory& t_factory);
     ~QCamera() override;
 
     const std::shared_ptr<node_type>& getModel() const { return m_node; }
@@ -85,6 +90,7 @@ private Q_SLOTS:
     void cameraDestroyed(QObject* source);
 
 private:
+    void connectLinks();
     void linkDestroyed(QObject* object);
 
     std::shared_ptr<node_type> m_node;

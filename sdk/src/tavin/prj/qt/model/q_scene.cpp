@@ -1,5 +1,6 @@
 #include "tavin/prj/qt/model/q_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -12,6 +13,7 @@
 #include <boost/uuid/uuid_io.hpp>
 #include <fmt/format.h>
 
+#include "tavin/core/exception.h"
 #include "tavin/core/text.h"
 #include "tavin/log/entry.h"
 #include "tavin/prj/model/view.h"
@@ -57,10 +59,10 @@ QScene::QScene(std::shared_ptr<node_type> t_scene, QQuickItem* parent)
 
 QScene::QScene(QQuickItem* parent) : QScene(std::make_shared<node_type>(), parent) {}
 
-QScene::QScene(std::shared_ptr<node_type> t_scene, const View_source& t_views, QQuickItem* parent)
-    : QQuickFramebufferObject(parent), scene(std::move(t_scene))
+QScene::QScene(std::shared_ptr<node_type> t_scene, QSetup::Object_factory& t_factory)
+    : QQuickFramebufferObject(t_factory.owner()), scene(std::move(t_scene))
 {
-    construct(t_views);
+    construct([&t_factory](const auto& node) { return t_factory.get_view(node); });
 }
 
 QScene::~QScene() = default;
@@ -77,22 +79,23 @@ void QScene::construct(const View_source& t_views)
         if (auto* screen = QGuiApplication::primaryScreen())
             backBufferSize = screen->size();
 
-    // The factory may insert equal but distinct nodes: walk a copy.
+    // The factory may hand out the object of an equal but distinct node (or
+    // one object for two nodes): the scene keeps the nodes of its objects,
+    // in order, each once.
     const auto nodes = scene->views;
+    ::tavin::prj::model::View_set shown;
     for (const auto& node : nodes) {
-        if (!node || !showable(*node)) {
-            if (node)
-                scene->views.erase(node);
+        if (!node || !showable(*node))
             continue;
-        }
         QView* view = t_views(node);
-        if (!view)
+        if (!view || !shown.insert(view->getModel()))
             continue;
         connect(view, &QView::changed, this, &QScene::emitSceneChanged);
+        connect(view, &QObject::destroyed, this, &QScene::viewDestroyed);
         viewList.append(view);
-        scene->views.insert(view->getModel());
         Q_EMIT changed(false);
     }
+    scene->views = std::move(shown);
 
     connect(this, &QQuickItem::windowChanged, this, &QScene::windowChangedHandler);
     windowChangedHandler(window());
@@ -114,14 +117,34 @@ void QScene::appendView(QView* view)
     if (!view || !scene->views.insert(view->getModel()))
         return;
     connect(view, &QView::changed, this, &QScene::emitSceneChanged);
+    connect(view, &QObject::destroyed, this, &QScene::viewDestroyed);
     viewList.append(view);
     Q_EMIT changed(false);
 }
 
+// A listed view deleted elsewhere (its list model, QML) leaves the scene.
+void QScene::viewDestroyed(QObject* view)
+{
+    // Compared as a QObject: the view part is gone already.
+    const auto found = std::find_if(viewList.begin(), viewList.end(),
+                                    [view](const QView* listed) { return static_cast<const QObject*>(listed) == view; });
+    if (found == viewList.end())
+        return;
+    viewList.erase(found);
+    // Its node is no longer reachable through the object: rebuild the set.
+    ::tavin::prj::model::View_set shown;
+    for (QView* remaining : std::as_const(viewList))
+        shown.insert(remaining->getModel());
+    scene->views = std::move(shown);
+    emitSceneChanged(false);
+}
+
 void QScene::clearViews()
 {
-    for (QView* view : std::as_const(viewList))
+    for (QView* view : std::as_const(viewList)) {
         disconnect(view, &QView::changed, this, &QScene::emitSceneChanged);
+        disconnect(view, &QObject::destroyed, this, &QScene::viewDestroyed);
+    }
     scene->views.clear();
     viewList.clear();
     // The renderer must drop its layers and view renderers.

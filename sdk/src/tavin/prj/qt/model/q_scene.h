@@ -41,12 +41,11 @@ class QScene : public QQuickFramebufferObject {
     Q_PROPERTY(double aspectRatio READ getAspectRatio WRITE setAspectRatio NOTIFY aspectRatioChanged)
 public:
     using node_type = ::tavin::prj::model::Scene;
-    // Gives the QML view of a model view (the setup's object factory).
-    using View_source = std::function<QView*(const std::shared_ptr<::tavin::prj::model::View>&)>;
-
     QScene(std::shared_ptr<node_type> t_scene, QQuickItem* parent);
     explicit QScene(QQuickItem* parent = nullptr);
-    QScene(std::shared_ptr<node_type> t_scene, const View_source& t_views, QQuickItem* parent);
+    // A scene of a loaded setup: its views come from the setup's factory;
+    // the setup object is its parent item.
+    QScene(std::shared_ptr<node_type> t_scene, QSetup::Object_factory& t_factory);
     ~QScene() override;
 
     Renderer* createRenderer() const override;
@@ -86,9 +85,12 @@ private Q_SLOTS:
 private:
     friend class scenegraph::QSceneRenderer;
 
+    using View_source = std::function<QView*(const std::shared_ptr<::tavin::prj::model::View>&)>;
+
     void construct(const View_source& t_views);
     void appendView(QView* view);
     void clearViews();
+    void viewDestroyed(QObject* view);
 
     static void appendView(QQmlListProperty<QView>* list, QView* view);
     static int countViews(QQmlListProperty<QView>* list);

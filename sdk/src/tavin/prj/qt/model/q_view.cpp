@@ -15,6 +15,27 @@ QView::QView(std::shared_ptr<node_type> t_node, QObject* parent) : QObject(paren
     m_camera = new QCamera(m_node->camera, this);
     m_intrinsic = new QIntrinsic(m_node->intrinsic, this);
     m_extrinsic = new QExtrinsic(m_node->extrinsic, this);
+    connectLinks();
+}
+
+QView::QView(std::shared_ptr<node_type> t_node, QSetup::Object_factory& t_factory)
+    : QObject(t_factory.owner()), m_node(std::move(t_node))
+{
+    if (!m_node || !m_node->camera || !m_node->intrinsic || !m_node->extrinsic)
+        throw Invalid_pointer();
+    // An equal node found in the lists stands for the node's own: the node
+    // links what the objects show and edit.
+    m_camera = t_factory.get_camera(m_node->camera);
+    m_node->camera = m_camera->getModel();
+    m_intrinsic = t_factory.get_intrinsic(m_node->intrinsic);
+    m_node->intrinsic = m_intrinsic->getModel();
+    m_extrinsic = t_factory.get_extrinsic(m_node->extrinsic);
+    m_node->extrinsic = m_extrinsic->getModel();
+    connectLinks();
+}
+
+void QView::connectLinks()
+{
     connect(m_intrinsic, &QIntrinsic::changed, this, &QView::emitViewChanged);
     connect(m_extrinsic, &QExtrinsic::changed, this, &QView::emitViewChanged);
     connect(m_camera, &QCamera::changed, this, &QView::emitViewChanged);

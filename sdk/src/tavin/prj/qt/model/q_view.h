@@ -19,6 +19,7 @@
 #include "tavin/prj/qt/model/q_camera.h"
 #include "tavin/prj/qt/model/q_extrinsic.h"
 #include "tavin/prj/qt/model/q_intrinsic.h"
+#include "tavin/prj/qt/model/q_setup.h"
 
 namespace tavin::prj::qt::model {
 
@@ -45,6 +46,11 @@ public:
     QView(std::shared_ptr<node_type> t_node, QObject* parent);
     // A fresh view node with the model's defaults (QML's constructor).
     explicit QView(QObject* parent = nullptr);
+    // A view of a loaded setup: its camera, intrinsic and extrinsic come
+    // from the setup's factory (shared, not owned) and the node links their
+    // nodes; the setup object is the parent. Throws Invalid_pointer for no
+    // node or an empty link.
+    QView(std::shared_ptr<node_type> t_node, QSetup::Object_factory& t_factory);
     ~QView() override;
 
     const std::shared_ptr<node_type>& getModel() const { return m_node; }
@@ -73,6 +79,7 @@ private Q_SLOTS:
     void emitViewChanged(bool t_dynamic);
 
 private:
+    void connectLinks();
     void linkDestroyed(QObject* object);
 
     std::shared_ptr<node_type> m_node;

@@ -222,10 +222,11 @@ Vec3 shear_shift(const Mat3& matrix, const Vec3& point)
 
 Vec3 backward_plane(const model::image::Plane& plane, const Vec3& point)
 {
-    if (has_nan(point))
-        return point;
-    return bounded({float((point[0] + 1) * plane.width + 2 * plane.x - 1),
-                    float((point[1] + 1) * plane.height + 2 * plane.y - 1), 0});
+    // Bounded by the plane's part (a crop), not by the whole source.
+    if (has_nan(point) || std::abs(point[0]) > 1 || std::abs(point[1]) > 1)
+        return invalid;
+    return {float((point[0] + 1) * plane.width + 2 * plane.x - 1), float((point[1] + 1) * plane.height + 2 * plane.y - 1),
+            0};
 }
 
 Vec3 map_point(const View_computation& view, const Vec3& point)

@@ -22,10 +22,13 @@ const char* const forward_plane_definition = R"(bool t_forward_plane(inout highp
 )";
 const char* const forward_plane_statement = "if (t_valid) t_valid = t_forward_plane(t_particle, %s);\n";
 
+// The camera's picture is the plane's part of the source: a point beyond
+// it is beyond the picture, though still on the source (a crop).
 const char* const backward_plane_definition = R"(bool t_backward_plane(inout highp vec3 point, highp vec4 plane)
 {
+    bool inside = all(greaterThanEqual(point.xy, vec2(-1.0))) && all(lessThanEqual(point.xy, vec2(1.0)));
     point = vec3((point.xy + 1.0) * plane.zw + plane.xy, 0.0);
-    return all(greaterThanEqual(point.xy, vec2(-1.0))) && all(lessThanEqual(point.xy, vec2(1.0)));
+    return inside;
 }
 )";
 const char* const backward_plane_statement = "if (t_valid) t_valid = t_backward_plane(t_particle, %s);\n";

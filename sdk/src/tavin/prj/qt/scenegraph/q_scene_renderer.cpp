@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include <boost/uuid/uuid_io.hpp>
 #include <fmt/format.h>
 
 #include "tavin/core/text.h"
@@ -117,7 +118,7 @@ void QSceneRenderer::take_views(model::QScene& scene)
     for (std::size_t i = 0; i < kept; ++i) {
         model::QView* view = scene.viewList.at(int(i));
         QQuickItem* source = view && view->getCamera() ? view->getCamera()->getSource() : nullptr;
-        Taken_view taken{view, build_view(*view->getModel(), Flavour::shader), take_view_source(source)};
+        Taken_view taken{boost::uuids::to_string(view->getModel()->uid), build_view(*view->getModel(), Flavour::shader), take_view_source(source)};
         scene.m_renderProviders.push_back(taken.source.provider);
         taken_.push_back(std::move(taken));
     }
@@ -211,7 +212,7 @@ void QSceneRenderer::rebuild()
 
     // Layers start transparent black.
     for (std::size_t i = 0; i < taken_.size(); ++i) {
-        auto view = std::make_unique<QViewRenderer>(taken_[i].view, rect_, i, layers_->textureId(),
+        auto view = std::make_unique<QViewRenderer>(std::move(taken_[i].uid), rect_, i, layers_->textureId(),
                                                     std::move(taken_[i].computation), taken_[i].source);
         view->initialize();
         gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -50,7 +50,7 @@ private:
 
     // What a rebuild reads of the item, taken at synchronisation.
     struct Taken_view {
-        model::QView* view;
+        std::string uid;
         View_computation computation;
         View_source source;
     };

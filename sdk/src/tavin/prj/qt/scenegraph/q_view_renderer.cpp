@@ -54,9 +54,9 @@ View_source take_view_source(const QQuickItem* source)
     return result;
 }
 
-QViewRenderer::QViewRenderer(model::QView* view, QRectF rect, std::uint64_t layer, unsigned layers,
+QViewRenderer::QViewRenderer(std::string uid, QRectF rect, std::uint64_t layer, unsigned layers,
                              View_computation computation, View_source source)
-    : view_(view), computation_(std::move(computation)), layer_(layer), layers_(layers), rect_(rect),
+    : uid_(std::move(uid)), computation_(std::move(computation)), layer_(layer), layers_(layers), rect_(rect),
       source_(std::move(source))
 {
     context_.build = true;
@@ -75,7 +75,7 @@ QViewRenderer::~QViewRenderer()
 bool QViewRenderer::initialize()
 {
     auto* gl = QOpenGLContext::currentContext()->extraFunctions();
-    const std::string uid = view_ ? boost::uuids::to_string(view_->getModel()->uid) : std::string("?");
+    const std::string& uid = uid_;
     usable_ = false;
     program_ = std::make_unique<QOpenGLShaderProgram>();
 

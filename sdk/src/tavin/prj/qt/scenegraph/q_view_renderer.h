@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <QObject>
 #include <QOpenGLShaderProgram>
@@ -44,8 +45,9 @@ class QViewRenderer : public QObject {
     Q_OBJECT
 public:
     // layers: the scene renderer's 2D-array texture; the view draws into
-    // its layer `layer`.
-    QViewRenderer(model::QView* view, QRectF rect, std::uint64_t layer, unsigned layers,
+    // its layer `layer`. uid: the view's, for Warnings (the QML view may be
+    // gone by the time this runs).
+    QViewRenderer(std::string uid, QRectF rect, std::uint64_t layer, unsigned layers,
                   View_computation computation, View_source source);
     ~QViewRenderer() override;
 
@@ -69,7 +71,7 @@ public Q_SLOTS:
     void textureProviderDestroyed(QObject* t_textureProvider);
 
 private:
-    model::QView* view_;
+    std::string uid_;
     View_computation computation_;
     Shader_context context_;
     std::uint64_t layer_;

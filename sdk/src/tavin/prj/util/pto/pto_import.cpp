@@ -138,12 +138,13 @@ void finish_camera(const std::shared_ptr<Camera>& camera, double width, double h
         lens.fov.ratio = ch / cw;
         // One rule with or without a crop: the shift of the optical centre
         // from the centre of the part shown, in sizes of that part (measured
-        // with pano_trafo).
+        // with pano_trafo). The lens offset points up already; the crop's
+        // rows count down from the top, the plane's y up from the bottom.
         lens.offset.x = (lens.offset.x + (width * 0.5 - cx - cw * 0.5)) / cw;
-        lens.offset.y = (lens.offset.y + (height * 0.5 - cy - ch * 0.5)) / ch;
+        lens.offset.y = (lens.offset.y - (height * 0.5 - cy - ch * 0.5)) / ch;
         lens.shear.x /= cw;
         lens.shear.y /= ch;
-        camera->image_plane = {false, cx / width, cy / height, cw / width, ch / height};
+        camera->image_plane = {false, cx / width, (height - cy - ch) / height, cw / width, ch / height};
         const double k = cw / width, h = lens.fov.value;
         switch (lens.projection) {
         case Projection::RECTILINEAR: lens.fov.value = 2 * std::atan(std::tan(h * 0.5) * k); break;

@@ -47,10 +47,14 @@
 // sleeper waits on a wake-up of its own (a futex word, see Wake_up).
 //
 // Room: a producer whose push was refused may wait for room
-// (`wait_for_room`) instead of retrying: it spins briefly, then sleeps on
-// the room condition until half its sender's waiting tasks have started or
-// the queue stops. Only a start that finds the sender marked as waited for
-// takes the room mutex.
+// (`wait_for_room`) instead of retrying. Given a way to run tasks, it first
+// runs its sender's oldest ready tasks itself, under one lock, down to half
+// the limit ("caller runs"): each sender keeps its ready tasks in a chain of
+// their own beside the ready list, which is doubly linked, so they are
+// found and taken out at once. With none ready, it spins briefly, then
+// sleeps on the room condition until half its sender's waiting tasks have
+// started or the queue stops. Only a start that finds the sender marked as
+// waited for takes the room mutex.
 //
 // Thread-safe. One mutex guards the lists; tasks run, and are built and
 // destroyed, outside it. The counts (waiting tasks per sender, active tasks
@@ -63,6 +67,7 @@
 // spare per worker, for its kept delivery, and the inbox's spare stack), so
 // a task in steady state costs no allocation.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -89,6 +94,7 @@ namespace tavin::util::exec::detail {
 // next one (its own thread only).
 struct Worker_context {
     const void* queue = nullptr;
+    const void* running_for = nullptr;  // a queue one of whose tasks a producer runs (wait_for_room)
     bool kept_one = false;
     std::atomic<void*> kept{nullptr};
     void* spare = nullptr;
@@ -130,8 +136,15 @@ public:
         while (sleepers) std::exchange(sleepers, sleepers->next)->woken.release();
         // Producers waiting for room give up: the running flag is read
         // under the room mutex, so none misses this.
-        std::lock_guard lock(room_mutex_);
-        room_.notify_all();
+        {
+            std::lock_guard lock(room_mutex_);
+            room_.notify_all();
+        }
+        // Tasks producers run while they wait for room end before the stop
+        // does, as the workers' do (not waited for from inside one).
+        if (worker_context().running_for == this) return;
+        for (std::uint32_t n = callers_.load(std::memory_order_seq_cst); n != 0; n = callers_.load(std::memory_order_seq_cst))
+            futex_wait(callers_, n);
     }
 
     bool is_running() const noexcept { return running_.load(std::memory_order_relaxed); }
@@ -197,6 +210,28 @@ public:
     // of that sender starts. From one of the queue's own workers it does
     // not wait (the room may only come from itself): it answers at once.
     bool wait_for_room(First_key first_key) {
+        auto none = [](Task_function&) noexcept {};
+        return wait_for_room(first_key, none, false);
+    }
+
+    // The same, but while the sender is full the caller runs the sender's
+    // oldest ready tasks itself through `run_task` (which must not throw),
+    // as a worker would, until half its limit waits: on a machine whose
+    // cores are all busy the workers may be off their cores for
+    // milliseconds, while the caller is on one. Only ready tasks are taken
+    // (a kind-1 task waiting for its receiver stays), oldest first, so
+    // what a worker may start the caller may start, in the same order; a
+    // task it runs counts as running (idle() sees it, stop() waits for
+    // it). The caller spins and sleeps as above only when none of its
+    // sender's tasks is ready.
+    template <typename Run>
+    bool wait_for_room(First_key first_key, Run&& run_task) {
+        return wait_for_room(first_key, run_task, true);
+    }
+
+private:
+    template <typename Run>
+    bool wait_for_room(First_key first_key, Run& run_task, bool caller_runs) {
         Sender* sender = senders_.find(first_key);
         if (!sender) {
             std::lock_guard lock(mutex_);
@@ -205,9 +240,22 @@ public:
         }
         const auto has_room = [sender] { return Policy::accepts(sender->queued.load(std::memory_order_seq_cst)); };
         if (on_worker()) return running_.load(std::memory_order_acquire) && has_room();
+        // Refused, the caller runs its sender's oldest ready tasks at once:
+        // on a machine whose cores are all busy, looking on while the workers
+        // wait for a core costs the caller's own share of one. When none is
+        // ready (they run, or wait for their receivers), it spins a little,
+        // then sleeps.
+        bool may_run = caller_runs;
         for (int i = 0; i < room_spins; ++i) {
             if (!running_.load(std::memory_order_acquire)) return false;
             if (has_room()) return true;
+            if (may_run) {
+                if (run_oldest_of(*sender, run_task)) {
+                    i = 0;
+                    continue;
+                }
+                may_run = false;
+            }
             cpu_relax();
         }
         // Asleep, it waits until half the sender's tasks have started, so
@@ -224,6 +272,7 @@ public:
         }
     }
 
+public:
     // Blocks until a task may be taken (then counts it as running) or the
     // queue stops (then gives nothing).
     std::optional<Task> pop() {
@@ -321,7 +370,10 @@ public:
 
     // Whether the calling thread is one of this queue's workers (its task
     // then counts as running).
-    bool on_worker() const noexcept { return worker_context().queue == this; }
+    bool on_worker() const noexcept {
+        const auto& context = worker_context();
+        return context.queue == this || context.running_for == this;
+    }
 
     // Tasks waiting (not running) in the queue.
     std::size_t size() const {
@@ -334,11 +386,17 @@ public:
 private:
     static constexpr std::size_t cache_line = 64;
 
+    struct Node;
+
     // Each record on a cache line of its own: workers carrying messages
     // through neighbouring nodes do not contend for one line.
     struct alignas(cache_line) Sender {
         std::atomic<std::uint32_t> queued{0};  // waiting tasks
         std::atomic<bool> room_wanted{false};  // a producer waits (or waited) for room
+        // Its tasks in the ready list, in that order (through sender_next);
+        // under the mutex.
+        Node* ready_first = nullptr;
+        Node* ready_last = nullptr;
     };
 
     struct Receiver;
@@ -346,6 +404,8 @@ private:
     struct Node {
         Task task;
         Node* next = nullptr;
+        Node* prev = nullptr;         // in the ready list
+        Node* sender_next = nullptr;  // its sender's next ready task
         Sender* sender = nullptr;
         Receiver* receiver = nullptr;
         bool holds_receiver = false;  // counted in its receiver's active tasks
@@ -358,13 +418,18 @@ private:
         bool empty() const noexcept { return head == nullptr; }
         void push_back(Node* node) noexcept {
             node->next = nullptr;
+            node->prev = tail;
             (tail ? tail->next : head) = node;
             tail = node;
         }
+        // Takes out any of its nodes.
+        void unlink(Node* node) noexcept {
+            (node->prev ? node->prev->next : head) = node->next;
+            (node->next ? node->next->prev : tail) = node->prev;
+        }
         Node* pop_front() noexcept {
             Node* node = head;
-            head = node->next;
-            if (!head) tail = nullptr;
+            unlink(node);
             return node;
         }
     };
@@ -438,6 +503,8 @@ private:
     // Looks at the sender's count before a producer sleeps for room: a few
     // microseconds, about a task's start on a worker that is running.
     static constexpr int room_spins = 256;
+    // At most this many tasks a waiting producer takes to run at once.
+    static constexpr std::size_t caller_batch = 16;
     // A worker runs the first ready delivery its own task pushed as soon as
     // that task returns, before anything in the ready list: the delivery
     // stays on the core that made it, without a hand-off to another worker.
@@ -466,7 +533,21 @@ private:
 
     void make_ready(Node* node) noexcept {
         ready_.push_back(node);
+        Sender& sender = *node->sender;
+        node->sender_next = nullptr;
+        (sender.ready_last ? sender.ready_last->sender_next : sender.ready_first) = node;
+        sender.ready_last = node;
         ready_count_.store(ready_count_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+
+    // Takes a node out of the ready list: the list's first, or its
+    // sender's first ready one (the list's first is its sender's too).
+    void take_ready(Node* node) noexcept {
+        ready_.unlink(node);
+        Sender& sender = *node->sender;
+        sender.ready_first = node->sender_next;
+        if (!sender.ready_first) sender.ready_last = nullptr;
+        ready_count_.store(ready_count_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     }
 
     // Picks a sleeper to wake when the ready tasks outnumber the workers
@@ -546,8 +627,8 @@ private:
             waking_.fetch_sub(1, std::memory_order_seq_cst);
         }
         if (!running_.load(std::memory_order_relaxed)) return std::nullopt;
-        Node* node = ready_.pop_front();
-        ready_count_.store(ready_count_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        Node* node = ready_.head;
+        take_ready(node);
         return start_and_free(node, receiver);
     }
 
@@ -572,6 +653,58 @@ private:
         auto task = start(node, receiver);
         free(node);
         return task;
+    }
+
+    // Runs the oldest ready tasks of `sender` on the calling thread, which
+    // is not one of the workers: as many as bring its waiting ones down to
+    // half the limit, taken under one lock and run in that order. False
+    // when none is ready.
+    template <typename Run>
+    bool run_oldest_of(Sender& sender, Run& run_task) {
+        struct Taken {
+            Task task;
+            Receiver* receiver = nullptr;
+        };
+        std::optional<Taken> taken[caller_batch];
+        std::size_t count = 0;
+        {
+            const auto lock = lock_quickly();
+            if (!running_.load(std::memory_order_relaxed)) return false;
+            drain_inbox();
+            const std::uint32_t queued = sender.queued.load(std::memory_order_relaxed);
+            const std::size_t wanted = queued > room_mark ? std::min<std::size_t>(queued - room_mark, caller_batch) : 1;
+            if (sender.ready_first) callers_.fetch_add(1, std::memory_order_seq_cst);
+            while (count < wanted && sender.ready_first) {
+                Node* node = sender.ready_first;
+                take_ready(node);
+                Receiver* receiver = nullptr;
+                auto task = start_and_free(node, receiver);
+                taken[count++].emplace(Taken{std::move(*task), receiver});
+            }
+        }
+        if (count == 0) return false;
+        auto& context = worker_context();
+        // Counted under the lock while running: a stop after it waits.
+        const void* outer = std::exchange(context.running_for, this);
+        for (std::size_t i = 0; i < count; ++i) {
+            run_task(taken[i]->task.function);
+            taken[i]->task.function.reset();
+            if (ends_quickly(*taken[i]->receiver)) {
+                Sleeper* wake = nullptr;
+                {
+                    const auto lock = lock_quickly();
+                    admit(*taken[i]->receiver);
+                    wake = claim_wake_up();
+                }
+                if (wake) wake->woken.release();
+            }
+        }
+        context.running_for = outer;
+        // Decremented before the flag is read: a stop either sees the count
+        // fall, or is seen and woken.
+        callers_.fetch_sub(1, std::memory_order_seq_cst);
+        if (!running_.load(std::memory_order_seq_cst)) futex_wake(callers_, std::numeric_limits<int>::max());
+        return true;
     }
 
     // Takes a delivery some worker keeps for itself, if any.
@@ -874,6 +1007,7 @@ private:
     // mutex when both are held, never before it.
     alignas(cache_line) std::mutex room_mutex_;
     std::condition_variable room_;
+    std::atomic<std::uint32_t> callers_{0};  // producers running tasks (wait_for_room)
     alignas(cache_line) mutable std::mutex mutex_;  // guards everything below
     Node_list ready_;                               // in the order tasks became ready
     Sleeper* sleepers_ = nullptr;  // the latest first: its cache is the warmest

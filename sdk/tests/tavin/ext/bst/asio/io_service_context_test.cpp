@@ -5,6 +5,8 @@
 #include <future>
 #include <latch>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
+#include "support/gate.h"
+#include "support/nothing_within.h"
 #include "support/log_capture.h"
 #include "tavin/run/runnable_runner.h"
 #include "tavin/run/simple_blocking_runnable.h"
@@ -169,6 +173,45 @@ TEST(IoServiceContext, RunnerDestroyedAtAnyMomentOfTheStartStopsItsRunnable) {
         EXPECT_FALSE(runnable->is_running());
         EXPECT_EQ(pool.blocked_count(), 0u);
     }
+}
+
+// A non-blocking run under way (a layer emitting its start to its nodes)
+// is stopped, waited for, and stopped again after it: destroyed meanwhile,
+// the runner does not return before the run, and what the run started
+// after the first stop is stopped too.
+TEST(IoServiceContext, RunnerDestroyedDuringANonBlockingRunWaitsForItThenStops) {
+    struct Slow_start : run::Runnable {
+        int type() const override { return run::Runnable::non_blocking; }
+        void run() override {
+            {
+                std::lock_guard lock(mutex);
+                events.push_back("run begins");
+            }
+            EXPECT_TRUE(gate.pass());
+            std::lock_guard lock(mutex);
+            events.push_back("run ends");
+        }
+        void stop() override {
+            std::lock_guard lock(mutex);
+            events.push_back("stop");
+        }
+        test::Gate gate;
+        std::mutex mutex;  // guards events
+        std::vector<std::string> events;
+    };
+    Io_service_context pool(2);
+    auto runnable = std::make_shared<Slow_start>();
+    auto runner = pool.make_runner(runnable, 1);
+    ASSERT_TRUE(runnable->gate.wait_inside(1));
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&] {
+        runner.reset();
+        destroyed = true;
+    });
+    EXPECT_TRUE(test::nothing_within([&] { return destroyed.load(); }));
+    runnable->gate.open();
+    destroyer.join();
+    EXPECT_EQ(runnable->events, (std::vector<std::string>{"run begins", "stop", "run ends", "stop"}));
 }
 
 // A step may let go of the last owner of its own runner. The runner then

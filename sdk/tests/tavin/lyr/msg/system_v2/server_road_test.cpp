@@ -232,17 +232,24 @@ TEST(ServerRoad, SubscribersSeeMultiplicityOnlyWhenItIsNotOne) {
     Server_layer server;
     auto sub = start_server_peer("sub", server.events_url(), {"10", "100"});
     ASSERT_EQ(sub->read_line(), "ready");
-    log::Entry seven(log::Severity::Warning);
-    seven.multiplicity = 7;
-    seven.write(Text("road-multiplicity-7"));
-    log::Entry(log::Severity::Warning).write(Text("road-multiplicity-1"));
-    std::vector<Peer_line> messages;
-    while (with_text(messages, "road-multiplicity-1").empty()) {
-        const auto line = sub->read_line(10s);
-        ASSERT_TRUE(line);
-        messages.push_back(parse_peer_line(*line));
+    // The peer's subscription may reach the publisher after "ready" on a
+    // loaded machine, and what is published before is not delivered: the
+    // pair goes out again, tagged by round, until a round arrives whole.
+    std::vector<Peer_line> records;
+    for (int round = 0; round < 20 && records.size() != 2; ++round) {
+        const std::string tag = "road-multiplicity-" + std::to_string(round) + "-";
+        log::Entry seven(log::Severity::Warning);
+        seven.multiplicity = 7;
+        seven.write(Text(tag + "7"));
+        log::Entry(log::Severity::Warning).write(Text(tag + "1"));
+        std::vector<Peer_line> messages;
+        while (with_text(messages, tag + "1").empty()) {
+            const auto line = sub->read_line(1s);
+            if (!line) break;
+            messages.push_back(parse_peer_line(*line));
+        }
+        records = with_text(messages, tag);
     }
-    const auto records = with_text(messages, "road-multiplicity-");
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].at("multiplicity"), "7");
     EXPECT_EQ(records[1].count("multiplicity"), 0u);

@@ -1,7 +1,9 @@
 // Import plus map_point against PanoTools: for each script, Hugin's
 // pano_trafo maps panorama pixels into image 0, and the imported setup's
 // first view must find the same image points.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +36,27 @@ using Pixel = test::Pano_pixel;
 double to_normalised(double pixel, int size) { return (pixel - (size - 1) / 2.0) / (size / 2.0); }
 double to_pixel(double normalised, int size) { return normalised * (size / 2.0) + (size - 1) / 2.0; }
 
+
+// The part of image `index` that is shown, in pixel-centre coordinates: its
+// crop (S left,right,top,bottom) or the whole image.
+struct Shown {
+    double left, right, top, bottom;
+};
+
+Shown shown_part(const std::string& images, int index, int width, int height)
+{
+    std::istringstream lines(images);
+    std::string line;
+    for (int i = 0; std::getline(lines, line); ++i) {
+        if (i != index)
+            continue;
+        int l = 0, r = 0, t = 0, b = 0;
+        const auto at = line.find(" S");
+        if (at != std::string::npos && std::sscanf(line.c_str() + at + 2, "%d,%d,%d,%d", &l, &r, &t, &b) == 4)
+            return {l - 0.5, r - 0.5, t - 0.5, b - 0.5};
+    }
+    return {-0.5, width - 0.5, -0.5, height - 0.5};
+}
 
 const model::View& view_of(const model::Setup& setup, std::size_t index)
 {
@@ -98,11 +121,13 @@ TEST(PtoGeometry, ImportAgreesWithPanoTrafo)
                                                        float(-to_normalised(pano[i].y, pano_height)), 0});
             const auto& e = expected[i];
             const double margin = 1;
-            const bool inside = e.x > -0.5 && e.x < c.width - 0.5 && e.y > -0.5 && e.y < c.height - 0.5;
-            const bool near_edge = e.x > -0.5 - margin && e.x < c.width - 0.5 + margin &&
-                                   e.y > -0.5 - margin && e.y < c.height - 0.5 + margin && !(
-                                       e.x > -0.5 + margin && e.x < c.width - 0.5 - margin &&
-                                       e.y > -0.5 + margin && e.y < c.height - 0.5 - margin);
+            // Only the crop is shown (as nona shows it).
+            const Shown part = shown_part(c.images, c.image, c.width, c.height);
+            const bool inside = e.x > part.left && e.x < part.right && e.y > part.top && e.y < part.bottom;
+            const bool near_edge = e.x > part.left - margin && e.x < part.right + margin &&
+                                   e.y > part.top - margin && e.y < part.bottom + margin && !(
+                                       e.x > part.left + margin && e.x < part.right - margin &&
+                                       e.y > part.top + margin && e.y < part.bottom - margin);
             const bool ours_inside = !has_nan(image) && std::abs(image[0]) <= 1 && std::abs(image[1]) <= 1;
             if (!near_edge && ours_inside != inside && disagreements++ < 3)
                 ADD_FAILURE() << "validity differs at pano pixel " << pano[i].x << ", " << pano[i].y
@@ -115,9 +140,21 @@ TEST(PtoGeometry, ImportAgreesWithPanoTrafo)
                 ADD_FAILURE() << "pano pixel " << pano[i].x << ", " << pano[i].y << ": ours " << x << ", " << y
                               << ", pano_trafo " << e.x << ", " << e.y;
         }
-        EXPECT_GT(compared, 100);
+        EXPECT_GT(compared, 60);
         EXPECT_EQ(disagreements, 0);
     }
+}
+
+// Whether a pixel within 2 px of (x, y) is covered at all.
+bool covered_near(const QImage& rendered, int x, int y)
+{
+    for (int j = std::max(0, y - 2); j <= std::min(rendered.height() - 1, y + 2); ++j) {
+        const auto* row = reinterpret_cast<const quint16*>(rendered.constScanLine(j));
+        for (int i = std::max(0, x - 2); i <= std::min(rendered.width() - 1, x + 2); ++i)
+            if (row[4 * i + 3] != 0)
+                return true;
+    }
+    return false;
 }
 
 // Hugin's own remapping: nona renders a source whose 16-bit pixels hold
@@ -167,13 +204,26 @@ TEST(PtoGeometry, ImportAgreesWithNonasRemap)
             const auto* row = reinterpret_cast<const quint16*>(rendered.constScanLine(j));
             for (int i = 0; i < pano_width; ++i) {
                 const quint16* pixel = row + 4 * i;
-                if (pixel[3] != 0xffff) // outside the crop, or blended at its edge
+                if (pixel[3] == 0 && !covered_near(rendered, i, j)) {
+                    // Beyond the crop for nona: beyond the picture for us.
+                    const Vec3 image = map_point(computation, {float(to_normalised(i, pano_width)),
+                                                               float(-to_normalised(j, pano_height)), 0});
+                    if (!has_nan(image) && disagreements++ < 3)
+                        ADD_FAILURE() << "pano pixel " << i << ", " << j << " is outside nona's crop, ours samples "
+                                      << to_pixel(image[0], c.width) << ", " << to_pixel(-image[1], c.height);
+                    continue;
+                }
+                if (pixel[3] != 0xffff) // blended at the crop's edge
                     continue;
                 const double nona_x = pixel[0] / double(code), nona_y = pixel[1] / double(code);
                 const Vec3 image = map_point(computation, {float(to_normalised(i, pano_width)),
                                                            float(-to_normalised(j, pano_height)), 0});
                 if (has_nan(image)) {
-                    if (disagreements++ < 3)
+                    // Within a pixel of the crop's edge either may be outside.
+                    const Shown part = shown_part(c.lens, 0, c.width, c.height);
+                    const bool deep = nona_x > part.left + 1 && nona_x < part.right - 1 && nona_y > part.top + 1 &&
+                                      nona_y < part.bottom - 1;
+                    if (deep && disagreements++ < 3)
                         ADD_FAILURE() << "pano pixel " << i << ", " << j << " is invalid, nona sampled " << nona_x
                                       << ", " << nona_y;
                     continue;

@@ -122,7 +122,8 @@ TEST(PtoImport, BuildsCamerasFromImageLines)
     // vignetting centre (image centre + Vx, Vy) is measured from the centre
     // of the part shown, in its sizes, y up.
     const View& c = view_of(*imported.setup, 2);
-    EXPECT_EQ(c.camera->image_plane, (image::Plane{false, 25.0 / 400, 0, 50.0 / 400, 50.0 / 300}));
+    // The plane's y counts up from the bottom: the top rows are the highest.
+    EXPECT_EQ(c.camera->image_plane, (image::Plane{false, 25.0 / 400, 250.0 / 300, 50.0 / 400, 50.0 / 300}));
     EXPECT_TRUE(c.camera->photometric->mask == photometric::Mask(photometric::mask::Radial{0, 1, 1, 0, {}}));
     EXPECT_TRUE(c.camera->photometric->vignetting_correction ==
               photometric::Vignetting_correction(photometric::vignetting_correction::Radial{2, 0, 0, 0, {false, 190.0 / 50, -155.0 / 50}}));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
+#include "support/gate.h"
 #include "support/nothing_within.h"
 #include "support/thread_waits.h"
 
@@ -141,6 +142,70 @@ TEST(TaskQueue, ProducerWaitsForRoomUntilHalfItsTasksStartOrTheQueueStops) {
         }
     }
     for (auto& task : running) queue.complete(task);
+}
+
+// A refused producer that may run tasks runs its sender's oldest ready
+// ones itself, in push order, down to half the limit, and leaves the next
+// ones to the workers; tasks of its sender that wait for a busy kind-1
+// receiver are not ready: it leaves them and sleeps until a stop.
+TEST(TaskQueue, RefusedProducerRunsItsSendersOldestReadyTasksInOrder) {
+    Smart_queue queue;
+    std::vector<std::string> ran;
+    const auto run = [](tavin::util::exec::detail::Task_function& function) noexcept { function(); };
+    queue.run();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(push(queue, ran, std::to_string(i), 7, 1, 0));
+    ASSERT_TRUE(push(queue, ran, "other sender", 8, 1, 0));
+    EXPECT_TRUE(queue.wait_for_room(7, run));
+    EXPECT_EQ(ran, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+    EXPECT_EQ(pop_and_run(queue, ran), "5");
+
+    // Receiver 2 busy with a running kind-1 task: sender 9's kind-1 tasks
+    // to it all wait their turn.
+    ASSERT_TRUE(push(queue, ran, "busy", 3, 2, 1));
+    std::vector<Smart_queue::Task> running;
+    while (auto task = queue.pop()) {
+        running.push_back(std::move(*task));
+        if (running.back().second_key == 2) break;
+    }
+    ran.clear();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(push(queue, ran, "serial", 9, 2, 1));
+    std::atomic<pid_t> waiter{0};
+    std::atomic<int> answer{-1};
+    std::thread producer([&] {
+        waiter = tavin::test::this_thread_id();
+        answer = queue.wait_for_room(9, run) ? 1 : 0;
+    });
+    ASSERT_TRUE(tavin::test::eventually([&] { return waiter != 0; }));
+    EXPECT_TRUE(tavin::test::waits_on_futex(waiter));
+    queue.stop();
+    producer.join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(ran.empty());
+}
+
+// A stop waits for a task a producer runs while it waits for room, as it
+// does for the workers' tasks.
+TEST(TaskQueue, StopWaitsForATaskAProducerRuns) {
+    Smart_queue queue;
+    tavin::test::Gate gate;
+    std::atomic<bool> ended{false};
+    queue.run();
+    ASSERT_TRUE(queue.push([&] { EXPECT_TRUE(gate.pass()); ended = true; }, 7, 1, 0));
+    for (int i = 1; i < 10; ++i) ASSERT_TRUE(queue.push([] {}, 7, 1, 0));
+    std::thread producer([&] {
+        queue.wait_for_room(7, [](tavin::util::exec::detail::Task_function& function) noexcept { function(); });
+    });
+    ASSERT_TRUE(gate.wait_inside(1));
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        queue.stop();
+        stopped = true;
+    });
+    EXPECT_TRUE(tavin::test::nothing_within([&] { return stopped.load(); }));
+    gate.open();
+    stopper.join();
+    EXPECT_TRUE(ended);
+    producer.join();
 }
 
 // Threads working the queue, closed and joined at the end.

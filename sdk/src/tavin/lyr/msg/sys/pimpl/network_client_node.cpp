@@ -225,6 +225,7 @@ void Network_client_node::release_transport() {
         zmq = std::move(zmq_);
         serial = std::move(serial_);
     }
+    epoch_changed_.notify_all();
     // The exchange under way holds the link on: it ends now instead of
     // waiting out its timeout, and the link goes when it lets go.
     if (zmq) zmq->cancel();
@@ -243,6 +244,7 @@ void Network_client_node::open_transport() {
         target = target_;
         output = output_;
         epoch = ++epoch_;
+        epoch_changed_.notify_all();
         if (transport == Transport::zmq && zmq_ && zmq_->client->endpoint() == target) return;
         // A serial port is made anew on every Start; the old one closes first.
         if (transport == Transport::serial) previous_port = std::move(serial_);
@@ -256,7 +258,7 @@ void Network_client_node::open_transport() {
     std::shared_ptr<Zmq_link> zmq;
     std::shared_ptr<Serial_link> serial;
     if (transport == Transport::zmq)
-        zmq = connect_zmq(target);
+        zmq = connect_zmq(target, epoch);
     else if (transport == Transport::serial)
         serial = connect_serial(target, std::move(output));
     std::shared_ptr<Zmq_link> old_zmq;
@@ -348,11 +350,16 @@ double Network_client_node::timeout_of(const Message& message) const {
     return message.timeout ? *message.timeout : timeouts_.seconds_for(message.message);
 }
 
-std::shared_ptr<Network_client_node::Zmq_link> Network_client_node::connect_zmq(const std::string& target) {
+std::shared_ptr<Network_client_node::Zmq_link> Network_client_node::connect_zmq(const std::string& target,
+                                                                               std::uint64_t epoch) {
     try {
         auto link = std::make_shared<Zmq_link>();
-        link->client = std::make_unique<Requester>(ext::zmq::socket_kind::req, target, connect_delay_ms,
-                                                   ext::zmq::no_socket_hook(), ext::zmq::no_socket_hook());
+        link->client = std::make_unique<Requester>(ext::zmq::socket_kind::req, target, 0, ext::zmq::no_socket_hook(),
+                                                   ext::zmq::no_socket_hook());
+        // The connect delay, cut short by a Stop, Pause or Reset (or a later
+        // Start): the layer's start then ends at once and the link goes.
+        std::unique_lock lock(mutex_);
+        epoch_changed_.wait_for(lock, std::chrono::milliseconds(connect_delay_ms), [&] { return epoch_ != epoch; });
         return link;
     } catch (const std::exception& error) {
         log::write_exception(log::Entry(log::Severity::Warning), error);

@@ -47,6 +47,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -108,7 +109,9 @@ private:
     bool request_serial(Serial_link& link, Message& message);
     double timeout_of(const Message& message) const;
     // Each opens a link, or logs why not and gives none.
-    static std::shared_ptr<Zmq_link> connect_zmq(const std::string& target);
+    // The ZeroMQ link waits out its connect delay unless a later layer
+    // event (epoch) overtakes the open.
+    std::shared_ptr<Zmq_link> connect_zmq(const std::string& target, std::uint64_t epoch);
     static std::shared_ptr<Serial_link> connect_serial(const std::string& target,
                                                        std::shared_ptr<contracts::Control_message_pipe> output);
     void open_transport();
@@ -123,6 +126,7 @@ private:
     std::shared_ptr<Zmq_link> zmq_;
     std::shared_ptr<Serial_link> serial_;
     std::uint64_t epoch_ = 0;
+    std::condition_variable epoch_changed_;  // ends an open's connect delay
     log::Rate_limiter full_limiter_{boost::posix_time::seconds(5)};  // of the full-queue Warning  // counts layer events: a slow open sees it was overtaken
     std::unique_ptr<detail::Exchange_worker> worker_;  // stopped before the node detaches
 };

@@ -16,7 +16,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 #include <QSurfaceFormat>
+#include <QVector2D>
 
 #include <boost/uuid/uuid_io.hpp>
 #include <gmock/gmock.h>
@@ -25,11 +27,14 @@
 #include "support/log_capture.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
+#include "tavin/pb/projection/Setup.pb.h"
 #include "tavin/prj/model/setup.h"
 #include "tavin/prj/model/view.h"
 #include "tavin/prj/qt/model/optic.h"
 #include "tavin/prj/qt/model/q_intrinsic.h"
+#include "tavin/prj/qt/model/q_camera.h"
 #include "tavin/prj/qt/model/q_scene.h"
+#include "tavin/prj/qt/model/q_setup.h"
 #include "tavin/prj/qt/scenegraph/q_scene_renderer.h"
 #include "tavin/prj/qt/scenegraph/q_view_renderer.h"
 #include "tavin/prj/util/pto/pto_import.h"
@@ -53,6 +58,27 @@ QImage source_image()
                                 int(255.0 * (x + 2 * y) / (source_width + 2 * source_height))));
     return image;
 }
+
+// Frames are swapped on the render thread; they are counted on this one
+// (a signal spy would share its state between the two threads).
+class Frame_counter {
+public:
+    explicit Frame_counter(QQuickWindow& window)
+    {
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &receiver_, [this] { ++count_; },
+                         Qt::QueuedConnection);
+    }
+    // True once the next frame was swapped, false after the deadline.
+    bool wait(int milliseconds = 5000)
+    {
+        const int target = count_ + 1;
+        return QTest::qWaitFor([&] { return count_ >= target; }, milliseconds);
+    }
+
+private:
+    QObject receiver_;
+    int count_ = 0;
+};
 
 // A window with the source image (kept in the window, beside the visible
 // area, so it has a texture) and the scene item filling the window.
@@ -92,7 +118,7 @@ struct Scene_window {
     // The picture after the given number of frames (5 s each at most).
     QImage picture(int frames = 3)
     {
-        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        Frame_counter swapped(window);
         window.show();
         for (int i = 0; i < frames; ++i) {
             scene->update();
@@ -201,8 +227,8 @@ struct Nona_case {
     // One image line's parameters per camera (width, height and the file
     // are added).
     std::vector<std::string> images;
-    // Under a crop nona shows the crop only; the chain's bounds are the
-    // whole source image's.
+    // nona cuts a circular fisheye's crop to its circle; ours keeps the
+    // rectangle.
     bool same_coverage = true;
 };
 
@@ -218,7 +244,8 @@ const Nona_case nona_cases[] = {
     {"shift", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 d16 e-20"}},
     {"shear", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 g0.01 t0.02"}},
     {"distortion", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 a0.01 b-0.02 c0.03"}},
-    {"crop", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 S10,140,5,100"}, false},
+    {"crop", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 S10,140,5,100"}},
+    {"crop, pitched and rolled", "f2 v360", 360, 180, {"f0 v100 r15 p25 y-20 S30,150,10,70"}},
     {"fisheye crop", "f2 v360", 360, 180, {"f2 v180 r0 p0 y0 S22,138,2,118"}, false},
     {"rectilinear panorama", "f0 v120", 300, 200, {"f0 v100 r10 p-20 y30"}},
     {"fisheye panorama", "f3 v180", 300, 300, {"f0 v100 r0 p10 y20"}},
@@ -324,6 +351,171 @@ TEST(SceneRenderer, DynamicChangesRefreshStructuralOnesRebuildOnce)
     views.clear(&views);
     const QImage cleared = window.picture();
     EXPECT_EQ(qAlpha(cleared.pixel(180, 90)), 0);
+}
+
+// A marker drawn into a full-sphere camera at a known yaw and pitch is read
+// back there by pointToSpherical at the marker's centre in the picture.
+TEST(SceneRenderer, PointToSphericalFindsRenderedMarkers)
+{
+    namespace pm = prj::model;
+    constexpr double deg = M_PI / 180;
+    struct View_spec {
+        double yaw, pitch, roll; // model angles, degrees
+        pm::image::Plane plane;
+    };
+    struct Case {
+        const char* name;
+        std::vector<View_spec> views;
+        double marker_yaw, marker_pitch; // degrees, as pointToSpherical reads them
+    };
+    const Case cases[] = {
+        {"level", {{0, 0, 0, {}}}, 20, 10},
+        {"pitched", {{0, 30, 0, {}}}, 15, 40},
+        {"rolled", {{0, 0, 30, {}}}, -20, 15},
+        {"yawed and pitched", {{-60, -20, 0, {}}}, 70, -30},
+        {"partial planes, right half",
+         {{45, 0, 0, {false, 0, 0, 0.5, 1}}, {-45, 0, 0, {false, 0.5, 0, 0.5, 1}}}, 50, 5},
+        {"partial planes, left half",
+         {{45, 0, 0, {false, 0, 0, 0.5, 1}}, {-45, 0, 0, {false, 0.5, 0, 0.5, 1}}}, -40, -12},
+    };
+    test::Temp_dir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Equirectangular source, 4 px per degree, x right from yaw -180,
+        // y down from pitch 90; a Gaussian dot at the marker.
+        const int sw = 1440, sh = 720;
+        QImage source(sw, sh, QImage::Format_RGB888);
+        const double mx = (c.marker_yaw + 180) * 4, my = (90 - c.marker_pitch) * 4;
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) {
+                const double d2 = (x + 0.5 - mx) * (x + 0.5 - mx) + (y + 0.5 - my) * (y + 0.5 - my);
+                const int v = int(std::lround(255 * std::exp(-d2 / (2 * 2.0 * 2.0))));
+                source.setPixel(x, y, qRgb(v, v, v));
+            }
+        const std::string path = (dir / (std::string(c.name) + ".png")).string();
+        ASSERT_TRUE(source.save(QString::fromStdString(path)));
+
+        auto camera = std::make_shared<pm::Camera>();
+        camera->intrinsic->projection = pm::optic::Projection::EQUIRECTANGULAR;
+        camera->intrinsic->fov = {false, 2 * M_PI, 0.5};
+        auto scene = std::make_shared<pm::Scene>();
+        for (const auto& spec : c.views) {
+            auto view = std::make_shared<pm::View>();
+            view->camera = camera;
+            view->intrinsic->projection = pm::optic::Projection::RECTILINEAR;
+            view->intrinsic->fov = {false, 90 * deg, 0.75 * spec.plane.height / (spec.plane.width * double(c.views.size()))};
+            view->extrinsic->orientation.rotation = pm::spatial::rotation::Euler{
+                pm::spatial::rotation::Euler_order::YPR, spec.yaw * deg, spec.roll * deg, spec.pitch * deg};
+            view->image_plane = spec.plane;
+            scene->views.insert(view);
+        }
+        Scene_window window(path, scene, QSize(400 * int(c.views.size()), 300), false);
+        const QImage picture = window.picture();
+        double sum = 0, sx = 0, sy = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const double v = qGray(picture.pixel(x, y));
+                if (v < 16)
+                    continue;
+                sum += v;
+                sx += v * (x + 0.5);
+                sy += v * (y + 0.5);
+            }
+        ASSERT_GT(sum, 0) << "marker not drawn";
+        const QVector2D got = window.scene->pointToSpherical(QPointF(sx / sum, sy / sum));
+        std::printf("%s: marker (%.1f, %.1f) read (%.3f, %.3f)\n", c.name, c.marker_yaw, c.marker_pitch, got.x(), got.y());
+        EXPECT_NEAR(got.x(), c.marker_yaw, 0.2);
+        EXPECT_NEAR(got.y(), c.marker_pitch, 0.2);
+    }
+}
+
+// A project parsed from a file and shown through a setup object, as the
+// operator's window does; then the GUI thread replaces views, sources and
+// the whole content every frame while the render thread draws.
+TEST(SetupWindow, ShowsAParsedProjectAndSurvivesReplacementsEveryFrame)
+{
+    test::Temp_dir dir;
+    const std::string image_path = (dir / "src.png").string();
+    ASSERT_TRUE(source_image().save(QString::fromStdString(image_path)));
+    std::string report;
+    auto parsed = util::pto::parse(test::read_file_bytes(test::source_root() + "/tests/data/pto/pose.pto"),
+                                   [&](const std::string& r) { report = r; });
+    ASSERT_TRUE(parsed) << report;
+    QQuickWindow window;
+    window.resize(600, 300);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QByteArray("import QtQuick 2.15\nItem { Image { x: 700; source: \"file://") +
+                          QByteArray::fromStdString(image_path) + "\" }\n Rectangle { x: 900; width: 50; height: 40; "
+                          "color: \"red\"; layer.enabled: true } }",
+                      QUrl());
+    auto* holder = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_TRUE(holder);
+    holder->setParentItem(window.contentItem());
+    holder->setParent(&window);
+    QQuickItem* sources[2] = {holder->childItems().at(0), holder->childItems().at(1)};
+
+    auto* setup = new model::QSetup(std::shared_ptr<prj::model::Setup>(std::move(parsed)), window.contentItem());
+    setup->setSize({600, 300});
+    auto feed = [&](int frame) {
+        for (int i = 0; i < setup->getCameras()->count(); ++i)
+            qobject_cast<model::QCamera*>(setup->getCameras()->get(i))->setSource(sources[(frame + i) % 2]);
+        for (int i = 0; i < setup->getScenes()->count(); ++i)
+            qobject_cast<model::QScene*>(setup->getScenes()->get(i))->setBackBufferSize(window.size());
+    };
+    feed(0);
+    ASSERT_EQ(setup->getScenes()->count(), 1);
+    ASSERT_EQ(setup->getViews()->count(), 3);
+
+    Frame_counter swapped(window);
+    window.show();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(swapped.wait(5000));
+    const QImage picture = window.grabWindow();
+    if (const char* keep = std::getenv("TAVIN_KEEP_PICTURES"))
+        picture.save(QString(keep) + "/setup_pose.png");
+    int covered = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            covered += qGray(picture.pixel(x, y)) > 8;
+    EXPECT_GT(covered, 600 * 300 / 50);
+
+    // A small protobuf setup: one view of one camera.
+    auto uid = [](char c) { return std::string(16, c); };
+    pb::projection::Setup message;
+    auto* camera = message.add_cameras();
+    camera->set_uid(uid('c'));
+    camera->set_intrinsic(uid('i'));
+    camera->set_extrinsic(uid('e'));
+    message.add_intrinsics()->set_uid(uid('i'));
+    message.add_extrinsics()->set_uid(uid('e'));
+    auto* v = message.add_views();
+    v->set_uid(uid('v'));
+    v->set_camera(uid('c'));
+    v->set_intrinsic(uid('i'));
+    v->set_extrinsic(uid('e'));
+    message.add_scenes()->add_views(uid('v'));
+
+    for (int frame = 1; frame <= 40; ++frame) {
+        if (frame % 10 == 0)
+            setup->initialize(message);
+        feed(frame);
+        // The scene's views taken out and put back in turn.
+        auto* scene = qobject_cast<model::QScene*>(setup->getScenes()->get(0));
+        auto views = scene->getViews();
+        std::vector<model::QView*> kept;
+        for (int i = 0; i < scene->viewCount(); ++i)
+            kept.push_back(views.at(&views, i));
+        views.clear(&views);
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+            views.append(&views, *it);
+        scene->update();
+        ASSERT_TRUE(swapped.wait(5000)) << "frame " << frame;
+    }
+    EXPECT_EQ(setup->getViews()->count(), 1);
+    delete setup;
+    window.update();
+    EXPECT_TRUE(swapped.wait(5000));
 }
 
 // Remote input decides how many views a scene has: the layers stop at 32

@@ -53,10 +53,9 @@ Source_state& state_of(GstTavinBaseTypeSrc* self) {
 
 void set_flushing(GstTavinBaseTypeSrc* self, bool flushing, bool wake) {
     Source_state& state = state_of(self);
-    {
-        std::lock_guard lock(state.lock);
-        state.flushing = flushing;
-    }
+    // Notified under the lock, as in base_type_source_offer.
+    std::lock_guard lock(state.lock);
+    state.flushing = flushing;
     if (wake) state.buffer_ready.notify_all();
 }
 
@@ -259,10 +258,13 @@ bool base_type_source_offer(GstElement* source, std::string_view bytes) {
     GstBuffer* replaced = nullptr;
     Source_state& state = state_of(self);
     {
+        // Notified under the lock: the last reference may go on another
+        // thread right after, through GLib's count alone, and finalize
+        // destroys the condition only once it holds the lock.
         std::lock_guard lock(state.lock);
         replaced = std::exchange(state.pending, buffer);
+        state.buffer_ready.notify_all();
     }
-    state.buffer_ready.notify_all();
     // Released outside the lock: the streaming thread may be waiting for it.
     if (replaced != nullptr) gst_buffer_unref(replaced);
     return true;

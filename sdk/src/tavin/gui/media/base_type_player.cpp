@@ -45,6 +45,7 @@ std::unique_ptr<Base_type_player> Base_type_player::make(Video_renderer& rendere
     renderer.set_fill_mode(Fill_mode::stretch);
     auto& player = *made->player_;
     player.set_input(made->input_.get());
+    player.set_live(true);
     player.set_renderer(&renderer);
     player.set_buffer_value(video_buffer_packet_size());
     std::vector<std::string> priority;

@@ -10,7 +10,8 @@
 // "video-decoder-options". The item then pushes every message, sets the
 // frame rate when it becomes known (scaled by "video-framerate-factor"; the
 // next push drops the backlog), plays after the first push that succeeded
-// and stops when it goes.
+// and stops when it goes. The player is live: it shows the newest frame and
+// drops those a newer one overtook (Media_player).
 //
 // The set-up owns the player and the input; the input goes after the
 // player has stopped reading it. The renderer is borrowed and must outlive

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <optional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -113,6 +114,7 @@ struct Media_player::Session {
     double base_seconds = 0;
     double paced_rate = -1;  // the rate `base` belongs to; 0 for presentation times
     std::uint64_t paced_count = 0;
+    Clock::time_point shown;  // when a frame last went to the renderer
     Video_frame_converter converter;
 
     static int interrupted(void* opaque) { return static_cast<Session*>(opaque)->stopping.load() ? 1 : 0; }
@@ -206,6 +208,8 @@ void Media_player::demux(Session& session) {
             check_ffmpeg(avcodec_parameters_to_context(decoder.get(), stream.codecpar), "Cannot set up the decoder");
             decoder->pkt_timebase = stream.time_base;
             decoder->thread_count = 0;  // as many as FFmpeg finds useful
+            // Frame threads hold back a frame per thread: live, only slices.
+            if (live_) decoder->thread_type = FF_THREAD_SLICE;
             const int opened = avcodec_open2(decoder.get(), codec, nullptr);
             if (opened < 0) {
                 debug_line(format(Text::format("Decoder %s cannot open %s."), name, codec->name));
@@ -269,6 +273,8 @@ void Media_player::decode(Session& session) {
             const int sent = avcodec_send_packet(session.codec.get(), packet.get());
             if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF)
                 debug_line(Text(Ffmpeg_error("A packet did not decode", sent).what()));
+            // Live: the newest frame of those this packet gave.
+            std::optional<Video_frame> newest;
             while (!session.stopping && avcodec_receive_frame(session.codec.get(), decoded.get()) == 0) {
                 ++frames_decoded_;
                 AVFrame* moved = av_frame_alloc();
@@ -277,7 +283,18 @@ void Media_player::decode(Session& session) {
                 auto frame = Video_frame::adopt(moved);
                 if (moved->best_effort_timestamp != AV_NOPTS_VALUE)
                     frame.seconds = static_cast<double>(moved->best_effort_timestamp) * av_q2d(session.time_base);
-                deliver(session, std::move(frame));
+                if (!live_) {
+                    deliver(session, std::move(frame));
+                    continue;
+                }
+                if (newest) ++frames_dropped_;
+                newest = std::move(frame);
+            }
+            if (newest && !session.stopping) {
+                if (!draining && stale(session))
+                    ++frames_dropped_;
+                else
+                    deliver(session, std::move(*newest));
             }
         }
     } catch (const std::exception& error) {
@@ -286,8 +303,14 @@ void Media_player::decode(Session& session) {
     finished_ = true;
 }
 
+bool Media_player::stale(Session& session) {
+    if (Clock::now() - session.shown >= live_hold) return false;
+    std::lock_guard lock(session.mutex);
+    return !session.queue.empty();
+}
+
 void Media_player::deliver(Session& session, Video_frame frame) {
-    const double rate = frame_rate_.load();
+    const double rate = live_ ? 0 : frame_rate_.load();
     const auto now = Clock::now();
     auto restart = [&] {
         session.base = now;
@@ -297,7 +320,9 @@ void Media_player::deliver(Session& session, Video_frame frame) {
     };
     if (session.paced_rate != rate) restart();
     Clock::time_point due = now;
-    if (rate > 0) {
+    if (live_) {
+        // Shown as it comes.
+    } else if (rate > 0) {
         due = session.base + std::chrono::duration_cast<Clock::duration>(
                                  std::chrono::duration<double>(static_cast<double>(session.paced_count) / rate));
     } else if (frame.seconds >= 0) {
@@ -325,6 +350,7 @@ void Media_player::deliver(Session& session, Video_frame frame) {
     try {
         renderer->receive(session.converter.convert(frame, renderer->target_pixel_format(frame.pixel_format())));
         ++frames_rendered_;
+        session.shown = Clock::now();
     } catch (const std::exception& error) {
         warning_line(Text(error.what()));
     }

@@ -3,7 +3,7 @@
 // input into a renderer, over FFmpeg.
 //
 // Set up (input, renderer, buffer size, decoder priority, format options,
-// frame rate), then `play`: a demuxing thread opens the input with
+// frame rate, live), then `play`: a demuxing thread opens the input with
 // avformat_open_input and the format options as its dictionary, picks the
 // best video stream and its decoder, and reads packets into a bounded
 // queue; a decoding thread decodes them, paces the frames (by the forced
@@ -12,6 +12,16 @@
 // threads promptly once the input's blocking read has returned (close the
 // input first).
 //
+// A live player shows what arrives as soon as it is decoded and never
+// falls behind the source: the decoder works frame by frame (no frame
+// threads, which hold back as many frames as they have threads), a decoded
+// frame is dropped when a newer packet already waits (counted in
+// `frames_dropped`), and there is no pacing: the source's arrival is the
+// pace, and pacing a backlog by a rate would only keep it. A picture older
+// than `live_hold` is never replaced that way, so a decoder slower than
+// the stream still shows something. Not live (the default), every frame is
+// shown, paced.
+//
 // Decoders are tried by the names of the priority list; names the player
 // does not know ("D3D11", "CUDA", empty ones) are skipped, and FFmpeg's
 // software decoder ("FFmpeg") is always tried last.
@@ -19,6 +29,7 @@
 // Set-up calls, play and stop: one thread at a time (the owner's). The
 // frame rate may change while playing, from any thread.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -41,6 +52,10 @@ bool player_logging();
 
 class Media_player {
 public:
+    // How old the picture shown may get before a live player shows a frame
+    // even though a newer packet waits.
+    static constexpr std::chrono::milliseconds live_hold{100};
+
     // The decoder names the player knows, in no order.
     static const std::vector<std::string>& known_decoders();
 
@@ -67,6 +82,9 @@ public:
     // Frames per second to show; 0 or less paces by presentation times.
     void set_frame_rate(double rate);
     double frame_rate() const { return frame_rate_.load(); }
+    // Whether the input is a live source (see above); set before `play`.
+    void set_live(bool live) { live_ = live; }
+    bool live() const { return live_; }
     std::int64_t buffer_value() const { return buffer_value_; }
     const std::vector<std::string>& video_decoder_priority() const { return decoder_priority_; }
 
@@ -76,6 +94,8 @@ public:
     bool is_finished() const { return finished_.load(); }
     std::uint64_t frames_decoded() const { return frames_decoded_.load(); }
     std::uint64_t frames_rendered() const { return frames_rendered_.load(); }
+    // Decoded frames a live player did not show because a newer one came.
+    std::uint64_t frames_dropped() const { return frames_dropped_.load(); }
     // The name of the decoder in use, empty before one is open.
     std::string decoder_name() const;
 
@@ -84,12 +104,15 @@ private:
     void demux(Session& session);
     void decode(Session& session);
     void deliver(Session& session, Video_frame frame);
+    // Whether a live player leaves this frame for a newer one.
+    bool stale(Session& session);
 
     Media_io* input_ = nullptr;
     std::int64_t buffer_value_ = -1;
     std::vector<std::string> decoder_priority_;
     std::map<std::string, std::string> format_options_;
     std::atomic<double> frame_rate_{0};
+    bool live_ = false;
 
     mutable std::mutex renderer_mutex_;  // guards renderer_, delivering_
     std::condition_variable delivered_;
@@ -101,6 +124,7 @@ private:
     std::atomic<bool> finished_{false};
     std::atomic<std::uint64_t> frames_decoded_{0};
     std::atomic<std::uint64_t> frames_rendered_{0};
+    std::atomic<std::uint64_t> frames_dropped_{0};
     mutable std::mutex decoder_mutex_;  // guards decoder_name_
     std::string decoder_name_;
 };

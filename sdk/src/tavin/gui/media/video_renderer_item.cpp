@@ -14,6 +14,7 @@ extern "C" {
 #include <QSGSimpleRectNode>
 
 #include "tavin/gui/media/detail/video_material.h"
+#include "tavin/gui/util/thread_checker.h"
 
 namespace tavin::gui::media {
 
@@ -128,9 +129,19 @@ public:
 
 } // namespace
 
-Video_renderer_item::Video_renderer_item(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+Video_renderer_item::Video_renderer_item(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, true);
+    // The render thread first meets the item in updatePaintNode, handed
+    // over by the scene graph's own synchronisation.
+    util::handing_over(this);
+}
 
-Video_renderer_item::~Video_renderer_item() = default;
+Video_renderer_item::~Video_renderer_item() {
+    // The render thread last set these under the lock; they go under it too.
+    std::lock_guard lock(mutex_);
+    pending_ = Video_frame();
+    shown_ = Video_frame();
+}
 
 void Video_renderer_item::setOpengl(bool on) {
     if (opengl_.exchange(on) == on) return;
@@ -186,11 +197,11 @@ void Video_renderer_item::receive(const Video_frame& frame) {
     }
     // One posted update serves every frame that arrives before it runs.
     if (!update_posted_.exchange(true))
-        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+        posted_.post([this] { update(); });
 }
 
 QSGNode* Video_renderer_item::updatePaintNode(QSGNode* old, UpdatePaintNodeData* /*data*/) {
-    update_posted_ = false;
+    util::handed_over(this);
     auto* background = static_cast<QSGSimpleRectNode*>(old);
     if (background == nullptr) {
         background = new QSGSimpleRectNode();
@@ -203,16 +214,29 @@ QSGNode* Video_renderer_item::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
     Video_frame frame;
     Fill_mode mode;
     double out_aspect;
+    double picture_aspect = 0;  // of the picture on screen
+    bool showing = false;
+    // The item's size, read without a virtual call: the render thread
+    // calls nothing virtual on an item whose destruction only the scene
+    // graph's synchronisation orders after this.
+    const QRectF bounds(0, 0, width(), height());
     {
         std::lock_guard lock(mutex_);
+        update_posted_ = false;
         frame = std::move(pending_);
         pending_ = Video_frame();
         if (frame.is_valid()) shown_ = frame;
+        if (shown_.is_valid() && shown_.height() > 0) {
+            const AVRational sar = shown_.handle()->sample_aspect_ratio;
+            const double pixel = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+            picture_aspect = pixel * shown_.width() / shown_.height();
+        }
+        showing = shown_.is_valid();
         mode = fill_mode_;
         out_aspect = out_aspect_ratio_;
         background->setColor(background_);
     }
-    background->setRect(boundingRect());
+    background->setRect(bounds);
     if (frame.is_valid()) {
         if (const auto layout = layout_of(frame.pixel_format())) {
             video->material_.layout = layout->layout;
@@ -220,17 +244,12 @@ QSGNode* Video_renderer_item::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
             upload(video->material_, *layout, *frame.handle());
             video->markDirty(QSGNode::DirtyMaterial);
             ++frames_drawn_;
-            QMetaObject::invokeMethod(this, [this] { emit framesDrawnChanged(); }, Qt::QueuedConnection);
+            posted_.post([this] { emit framesDrawnChanged(); });
         }
     }
-    double aspect = out_aspect;
-    if (aspect <= 0 && shown_.is_valid() && shown_.height() > 0) {
-        const AVRational sar = shown_.handle()->sample_aspect_ratio;
-        const double pixel = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
-        aspect = pixel * shown_.width() / shown_.height();
-    }
-    if (shown_.is_valid()) {
-        place(video->geometry_, boundingRect(), aspect, mode);
+    const double aspect = out_aspect > 0 ? out_aspect : picture_aspect;
+    if (showing) {
+        place(video->geometry_, bounds, aspect, mode);
     } else {
         QSGGeometry::updateTexturedRectGeometry(&video->geometry_, QRectF(), QRectF());
     }

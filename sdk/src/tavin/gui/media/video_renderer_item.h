@@ -21,6 +21,7 @@
 #include <QQuickItem>
 
 #include "tavin/gui/media/video_renderer.h"
+#include "tavin/gui/util/posted_calls.h"
 
 namespace tavin::gui::media {
 
@@ -61,6 +62,9 @@ Q_SIGNALS:
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+
+    // Calls other threads hand to the item's thread.
+    util::Posted_calls posted_{this};
 
 private:
     std::atomic<bool> opengl_{true};

@@ -48,8 +48,7 @@ void Video_controller::on_control_message(const Control_message_safe& message) {
     if (!message) return;
     // The items and both registries belong to the GUI thread; the posted
     // call holds the message.
-    QMetaObject::invokeMethod(
-        this, [this, message] { handle_control_message(message); }, Qt::QueuedConnection);
+    posted_.post([this, message] { handle_control_message(message); });
 }
 
 void Video_controller::handle_control_message(const Control_message_safe& message) {

@@ -20,6 +20,7 @@
 #include "tavin/core/control_message_safe.h"
 #include "tavin/gui/qml/gst_item_handler.h"
 #include "tavin/gui/qml/video_item_handler.h"
+#include "tavin/gui/util/posted_calls.h"
 
 namespace tavin::lyr {
 class Presentation_transducer_access;
@@ -77,6 +78,8 @@ Q_SIGNALS:
 private:
     void handle_control_message(const Control_message_safe& message);
     void reset_video_items();
+
+    util::Posted_calls posted_{this};
 
     Video_item_handler video_items_;
     Gst_item_handler gst_items_;

@@ -107,7 +107,7 @@ void Video_item::set_status_code(int code) {
         return;
     }
     // QML reads the status on the item's thread.
-    QMetaObject::invokeMethod(this, [this, code] { apply_status(code); }, Qt::QueuedConnection);
+    posted_.post([this, code] { apply_status(code); });
 }
 
 void Video_item::apply_status(int code) {
@@ -156,13 +156,14 @@ void Video_item::select_format(const lyr::Resource_query& query, const ptree& tr
         frame_rate_ = rate;
         if (rate && player_) player_->set_frame_rate(*rate);
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, w = *width, h = *height] {
-            setImplicitHeight(h);
-            setImplicitWidth(w);
-        },
-        Qt::AutoConnection);
+    auto size = [this, w = *width, h = *height] {
+        setImplicitHeight(h);
+        setImplicitWidth(w);
+    };
+    if (QThread::currentThread() == thread())
+        size();
+    else
+        posted_.post(std::move(size));
 
     const auto& selected = query.selected_entry();
     const std::string streams = joined(selected.streams);

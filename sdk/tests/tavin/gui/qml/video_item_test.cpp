@@ -202,6 +202,18 @@ protected:
 
     Video_controller& video() { return *context->video(); }
 
+    // Sends the stream again while nothing is drawn, five times at most:
+    // the player probes about two seconds of stream before its first
+    // picture, and a slow build (the thread checker's) loses deliveries to
+    // the bounded queues on the way.
+    bool send_stream_until(const std::function<bool()>& drawn) {
+        for (int round = 0; round < 5; ++round) {
+            send_stream();
+            if (QTest::qWaitFor(drawn, 2000)) return true;
+        }
+        return false;
+    }
+
     // Sends the stream into "video in" as a camera would, at 50 frames a
     // second.
     void send_stream() {
@@ -244,9 +256,7 @@ TEST_F(VideoItemSystemTest, GetSourceShowsTheStreamAndHandsOutTheSameItemAgain) 
     EXPECT_FALSE(item->source_id.empty());
 
     test::Log_capture log;
-    send_stream();
-    ASSERT_TRUE(connected.count() > 0 || connected.wait(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item->framesDrawn() > 0; }, 10000)) << [&] {
+    ASSERT_TRUE(send_stream_until([&] { return item->framesDrawn() > 0; })) << [&] {
         std::string lines = "decoded " + std::to_string(item->player()->player().frames_decoded()) + " rendered " +
                             std::to_string(item->player()->player().frames_rendered()) + " queued " +
                             std::to_string(item->player()->input().queued()) + " rate " +
@@ -255,6 +265,7 @@ TEST_F(VideoItemSystemTest, GetSourceShowsTheStreamAndHandsOutTheSameItemAgain) 
             if (record.severity >= Severity::Info) lines += record.text + "\n";
         return lines;
     }();
+    EXPECT_GT(connected.count(), 0);
     EXPECT_EQ(item->status(), "Connected");
     for (const auto& args : statuses) EXPECT_EQ(args.at(0).toString(), "Connected");
     // Every status signal reached the GUI thread.
@@ -267,7 +278,8 @@ TEST_F(VideoItemSystemTest, GetSourceShowsTheStreamAndHandsOutTheSameItemAgain) 
 
     // The screenshot: the item at the window's size shows the ball.
     item->setSize(QSizeF(320, 240));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item->framesDrawn() > 1; }, 5000));
+    const auto drawn = item->framesDrawn();
+    ASSERT_TRUE(send_stream_until([&] { return item->framesDrawn() > drawn; }));
     item->update();
     QImage shot = view.grabWindow().convertToFormat(QImage::Format_RGB32);
     shot.save(QString::fromStdString((stream_dir_->path() / "video_item.png").string()));
@@ -421,15 +433,20 @@ TEST_F(VideoItemSystemTest, GstItemShowsTheStreamInAStillWindow) {
         },
         10000));
     EXPECT_EQ(item->implicitWidth(), 320);
-    send_stream();
-    const QImage shot = view.grabWindow().convertToFormat(QImage::Format_RGB32);
-    shot.save(QString::fromStdString((stream_dir_->path() / "gst_item.png").string()));
+    // Until the ball shows, five rounds of the stream at most (a slow build
+    // draws few of its frames).
     int white = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) ++white;
-        }
+    for (int round = 0; round < 5 && white <= 300; ++round) {
+        send_stream();
+        const QImage shot = view.grabWindow().convertToFormat(QImage::Format_RGB32);
+        shot.save(QString::fromStdString((stream_dir_->path() / "gst_item.png").string()));
+        white = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) ++white;
+            }
+    }
     EXPECT_GT(white, 300) << "the ball";
     video().unregister_item(item.get());
 }
@@ -505,13 +522,17 @@ TEST_F(VideoItemSystemTest, StreamWindowShowsTheStreamUnderBothFrameworks) {
         } else {
             auto* qtav = qobject_cast<Video_item*>(item);
             ASSERT_NE(qtav, nullptr);
-            send_stream();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return qtav->framesDrawn() > 0; }, 10000));
+            ASSERT_TRUE(send_stream_until([&] { return qtav->framesDrawn() > 0; }));
         }
-        send_stream();
-        const QImage shot = window.grabWindow().convertToFormat(QImage::Format_RGB32);
-        shot.save(shots + (gst ? "/stream_window_gstreamer.png" : "/stream_window_qtav.png"));
-        EXPECT_GT(white_in(shot), 100) << "the ball";
+        // Until the ball shows, five rounds of the stream at most.
+        int white = 0;
+        for (int round = 0; round < 5 && white <= 100; ++round) {
+            send_stream();
+            const QImage shot = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+            shot.save(shots + (gst ? "/stream_window_gstreamer.png" : "/stream_window_qtav.png"));
+            white = white_in(shot);
+        }
+        EXPECT_GT(white, 100) << "the ball";
         delete stream;
         if (gst) {
             // Out of the window first, as the camera loader does.
@@ -544,8 +565,7 @@ TEST_F(VideoItemSystemTest, StoppingThePipelineRemovesEveryItem) {
                 Qt::DirectConnection);
             items.emplace_back(item);
         }
-        send_stream();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return items.back()->framesDrawn() > 0; }, 10000));
+        ASSERT_TRUE(send_stream_until([&] { return items.back()->framesDrawn() > 0; }));
         auto asked = std::chrono::steady_clock::now();
         if (std::string(how) == "window") {
             // What the main window tells the controller when it goes.

@@ -8,7 +8,7 @@ Usage: busy_server_peer.py <generated modules dir> <endpoint> <type name> <socke
 The sockets connect before the server binds (they keep retrying), so
 their requests are waiting when it starts. Prints "asking" once every
 socket has its request queued, then "answered <socket> <seconds>" for each
-answer, and "stopped" when it ends.
+answer (those under way at "stop" included), and "stopped" when it ends.
 """
 import sys
 import time
@@ -62,9 +62,18 @@ while running and time.monotonic() < deadline:
                 running = False
             continue
         item.recv()
-        print("answered %d %.2f" % (sockets.index(item), time.monotonic() - sent_at[item]), flush=True)
+        print("answered %d %.2f" % (sockets.index(item), time.monotonic() - sent_at.pop(item)), flush=True)
         if running:
             ask(item)
+
+# The requests under way when "stop" came are waited out too (each takes
+# the server's timeout), so that every answer is reported.
+poller.unregister(sys.stdin.fileno())
+deadline = time.monotonic() + 15
+while sent_at and time.monotonic() < deadline:
+    for item, _ in poller.poll(1000):
+        item.recv()
+        print("answered %d %.2f" % (sockets.index(item), time.monotonic() - sent_at.pop(item)), flush=True)
 
 for socket in sockets:
     socket.close()

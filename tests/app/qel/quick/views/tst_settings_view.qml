@@ -66,7 +66,7 @@ Item {
                 if (expected.indexOf(MainStore.settings.get(i).section) < 0)
                     expected.push(MainStore.settings.get(i).section)
             compare(view.sections, expected)
-            compare(expected.slice(0, 3), ["Map", "Playback", "Application"])
+            compare(expected.slice(0, 4), ["Map", "E-mail", "Report", "Printing"])
             var lastY = -1
             for (var s = 0; s < expected.length; ++s) {
                 var header = findByName(view, "section:" + expected[s])

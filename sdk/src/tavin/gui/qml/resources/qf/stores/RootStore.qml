@@ -46,6 +46,13 @@ Store {
 
     Component.onCompleted: {
         var entries = [
+            {section: "Map", store: map, property: "trackingZoom", name: "Tracking zoom level", type: "number",
+             from: 0, to: 24, description: ""},
+            {section: "Map", store: map, property: "topDownGpsIndex", name: "Top-down GPS source",
+             type: remoteSystem.trackedGPS, indexValue: true, textRole: "name", description: ""},
+            {section: "Map", store: map, property: "offline", name: "offline", type: "bool", description: ""},
+            {section: "Map", store: map, property: "mapType", name: "Map type", type: map.mapTypes,
+             textRole: "value", description: ""},
             {section: "E-mail", store: report, property: "qsmtp_subject", name: "Subject", type: "string",
              description: "E-mail subject."},
             {section: "E-mail", store: report, property: "qsmtp_user", name: "User", type: "string",
@@ -60,13 +67,6 @@ Store {
              description: "The location to look for events."},
             {section: "Printing", store: report, property: "printer", name: "Printer", type: report.printers,
              description: "For reporting"},
-            {section: "Map", store: map, property: "trackingZoom", name: "Tracking zoom level", type: "number",
-             from: 0, to: 24, description: ""},
-            {section: "Map", store: map, property: "topDownGpsIndex", name: "Top-down GPS source",
-             type: remoteSystem.trackedGPS, indexValue: true, textRole: "name", description: ""},
-            {section: "Map", store: map, property: "offline", name: "offline", type: "bool", description: ""},
-            {section: "Map", store: map, property: "mapType", name: "Map type", type: map.mapTypes,
-             textRole: "value", description: ""},
             {section: "Playback", store: configuration, property: "switchToPlaybackOnPlay",
              name: "Switch to playback on play", type: "bool",
              description: "Switch to playback when the video begins to play."},

@@ -16,6 +16,19 @@ fs::path QelvaneTest::built_qelvane() {
     return (binary_dir != nullptr ? fs::path(binary_dir) : fs::path(TAVIN_BINARY_DIR)) / "bin" / "qelvane";
 }
 
+std::string mapped_qelvane_window(std::chrono::seconds within) {
+    std::string window;
+    eventually(
+        [&] {
+            const auto found = shell("xdotool search --onlyvisible --name '^Qelvane$' 2>/dev/null");
+            if (found.exit_code != 0 || found.out.empty()) return false;
+            window = found.out.substr(0, found.out.find('\n'));
+            return true;
+        },
+        within);
+    return window;
+}
+
 Run_result QelvaneTest::qelvane(const std::vector<std::string>& arguments) {
     return run_program(built_qelvane(), dir.path(), arguments);
 }

@@ -25,6 +25,12 @@ using Run_result = Shell_result;
 // The Python modules generated from the schemas, for the peers.
 inline const std::string generated_modules = std::string(TAVIN_BINARY_DIR) + "/gen/python";
 
+// The id of the visible window titled "Qelvane" on the display, or "" when
+// none maps within the time. Searched again and again: one search ends in
+// an error when a window it looks at goes away meanwhile, which happens
+// while the program starts.
+std::string mapped_qelvane_window(std::chrono::seconds within);
+
 // A ZeroMQ address on the loopback interface.
 inline std::string loopback_url(std::uint16_t port) { return "tcp://127.0.0.1:" + std::to_string(port); }
 

@@ -130,9 +130,7 @@ protected:
     static std::string mapped_window() {
         // A bound for a failing start only: at the start of a `ctest -j 16`
         // run, with every window suite starting at once, a start took over 20 s.
-        const auto found = shell("timeout 60 xdotool search --sync --onlyvisible --name '^Qelvane$' 2>&1");
-        if (found.exit_code != 0) return "";
-        return found.out.substr(0, found.out.find('\n'));
+        return mapped_qelvane_window(seconds(60));
     }
 
     // Takes screenshots of the whole display until the condition holds on

@@ -69,9 +69,7 @@ protected:
 
     // The id of the mapped window titled "Qelvane", or "".
     static std::string mapped_window() {
-        const auto found = shell("timeout 20 xdotool search --sync --onlyvisible --name '^Qelvane$' 2>&1");
-        if (found.exit_code != 0) return "";
-        return found.out.substr(0, found.out.find('\n'));
+        return mapped_qelvane_window(seconds(20));
     }
 
     const std::uint16_t port = free_tcp_port_pair();

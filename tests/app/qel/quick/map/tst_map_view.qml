@@ -187,13 +187,20 @@ Item {
             var stamps = dots().map(function(d) { return d.moment.getTime() }).sort()
             compare(stamps, [1700000000000, 1700000001000, 1700000002500])
 
-            // A click moves playback to the dot's moment.
-            window.dispatched = []
-            var dot = dots()[0]
-            var p = dot.mapToItem(window, 15, 15)
-            mouseMove(window, p.x, p.y)
-            mouseClick(window, p.x, p.y)
-            var sent = window.dispatched.filter(function(d) { return d.type === "setPlaybackTime" })
+            // A click moves playback to the dot's moment. The layer may
+            // still be redrawing its dots from a late area query, so a click
+            // that found no dot under it is made again on the dot now there.
+            var dot = null
+            var sent = []
+            tryVerify(function() {
+                window.dispatched = []
+                dot = dots()[0]
+                var p = dot.mapToItem(window, 15, 15)
+                mouseMove(window, p.x, p.y)
+                mouseClick(window, p.x, p.y)
+                sent = window.dispatched.filter(function(d) { return d.type === "setPlaybackTime" })
+                return sent.length > 0
+            }, 5000, "a click on a dot sends setPlaybackTime")
             compare(sent.length, 1)
             compare(sent[0].message.date.getTime(), dot.moment.getTime())
 

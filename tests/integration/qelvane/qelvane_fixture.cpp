@@ -1,5 +1,6 @@
 #include "qelvane_fixture.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -79,8 +80,11 @@ Qelvane_process::Qelvane_process(const fs::path& program, const fs::path& workin
     reader_ = std::thread([this] {
         while (!child_.output_ended()) {
             if (auto line = child_.read_line(std::chrono::milliseconds(100))) {
-                std::lock_guard lock(output_mutex_);
-                output_ += *line + "\n";
+                {
+                    std::lock_guard lock(output_mutex_);
+                    output_ += *line + "\n";
+                }
+                output_grew_.notify_all();
             }
         }
     });
@@ -103,7 +107,21 @@ std::string Qelvane_process::output() {
 }
 
 bool Qelvane_process::wait_for(const std::string& text, std::chrono::milliseconds within) {
-    return eventually([&] { return output().find(text) != std::string::npos; }, within);
+    return wait_for_output([&](std::string_view out) { return out.find(text) != std::string_view::npos; }, 0,
+                           within);
+}
+
+bool Qelvane_process::wait_for_output(const std::function<bool(std::string_view)>& holds, std::size_t from,
+                                      std::chrono::milliseconds within) {
+    std::unique_lock lock(output_mutex_);
+    return output_grew_.wait_for(lock, within, [&] {
+        return holds(std::string_view(output_).substr(std::min(from, output_.size())));
+    });
+}
+
+std::size_t Qelvane_process::output_size() {
+    std::lock_guard lock(output_mutex_);
+    return output_.size();
 }
 
 bool Qelvane_process::wait_until_signals_blocked(std::chrono::milliseconds within) {

@@ -4,11 +4,14 @@
 // output and how it ends.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -51,6 +54,12 @@ public:
 
     // Whether the output holds `text` within the time.
     bool wait_for(const std::string& text, std::chrono::milliseconds within = std::chrono::seconds(10));
+    // Whether the output from position `from` on comes to satisfy `holds`
+    // within the time; looked at again on every line the program prints.
+    bool wait_for_output(const std::function<bool(std::string_view)>& holds, std::size_t from,
+                         std::chrono::milliseconds within);
+    // How much it printed so far: a position for wait_for_output.
+    std::size_t output_size();
     // Whether the program blocks SIGINT and SIGTERM (its waiting thread
     // takes them from then on) within the time.
     bool wait_until_signals_blocked(std::chrono::milliseconds within = std::chrono::seconds(10));
@@ -67,6 +76,7 @@ public:
 private:
     Child_process child_;
     std::mutex output_mutex_;  // guards output_
+    std::condition_variable output_grew_;
     std::string output_;
     std::thread reader_;
 };

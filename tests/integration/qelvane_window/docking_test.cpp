@@ -10,9 +10,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -101,10 +103,25 @@ QJsonObject read_json(const fs::path& path) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(read_file(path))).object();
 }
 
+// The frame times the render loop reports (QSG_RENDER_TIMING) in the text,
+// in milliseconds since the frame before.
+std::vector<int> frame_deltas(const std::string& text) {
+    static const std::regex delta("frameDelta=(-?[0-9]+)");
+    std::vector<int> deltas;
+    for (std::sregex_iterator it(text.begin(), text.end(), delta), end; it != end; ++it)
+        deltas.push_back(std::stoi((*it)[1].str()));
+    return deltas;
+}
+
+// Whether the text holds a report of a drawn frame (either render loop).
+bool drew_a_frame(std::string_view text) { return text.find("Frame rendered with") != std::string_view::npos; }
+
 class QelvaneDockingTest : public QelvaneTest {
 protected:
+    // The program reports every frame it draws (QSG_RENDER_TIMING): the
+    // tests wait on those, not on the clock.
     QelvaneDockingTest() {
-        environment.clear();
+        environment = {"QSG_RENDER_TIMING=1"};
         fs::create_directories(data());
         fs::create_directories(screenshots);
     }
@@ -134,21 +151,56 @@ protected:
     }
 
     // Takes screenshots of the whole display until the condition holds on
-    // one, for at most the time; the last one is at `picture`.
-    bool shot_until(const fs::path& picture, const std::function<bool(const fs::path&)>& holds,
-                    milliseconds within = seconds(20)) {
+    // one, for at most the time; the last one is at `picture`. A new look
+    // is taken once the program has drawn a frame since the last one (the
+    // window's content changes with frames only), and a last one at the
+    // deadline.
+    static bool shot_until(Qelvane_process& program, const fs::path& picture,
+                           const std::function<bool(const fs::path&)>& holds, milliseconds within = seconds(20)) {
         const auto deadline = Clock::now() + within;
-        do {
-            if (shell("import -window root " + shell_quote(picture.string()) + " 2>&1").exit_code == 0 &&
-                holds(picture))
-                return true;
-            std::this_thread::sleep_for(milliseconds(200));
-        } while (Clock::now() < deadline);
+        const auto look = [&] {
+            return shell("import -window root " + shell_quote(picture.string()) + " 2>&1").exit_code == 0 &&
+                   holds(picture);
+        };
+        for (;;) {
+            const auto from = program.output_size();
+            if (look()) return true;
+            const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+            if (left <= milliseconds(0) || !program.wait_for_output(drew_a_frame, from, left)) break;
+        }
+        if (look()) return true;
         // The last look, for whoever reads the failure.
         if (fs::exists(picture))
             fs::copy_file(picture, screenshots / ("failed_" + picture.filename().string()),
                           fs::copy_options::overwrite_existing);
         return false;
+    }
+
+    // Presses the keys until the screen shows their effect: a dialog that is
+    // closing still holds the keys, and says nothing when it lets go. For
+    // keys whose effect a second press does not change.
+    static bool press_until(Qelvane_process& program, const std::string& keys, const fs::path& picture,
+                            const std::function<bool(const fs::path&)>& holds) {
+        const auto deadline = Clock::now() + seconds(20);
+        do {
+            if (shell("xdotool key " + keys).exit_code != 0) return false;
+            if (shot_until(program, picture, holds, seconds(2))) return true;
+        } while (Clock::now() < deadline);
+        return false;
+    }
+
+    // Waits until the frames the program drew after output position `from`
+    // span the time by their own frame times (the basic render loop reports
+    // them); the first frame's time began before `from` and is left out.
+    static bool frames_span(Qelvane_process& program, std::size_t from, milliseconds span,
+                            milliseconds within = seconds(20)) {
+        return program.wait_for_output(
+            [&](std::string_view out) {
+                auto deltas = frame_deltas(std::string(out));
+                if (deltas.empty()) return false;
+                return std::accumulate(deltas.begin() + 1, deltas.end(), 0) >= span.count();
+            },
+            from, within);
     }
 
     void keep(const fs::path& picture, const std::string& name) {
@@ -179,7 +231,7 @@ TEST_F(QelvaneDockingTest, FirstStartDrawsTheMenuAndNoQmlWarning) {
     const auto program = open_window(true);
     ASSERT_FALSE(mapped_window().empty()) << program->output();
     const auto picture = dir.path() / "first.png";
-    ASSERT_TRUE(shot_until(picture, menu_floating_drawn)) << program->output();
+    ASSERT_TRUE(shot_until(*program, picture, menu_floating_drawn)) << program->output();
     keep(picture, "first_start_menu.png");
     EXPECT_FALSE(tab_at(picture, top_tab));
     stop(*program);
@@ -190,6 +242,9 @@ TEST_F(QelvaneDockingTest, FirstStartDrawsTheMenuAndNoQmlWarning) {
 }
 
 TEST_F(QelvaneDockingTest, StartupDialogStaysAndTheWindowKeepsDrawingWithoutServer) {
+    // The render loop on the window's own thread reports every frame with
+    // the time since the one before.
+    environment.push_back("QSG_RENDER_LOOP=basic");
     const auto program = open_window(false);
     ASSERT_FALSE(mapped_window().empty()) << program->output();
     const auto first = dir.path() / "startup_1.png";
@@ -197,12 +252,12 @@ TEST_F(QelvaneDockingTest, StartupDialogStaysAndTheWindowKeepsDrawingWithoutServ
     // The dialog in the middle of the 1920 x 1080 screen, the rest in the
     // window's black.
     const Region dialog{960 - 125, 540 - 50, 250, 100};
-    ASSERT_TRUE(shot_until(first, [&](const fs::path& p) {
+    ASSERT_TRUE(shot_until(*program, first, [&](const fs::path& p) {
         return brightness(p, dialog) > 0.15 && brightness(p, {0, 0, 400, 300}) < 0.02;
     })) << program->output();
     keep(first, "startup_dialog.png");
-    // The two pictures are 200 ms apart by definition of the check.
-    std::this_thread::sleep_for(milliseconds(200));
+    // The two pictures are 200 ms of the window's frames apart.
+    ASSERT_TRUE(frames_span(*program, program->output_size(), milliseconds(200))) << "frames keep coming";
     ASSERT_EQ(shell("import -window root " + shell_quote(second.string())).exit_code, 0);
     EXPECT_GT(brightness(second, dialog), 0.15) << "the dialog stays";
     // The indeterminate bar moves: the two differ.
@@ -213,15 +268,6 @@ TEST_F(QelvaneDockingTest, StartupDialogStaysAndTheWindowKeepsDrawingWithoutServ
     EXPECT_FALSE(has_qt_diagnostic(program->all_output()));
 }
 
-// The frame times the render loop reports (QSG_RENDER_TIMING) in the text,
-// in milliseconds since the frame before.
-std::vector<int> frame_deltas(const std::string& text) {
-    static const std::regex delta("frameDelta=(-?[0-9]+)");
-    std::vector<int> deltas;
-    for (std::sregex_iterator it(text.begin(), text.end(), delta), end; it != end; ++it)
-        deltas.push_back(std::stoi((*it)[1].str()));
-    return deltas;
-}
 
 TEST_F(QelvaneDockingTest, WindowKeepsDrawingWhileABusyServerHoldsUpStartUp) {
     TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
@@ -239,7 +285,7 @@ TEST_F(QelvaneDockingTest, WindowKeepsDrawingWhileABusyServerHoldsUpStartUp) {
     write("ui.json", R"({"x": 0, "y": 0, "width": 640, "height": 480})");
     // The render loop on the window's own thread reports every frame with
     // the time since the one before.
-    environment = {"QSG_RENDER_TIMING=1", "QSG_RENDER_LOOP=basic"};
+    environment.push_back("QSG_RENDER_LOOP=basic");
     const auto program = open_window(true);
     ASSERT_FALSE(mapped_window().empty()) << program->output();
 
@@ -250,20 +296,25 @@ TEST_F(QelvaneDockingTest, WindowKeepsDrawingWhileABusyServerHoldsUpStartUp) {
     const auto starting = [&](const fs::path& p) { return brightness(p, dialog) > 0.15 && brightness(p, below) < 0.05; };
     const auto first = dir.path() / "busy_1.png";
     const auto second = dir.path() / "busy_2.png";
-    ASSERT_TRUE(shot_until(first, starting)) << program->output();
+    ASSERT_TRUE(shot_until(*program, first, starting)) << program->output();
 
     // One second of frames, with nothing else asked of the display; it
     // starts once two frames came after the screenshot, which held them up.
-    const auto shot_taken = program->output().size();
-    ASSERT_TRUE(test::eventually(
-        [&] { return frame_deltas(program->output().substr(shot_taken)).size() >= 2; }, seconds(5)));
-    const auto frames_from = program->output().size();
-    std::this_thread::sleep_for(seconds(1));  // the span measured
-    const auto frames_to = program->output().size();
-    auto deltas = frame_deltas(program->output().substr(frames_from, frames_to - frames_from));
-    ASSERT_GE(deltas.size(), 5u) << "frames keep coming";
-    // The first frame's time began before the span.
+    // The second is the frames' own: a window that stopped drawing ends it
+    // with one late frame.
+    ASSERT_TRUE(program->wait_for_output([](std::string_view out) { return frame_deltas(std::string(out)).size() >= 2; },
+                                         program->output_size(), seconds(5)));
+    const auto frames_from = program->output_size();
+    ASSERT_TRUE(frames_span(*program, frames_from, seconds(1))) << "frames keep coming";
+    auto deltas = frame_deltas(program->output().substr(frames_from));
+    // The first frame's time began before the span; the span ends with the
+    // frame that completes its second.
     deltas.erase(deltas.begin());
+    int spanned = 0;
+    std::size_t in_span = 0;
+    while (in_span < deltas.size() && spanned < 1000) spanned += deltas[in_span++];
+    deltas.resize(in_span);
+    ASSERT_GE(deltas.size(), 4u) << "frames keep coming";
     // Frames at least every 100 ms; one late frame in the second is the
     // machine's load (seen: 233 ms among 13 ms frames at load 36 on 8
     // cores), while a window waiting on the server would miss its 5 s.
@@ -273,9 +324,10 @@ TEST_F(QelvaneDockingTest, WindowKeepsDrawingWhileABusyServerHoldsUpStartUp) {
         << "frames came late, ms:" << listed;
     EXPECT_LE(*std::max_element(deltas.begin(), deltas.end()), 500) << "a frame came late, ms:" << listed;
 
+    const auto first_taken = program->output_size();
     ASSERT_EQ(shell("import -window root " + shell_quote(first.string())).exit_code, 0);
-    // The two pictures are 200 ms apart by definition of the check.
-    std::this_thread::sleep_for(milliseconds(200));
+    // The two pictures are 200 ms of the window's frames apart.
+    ASSERT_TRUE(frames_span(*program, first_taken, milliseconds(200))) << "frames keep coming";
     ASSERT_EQ(shell("import -window root " + shell_quote(second.string())).exit_code, 0);
     keep(second, "startup_busy_server.png");
     EXPECT_TRUE(starting(second)) << "start-up still waits";
@@ -295,7 +347,7 @@ TEST_F(QelvaneDockingTest, WindowKeepsDrawingWhileABusyServerHoldsUpStartUp) {
     EXPECT_GE(answered, 1);
     // With the server free, start-up goes on and the dialog closes.
     const auto after = dir.path() / "busy_after.png";
-    EXPECT_TRUE(shot_until(after, [&](const fs::path& p) { return brightness(p, below) > 0.1; }, seconds(40)))
+    EXPECT_TRUE(shot_until(*program, after, [&](const fs::path& p) { return brightness(p, below) > 0.1; }, seconds(40)))
         << program->output();
     stop(*program);
     EXPECT_FALSE(has_qt_diagnostic(program->all_output()));
@@ -310,7 +362,7 @@ TEST_F(QelvaneDockingTest, SavedLayoutComesBackDocked) {
     const auto picture = dir.path() / "docked.png";
     // Menu tab at the top, status tab at 60 % of 1080.
     const Region status_tab{55, 648 + 22, 60, 28};
-    ASSERT_TRUE(shot_until(picture, [&](const fs::path& p) {
+    ASSERT_TRUE(shot_until(*program, picture, [&](const fs::path& p) {
         return tab_at(p, top_tab) && tab_at(p, status_tab) && !menu_floating_drawn(p);
     })) << program->output();
     keep(picture, "saved_layout_docked.png");
@@ -318,7 +370,7 @@ TEST_F(QelvaneDockingTest, SavedLayoutComesBackDocked) {
     // the window switcher over them.
     ASSERT_EQ(shell("xdotool key ctrl+grave").exit_code, 0);
     const auto with_switcher = dir.path() / "main_window.png";
-    EXPECT_TRUE(shot_until(with_switcher, switcher_open));
+    EXPECT_TRUE(shot_until(*program, with_switcher, switcher_open));
     keep(with_switcher, "main_window.png");
     stop(*program);
     EXPECT_FALSE(has_qt_diagnostic(program->all_output()));
@@ -382,18 +434,15 @@ TEST_F(QelvaneDockingTest, OperatorOpensTheSwitcherAppliesLayoutTwoAndDocksByCon
     const auto program = open_window(true);
     ASSERT_FALSE(mapped_window().empty()) << program->output();
     const auto picture = dir.path() / "operator.png";
-    ASSERT_TRUE(shot_until(picture, menu_floating_drawn)) << program->output();
+    ASSERT_TRUE(shot_until(*program, picture, menu_floating_drawn)) << program->output();
 
     ASSERT_EQ(shell("xdotool key ctrl+grave").exit_code, 0);
-    ASSERT_TRUE(shot_until(picture, switcher_open)) << program->output();
+    ASSERT_TRUE(shot_until(*program, picture, switcher_open)) << program->output();
     keep(picture, "operator_window_switcher.png");
     ASSERT_EQ(shell("xdotool key Escape").exit_code, 0);
-    ASSERT_TRUE(shot_until(picture, [](const fs::path& p) { return !switcher_open(p); }));
-    // The closing dialog holds the keys until it is gone.
-    std::this_thread::sleep_for(milliseconds(500));
+    ASSERT_TRUE(shot_until(*program, picture, [](const fs::path& p) { return !switcher_open(p); }));
 
-    ASSERT_EQ(shell("xdotool key ctrl+shift+2").exit_code, 0);
-    ASSERT_TRUE(shot_until(picture, [](const fs::path& p) {
+    ASSERT_TRUE(press_until(*program, "ctrl+shift+2", picture, [](const fs::path& p) {
         return tab_at(p, top_tab) && !menu_floating_drawn(p);
     })) << program->output();
     keep(picture, "operator_layout_2.png");
@@ -405,7 +454,7 @@ TEST_F(QelvaneDockingTest, OperatorOpensTheSwitcherAppliesLayoutTwoAndDocksByCon
         " sleep 0.1 mousemove 0 560 sleep 0.2 mouseup 1 keyup ctrl";
     ASSERT_EQ(shell(drag).exit_code, 0);
     const Region right_tab{960 + 55, 22, 60, 28};
-    ASSERT_TRUE(shot_until(picture, [&](const fs::path& p) {
+    ASSERT_TRUE(shot_until(*program, picture, [&](const fs::path& p) {
         return tab_at(p, top_tab) && tab_at(p, right_tab);
     })) << program->output();
     keep(picture, "operator_docked_left.png");

@@ -1,14 +1,21 @@
 #include "tavin/ext/zmq/zmq_client.h"
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <boost/log/core.hpp>
+#include <boost/log/sinks/unlocked_frontend.hpp>
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include "tavin/ext/zmq/socket_kind.h"
+#include "tavin/log/forwarding_backend.h"
 #include "tavin/ext/zmq/zmq_server.h"
 #include "tavin/msg/controlmessages/v1/response.h"
 #include "tavin/msg/zmq/safe_transcoder.h"
@@ -138,6 +145,49 @@ TEST(ZmqClient, FailedOpenLeavesTheClientSilent) {
     for (const auto& record : capture.records())
         if (record.severity == log::Severity::Warning && record.text.rfind("Exception: ", 0) == 0) ++warnings;
     EXPECT_EQ(warnings, 3);
+}
+
+// A failure is logged once the socket's lock is free: a log record may be
+// published as an event through a client of this kind by a thread holding
+// the publishing node's lock, which another thread holds while it sends
+// through the same client. Here whoever takes the record asks the client
+// something on another thread; that answer must not wait for the logging.
+TEST(ZmqClient, FailuresAreLoggedWithTheSocketFree) {
+    std::atomic<Control_sender*> watched{nullptr};
+    std::atomic<int> free_when_logged{0};
+    std::atomic<int> held_when_logged{0};
+    std::mutex askers_mutex;
+    std::vector<std::thread> askers;
+    auto backend = boost::make_shared<log::Forwarding_backend>([&](const log::Forwarded_record&) {
+        Control_sender* client = watched.load();
+        if (client == nullptr) return;
+        auto answered = std::make_shared<std::promise<void>>();
+        auto future = answered->get_future();
+        {
+            std::lock_guard lock(askers_mutex);
+            askers.emplace_back([client, answered] {
+                (void)client->connected();
+                answered->set_value();
+            });
+        }
+        (future.wait_for(2s) == std::future_status::ready ? free_when_logged : held_when_logged)++;
+    });
+    auto sink = boost::make_shared<boost::log::sinks::unlocked_sink<log::Forwarding_backend>>(backend);
+    boost::log::core::get()->add_sink(sink);
+
+    // The second publisher's address is taken by the first: its open fails.
+    const Bound_endpoint bound;
+    Control_sender first(socket_kind::pub, Bound_endpoint::any_port, 0, no_socket_hook(), bound.hook());
+    Control_sender second(socket_kind::pub, bound.wait(), 0, no_socket_hook(), no_socket_hook());
+    ASSERT_FALSE(second.connected());
+    watched = &second;
+    second.open_socket();
+    watched = nullptr;
+
+    boost::log::core::get()->remove_sink(sink);
+    for (auto& asker : askers) asker.join();
+    EXPECT_GE(free_when_logged.load(), 1);
+    EXPECT_EQ(held_when_logged.load(), 0) << "logged while holding the socket";
 }
 
 TEST(ZmqClient, ConcurrentRequestsEachGetTheirOwnAnswer) {

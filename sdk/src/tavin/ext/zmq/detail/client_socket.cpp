@@ -13,11 +13,21 @@ namespace tavin::ext::zmq::detail {
 
 namespace {
 
-void log_failure(const std::exception& e) noexcept {
+// Logs the failure, if any. Never under the socket's mutex: a log record
+// may be published as an event through a socket of this kind, by a thread
+// that holds the publishing node's lock.
+void log_failure(const std::exception_ptr& failure) noexcept {
+    if (!failure) return;
     try {
-        log::write_exception(log::Entry(log::Severity::Warning), e);
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        try {
+            log::write_exception(log::Entry(log::Severity::Warning), e);
+        } catch (...) {
+            // Nothing left to report it to.
+        }
     } catch (...) {
-        // Nothing left to report it to.
+        // Only standard exceptions come here (libzmq's and ours).
     }
 }
 
@@ -44,8 +54,12 @@ Client_socket::Client_socket(int socket_kind, std::string endpoint, int connect_
 Client_socket::~Client_socket() = default;
 
 void Client_socket::open_socket() {
-    std::lock_guard lock(mutex_);
-    open_locked();
+    std::exception_ptr failure;
+    {
+        std::lock_guard lock(mutex_);
+        failure = open_locked();
+    }
+    log_failure(failure);
 }
 
 bool Client_socket::connected() const {
@@ -61,9 +75,9 @@ void Client_socket::cancel() noexcept {
     sockets_->context.shutdown();
 }
 
-void Client_socket::open_locked() noexcept {
+std::exception_ptr Client_socket::open_locked() noexcept {
     connected_ = false;
-    if (cancelled_.load(std::memory_order_acquire)) return;
+    if (cancelled_.load(std::memory_order_acquire)) return nullptr;
     try {
         // Closed first, so that a bound endpoint is free for the new socket.
         sockets_->socket.reset();
@@ -77,8 +91,9 @@ void Client_socket::open_locked() noexcept {
             socket.connect(endpoint_);
         on_connected_(socket);
         connected_ = true;
-    } catch (const std::exception& e) {
-        log_failure(e);
+        return nullptr;
+    } catch (...) {
+        return std::current_exception();
     }
 }
 
@@ -90,7 +105,18 @@ bool Client_socket::transmit(Frame_writer writer, const void* context) {
 
 bool Client_socket::exchange(Frame_writer writer, const void* writer_context, Frame_reader reader,
                              void* reader_context, int timeout_ms) noexcept {
-    std::lock_guard lock(mutex_);
+    std::exception_ptr failure;
+    bool taken = false;
+    {
+        std::lock_guard lock(mutex_);
+        taken = exchange_locked(writer, writer_context, reader, reader_context, timeout_ms, failure);
+    }
+    log_failure(failure);
+    return taken;
+}
+
+bool Client_socket::exchange_locked(Frame_writer writer, const void* writer_context, Frame_reader reader,
+                                    void* reader_context, int timeout_ms, std::exception_ptr& failure) noexcept {
     if (!connected_ || cancelled_.load(std::memory_order_acquire)) return false;
     bool awaiting_answer = false;
     try {
@@ -99,12 +125,12 @@ bool Client_socket::exchange(Frame_writer writer, const void* writer_context, Fr
         awaiting_answer = true;
         ::zmq::pollitem_t item{socket.handle(), 0, ZMQ_POLLIN, 0};
         if (::zmq::poll(&item, 1, std::chrono::milliseconds(timeout_ms)) == 0) {
-            open_locked();
+            failure = open_locked();
             return false;
         }
         ::zmq::message_t frame;
         if (!socket.recv(frame, ::zmq::recv_flags::dontwait)) {
-            open_locked();
+            failure = open_locked();
             return false;
         }
         awaiting_answer = false;
@@ -114,12 +140,14 @@ bool Client_socket::exchange(Frame_writer writer, const void* writer_context, Fr
             return false;
         }
         return reader(reader_context, frame.data(), frame.size());
-    } catch (const std::exception& e) {
+    } catch (...) {
         // A cancel ends the wait with ETERM: not a failure.
         if (cancelled_.load(std::memory_order_acquire)) return false;
-        log_failure(e);
+        failure = std::current_exception();
     }
-    if (awaiting_answer) open_locked();
+    if (awaiting_answer) {
+        if (auto reopened = open_locked()) failure = reopened;
+    }
     return false;
 }
 

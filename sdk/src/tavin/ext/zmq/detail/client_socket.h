@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,7 +63,11 @@ protected:
 private:
     struct Sockets;
 
-    void open_locked() noexcept;
+    // Under the mutex. They return (or set) a failure instead of logging
+    // it: the caller logs once the mutex is released.
+    std::exception_ptr open_locked() noexcept;
+    bool exchange_locked(Frame_writer writer, const void* writer_context, Frame_reader reader, void* reader_context,
+                         int timeout_ms, std::exception_ptr& failure) noexcept;
 
     const int socket_kind_;
     const std::string endpoint_;

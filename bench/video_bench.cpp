@@ -74,26 +74,16 @@
 #include <QQuickItem>
 #include <QQuickView>
 
-#include "support/eventually.h"
-#include "support/free_port.h"
-#include "support/pipeline_definition.h"
-#include "support/program_options.h"
-#include "support/test_extensions.h"
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+#include "support/local_system.h"
 #include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/gui/media/base_type_player.h"
 #include "tavin/gui/qml/app_context.h"
 #include "tavin/gui/qml/video_controller.h"
-#include "tavin/lyr/mgr/manager.h"
-#include "tavin/lyr/mgr/presentation_layer_connector.h"
 #include "tavin/lyr/prs/transducer.h"
 #include "tavin/lyr/sink.h"
-#include "tavin/msg/controlmessages/v1/pipeline_file.h"
-#include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
-#include "tavin/xtn/extension_manager.h"
-#include "tavin/xtn/extension_manager_singleton.h"
 #include "tavin/gui/media/media_player.h"
 #include "tavin/gui/media/video_renderer_item.h"
 #include "tavin/gui/qml/decoder.h"
@@ -498,55 +488,23 @@ std::shared_ptr<tavin::Base_type_holder> numbered_message(const std::string& uni
     return message;
 }
 
-// The local system: a second-generation server running "video in" ->
-// "video out", the application connected as a client, the test
-// extension's pass-through transformer for the presentations.
+// The local system running "video in" -> "video out", the application
+// connected as a client, with a sink into "video in".
 class Local_system {
 public:
-    explicit Local_system(const fs::path& dir) : dir_(dir) {
-        tavin::test::install_test_extension(dir_ / "extensions" / "one", "tavin_test_extension");
-        tavin::test::write_extension_settings(dir_ / "extensions" / "one", R"({"enabled": true})");
-        extensions_->load_extensions({{dir_ / "extensions"}, false});
-        auto pipeline = tavin::test::make_v2_pipeline();
-        tavin::test::add_input_pipe(pipeline, 1, "video in");
-        tavin::test::add_output_pipe(pipeline, 2, "video out");
-        tavin::test::add_connection(pipeline, 1, 2, "", "");
-        if (!tavin::msg::controlmessages::v1::write_pipeline_file(pipeline, dir_ / "start"))
-            throw std::runtime_error("cannot write the pipeline file");
-        const std::string url = "tcp://127.0.0.1:" + std::to_string(tavin::test::free_tcp_port_pair());
-        // The player's options are the program's defaults here.
-        tavin::test::parse_program_options({"--v2-ser-net-url", url, "--v2-discovery", "off", "--discoverer-service",
-                                            "off", "--v2-server", "on", "--v2-pipeline", (dir_ / "start").string(),
-                                            "--v2-start-pipeline", "--v2-start-pipeline-delay", "00:00:00.1"});
-        manager_->start_services("guid-bench", connector_);
-        manager_->run_services();
-        manager_->connect_to_local_server();
-        transducer_ = connector_->get_transducer("QEL_Application");
-        if (!tavin::test::eventually([&] { return transducer_->is_output_catalog_available(); }, 20s))
-            throw std::runtime_error("no output catalogue from the local system");
-        sink_ = transducer_->create_sink("video in");
+    Local_system() {
+        if (!system_.ready()) throw std::runtime_error("no output catalogue from the local system");
+        sink_ = system_.transducer()->create_sink("video in");
         if (!sink_) throw std::runtime_error("no sink into \"video in\"");
     }
-    ~Local_system() {
-        sink_.reset();
-        transducer_.reset();
-        manager_->stop_client();
-        manager_->stop_services();
-        manager_.reset();
-        connector_.reset();
-    }
+    ~Local_system() { sink_.reset(); }
 
-    const std::shared_ptr<tavin::lyr::prs::Transducer>& transducer() const noexcept { return transducer_; }
+    const std::shared_ptr<tavin::lyr::prs::Transducer>& transducer() const noexcept { return system_.transducer(); }
     tavin::lyr::Sink& sink() { return *sink_; }
 
 private:
-    const std::shared_ptr<tavin::xtn::Extension_manager> extensions_ =
-        tavin::xtn::Extension_manager_singleton::instance();
-    fs::path dir_;
-    std::shared_ptr<tavin::lyr::mgr::Presentation_layer_connector> connector_ =
-        std::make_shared<tavin::lyr::mgr::Presentation_layer_connector>();
-    std::unique_ptr<tavin::lyr::mgr::Manager> manager_ = std::make_unique<tavin::lyr::mgr::Manager>([] {});
-    std::shared_ptr<tavin::lyr::prs::Transducer> transducer_;
+    // The player's options are the program's defaults here.
+    tavin::test::Local_system system_{{{"video in", "video out"}}, "guid-bench"};
     std::shared_ptr<tavin::lyr::Sink> sink_;
 };
 
@@ -678,7 +636,7 @@ void latency_1080p30(const Settings& settings) {
     std::vector<std::shared_ptr<tavin::Base_type_holder>> messages;
     for (const auto& unit : units) messages.push_back(numbered_message(unit));
 
-    Local_system system(settings.directory);
+    Local_system system;
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(960, 540);

@@ -71,9 +71,10 @@ function(tavin_add_test_tree root prefix)
 endfunction()
 
 # A QML test directory run by qmltestrunner under its own Xvfb server;
-# IMPORT_PATHS are added with -import.
+# IMPORT_PATHS are added with -import, ENVIRONMENT (NAME=VALUE items) is
+# the test's.
 function(tavin_add_qml_test name dir)
-  cmake_parse_arguments(arg "" "" "IMPORT_PATHS" ${ARGN})
+  cmake_parse_arguments(arg "" "" "IMPORT_PATHS;ENVIRONMENT" ${ARGN})
   set(imports)
   foreach(path IN LISTS arg_IMPORT_PATHS)
     list(APPEND imports -import ${path})
@@ -82,4 +83,7 @@ function(tavin_add_qml_test name dir)
            COMMAND ${CMAKE_SOURCE_DIR}/tools/with-display.sh
                    ${TAVIN_QMLTESTRUNNER} -input ${dir} ${imports})
   set_tests_properties(${name} PROPERTIES LABELS unlabelled)
+  if(arg_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+  endif()
 endfunction()

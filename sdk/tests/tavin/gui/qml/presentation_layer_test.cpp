@@ -22,26 +22,14 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
-#include "support/free_port.h"
+#include "support/local_system.h"
 #include "support/log_capture.h"
-#include "support/pipeline_definition.h"
-#include "support/pool_keeper.h"
-#include "support/program_options.h"
-#include "support/temp_dir.h"
-#include "support/test_extensions.h"
 #include "tavin/gui/qml/app_context.h"
 #include "tavin/gui/qml/base_type_forwarding_source.h"
 #include "tavin/gui/qml/base_type_source.h"
 #include "tavin/gui/qml/base_type_wrapper.h"
 #include "tavin/gui/qml/plugin.h"
-#include "tavin/lyr/mgr/manager.h"
-#include "tavin/lyr/mgr/presentation_layer_connector.h"
-#include "tavin/lyr/msg/system_v2/system_v2_layer.h"
 #include "tavin/lyr/prs/transducer.h"
-#include "tavin/msg/controlmessages/v1/pipeline_file.h"
-#include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
-#include "tavin/xtn/extension_manager.h"
-#include "tavin/xtn/extension_manager_singleton.h"
 
 namespace tavin::gui::qml {
 namespace {
@@ -69,72 +57,16 @@ int count_records(const test::Log_capture& log, Severity severity, const std::st
     return n;
 }
 
-// The local system, serving and running its pipeline, with the
-// application's client connected; one for the whole suite.
-class Local_system {
-public:
-    Local_system() {
-        // The test extension's pass-through transformer stands for the
-        // transformers a program's extensions bring.
-        test::install_test_extension(dir_ / "extensions" / "one", "tavin_test_extension");
-        test::write_extension_settings(dir_ / "extensions" / "one", R"({"enabled": true})");
-        extensions_->load_extensions({{dir_ / "extensions"}, false});
-        auto pipeline = test::make_v2_pipeline();
-        test::add_input_pipe(pipeline, 1, "input");
-        test::add_output_pipe(pipeline, 2, "output");
-        test::add_connection(pipeline, 1, 2, "", "");
-        test::add_input_pipe(pipeline, 3, "input2");
-        test::add_output_pipe(pipeline, 4, "output2");
-        test::add_connection(pipeline, 3, 4, "", "");
-        if (!msg::controlmessages::v1::write_pipeline_file(pipeline, dir_ / "start")) return;
-        // The server sets and starts the pipeline of its start-up options.
-        test::parse_program_options({"--v2-ser-net-url", "tcp://127.0.0.1:" + std::to_string(port_), "--v2-discovery",
-                                     "off", "--discoverer-service", "off", "--v2-server", "on", "--v2-pipeline",
-                                     (dir_ / "start").string(), "--v2-start-pipeline", "--v2-start-pipeline-delay",
-                                     "00:00:00.1"});
-        manager_->start_services("guid-qml", connector_);
-        manager_->run_services();
-        manager_->connect_to_local_server();
-        transducer_ = connector_->get_transducer("QEL_Application");
-        // The client asks for the catalogue once the pipeline runs.
-        ready_ = test::eventually([&] { return transducer_->is_output_catalog_available(); }, 20s);
-    }
-    ~Local_system() {
-        transducer_.reset();
-        std::vector<std::shared_ptr<lyr::msg::sys::System_bus>> buses;
-        for (const auto& layer : {manager_->server_layer(), manager_->v2_client_layer()})
-            if (layer) buses.push_back(layer->bus());
-        manager_->stop_client();
-        manager_->stop_services();
-        manager_.reset();
-        connector_.reset();
-        for (auto& bus : buses) EXPECT_TRUE(test::release_and_wait(bus));
-        test::parse_program_options({});
-    }
-
-    bool ready() const noexcept { return ready_; }
-    const std::shared_ptr<lyr::prs::Transducer>& transducer() const noexcept { return transducer_; }
-
-private:
-    const test::Pool_keeper pool_keeper_;
-    // The transformers of presentations come from the extension manager.
-    const std::shared_ptr<xtn::Extension_manager> extensions_ = xtn::Extension_manager_singleton::instance();
-    test::Temp_dir dir_;
-    const std::uint16_t port_ = test::free_tcp_port_pair();
-    std::shared_ptr<lyr::mgr::Presentation_layer_connector> connector_ =
-        std::make_shared<lyr::mgr::Presentation_layer_connector>();
-    std::unique_ptr<lyr::mgr::Manager> manager_ = std::make_unique<lyr::mgr::Manager>([] {});
-    std::shared_ptr<lyr::prs::Transducer> transducer_;
-    bool ready_ = false;
-};
-
 class PresentationFacadeTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         Plugin().registerTypes("Tavin");
-        system_ = new Local_system();
+        // The test extension's pass-through transformer stands for the
+        // transformers a program's extensions bring.
+        system_ = new test::Local_system({{"input", "output"}, {"input2", "output2"}}, "guid-qml");
     }
     static void TearDownTestSuite() {
+        EXPECT_TRUE(system_->stop());
         delete system_;
         system_ = nullptr;
     }
@@ -162,12 +94,12 @@ protected:
     int count(const char* name) { return js(QStringLiteral("counts['%1']").arg(name)).toInt(); }
     bool counted(const char* name, int n) { return spin_until([&] { return count(name) >= n; }); }
 
-    static Local_system* system_;
+    static test::Local_system* system_;
     QQmlEngine engine;
     App_context context;  // goes before the engine
 };
 
-Local_system* PresentationFacadeTest::system_ = nullptr;
+test::Local_system* PresentationFacadeTest::system_ = nullptr;
 
 TEST_F(PresentationFacadeTest, WithoutTransducerNothingIsMade) {
     test::Log_capture log;

@@ -33,13 +33,9 @@
 #include "../media/stream_fixture.h"
 #include "support/command.h"
 #include "support/eventually.h"
-#include "support/free_port.h"
+#include "support/local_system.h"
 #include "support/log_capture.h"
-#include "support/pipeline_definition.h"
-#include "support/pool_keeper.h"
-#include "support/program_options.h"
 #include "support/temp_dir.h"
-#include "support/test_extensions.h"
 #include "tavin/contracts/control_message_pipe.h"
 #include "report_types.h"
 #include "tavin/gui/flux/quick_flux.h"
@@ -51,21 +47,14 @@
 #include "tavin/gui/qml/tavin_video_source.h"
 #include "tavin/gui/qml/video_controller.h"
 #include "tavin/gui/media/media_player.h"
-#include "tavin/lyr/mgr/manager.h"
-#include "tavin/lyr/mgr/presentation_layer_connector.h"
-#include "tavin/lyr/msg/system_v2/system_v2_layer.h"
 #include "tavin/lyr/pipe_container.h"
 #include "tavin/lyr/presentation_transducer_access.h"
 #include "tavin/lyr/prs/transducer.h"
 #include "tavin/lyr/sink.h"
 #include "tavin/msg/container/v1/message_builder.h"
-#include "tavin/msg/controlmessages/v1/pipeline_file.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
 #include "tavin/pb/controlmessages/v1/Events.pb.h"
-#include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
 #include "tavin/tsf/data_description_tree.h"
-#include "tavin/xtn/extension_manager.h"
-#include "tavin/xtn/extension_manager_singleton.h"
 
 namespace tavin::gui::qml {
 namespace {
@@ -82,55 +71,31 @@ int count_records(const test::Log_capture& log, Severity severity, const std::st
     return n;
 }
 
-// The local system, serving and running its pipeline, with the
-// application's client connected and its control pipe handing every
-// message to `on_control`; one for the whole suite.
-class Local_system {
+// The local system running "video in" -> "video out", with the
+// application's control pipe handing every message to the control hook and
+// a sink into "video in"; one for the whole suite.
+class Video_system {
 public:
-    Local_system() {
-        test::install_test_extension(dir_ / "extensions" / "one", "tavin_test_extension");
-        test::write_extension_settings(dir_ / "extensions" / "one", R"({"enabled": true})");
-        extensions_->load_extensions({{dir_ / "extensions"}, false});
-        auto pipeline = test::make_v2_pipeline();
-        test::add_input_pipe(pipeline, 1, "video in");
-        test::add_output_pipe(pipeline, 2, "video out");
-        test::add_connection(pipeline, 1, 2, "", "");
-        if (!msg::controlmessages::v1::write_pipeline_file(pipeline, dir_ / "start")) return;
-        test::parse_program_options({"--v2-ser-net-url", url(), "--v2-discovery", "off", "--discoverer-service", "off",
-                                     "--v2-server", "on", "--v2-pipeline", (dir_ / "start").string(),
-                                     "--v2-start-pipeline", "--v2-start-pipeline-delay", "00:00:00.1"});
+    Video_system() {
         control_pipe_->flow_model()->set_receiver([this](const Control_message_safe& message) {
             if (const auto receiver = control_hook()) receiver(message);
         });
         application_pipes_.add_pipe(control_pipe_, 2);
         application_pipes_.add_pipe(control_request_pipe_, 2);
-        connector_->connect_pipes(application_pipes_);
-        manager_->start_services("guid-video", connector_);
-        manager_->run_services();
-        manager_->connect_to_local_server();
-        transducer_ = connector_->get_transducer("QEL_Application");
-        ready_ = test::eventually([&] { return transducer_->is_output_catalog_available(); }, 20s);
-        if (ready_) sink_ = transducer_->create_sink("video in");
+        system_ = std::make_unique<test::Local_system>(test::Local_system::Passes{{"video in", "video out"}},
+                                                       "guid-video", &application_pipes_);
+        if (system_->ready()) sink_ = system_->transducer()->create_sink("video in");
     }
-    ~Local_system() {
+    ~Video_system() {
         set_control_hook(nullptr);
         sink_.reset();
-        transducer_.reset();
-        std::vector<std::shared_ptr<lyr::msg::sys::System_bus>> buses;
-        for (const auto& layer : {manager_->server_layer(), manager_->v2_client_layer()})
-            if (layer) buses.push_back(layer->bus());
-        manager_->stop_client();
-        manager_->stop_services();
-        manager_.reset();
-        connector_.reset();
-        for (auto& bus : buses) EXPECT_TRUE(test::release_and_wait(bus));
-        test::parse_program_options({});
+        EXPECT_TRUE(system_->stop());
     }
 
-    bool ready() const noexcept { return ready_ && sink_ != nullptr; }
-    const std::shared_ptr<lyr::prs::Transducer>& transducer() const noexcept { return transducer_; }
+    bool ready() const noexcept { return system_->ready() && sink_ != nullptr; }
+    const std::shared_ptr<lyr::prs::Transducer>& transducer() const noexcept { return system_->transducer(); }
     lyr::Sink& sink() { return *sink_; }
-    std::string url() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
+    std::string url() const { return system_->url(); }
 
     // Set on the GUI thread, read on the delivering thread: the local
     // system keeps sending events (pings, states) between tests.
@@ -147,27 +112,19 @@ public:
 private:
     mutable std::mutex hook_mutex_;
     Control_hook on_control_;
-    const test::Pool_keeper pool_keeper_;
-    const std::shared_ptr<xtn::Extension_manager> extensions_ = xtn::Extension_manager_singleton::instance();
-    test::Temp_dir dir_;
-    const std::uint16_t port_ = test::free_tcp_port_pair();
     std::shared_ptr<contracts::Control_message_pipe> control_pipe_ =
         contracts::make_control_message_pipe("control_pipe", 2);
     std::shared_ptr<contracts::Control_message_pipe> control_request_pipe_ =
         contracts::make_control_message_pipe("control_request_pipe", 4);
     lyr::Pipe_container application_pipes_{"Application"};
-    std::shared_ptr<lyr::mgr::Presentation_layer_connector> connector_ =
-        std::make_shared<lyr::mgr::Presentation_layer_connector>();
-    std::unique_ptr<lyr::mgr::Manager> manager_ = std::make_unique<lyr::mgr::Manager>([] {});
-    std::shared_ptr<lyr::prs::Transducer> transducer_;
+    std::unique_ptr<test::Local_system> system_;
     std::shared_ptr<lyr::Sink> sink_;
-    bool ready_ = false;
 };
 
 class VideoItemSystemTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        system_ = new Local_system();
+        system_ = new Video_system();
         if (!system_->ready()) return;
         stream_ = new media_test::Stream(media_test::make_h264_stream(stream_dir_->path(), "ball", 320, 240, 100, "key-int-max=10 tune=zerolatency"));
     }
@@ -214,6 +171,26 @@ protected:
         return false;
     }
 
+    // Sends the stream until the window's picture shows the ball, more than
+    // `needed` white pixels inside `area`, five rounds at most (a slow build
+    // draws few of its frames); the last picture is saved at `path`. Gives
+    // the white count of the last picture.
+    int send_stream_until_white(QQuickWindow& window, const QRect& area, int needed, const QString& path) {
+        int white = 0;
+        for (int round = 0; round < 5 && white <= needed; ++round) {
+            send_stream();
+            const QImage shot = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+            shot.save(path);
+            white = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QRgb p = shot.pixel(x, y);
+                    if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) ++white;
+                }
+        }
+        return white;
+    }
+
     // Sends the stream into "video in" as a camera would, at 50 frames a
     // second.
     void send_stream() {
@@ -226,7 +203,7 @@ protected:
         }
     }
 
-    static Local_system* system_;
+    static Video_system* system_;
     static media_test::Stream* stream_;
     static test::Temp_dir* stream_dir_;
     std::unique_ptr<App_context> context;
@@ -234,7 +211,7 @@ protected:
     QQuickItem* root = nullptr;
 };
 
-Local_system* VideoItemSystemTest::system_ = nullptr;
+Video_system* VideoItemSystemTest::system_ = nullptr;
 media_test::Stream* VideoItemSystemTest::stream_ = nullptr;
 test::Temp_dir* VideoItemSystemTest::stream_dir_ = new test::Temp_dir();
 
@@ -433,20 +410,8 @@ TEST_F(VideoItemSystemTest, GstItemShowsTheStreamInAStillWindow) {
         },
         10000));
     EXPECT_EQ(item->implicitWidth(), 320);
-    // Until the ball shows, five rounds of the stream at most (a slow build
-    // draws few of its frames).
-    int white = 0;
-    for (int round = 0; round < 5 && white <= 300; ++round) {
-        send_stream();
-        const QImage shot = view.grabWindow().convertToFormat(QImage::Format_RGB32);
-        shot.save(QString::fromStdString((stream_dir_->path() / "gst_item.png").string()));
-        white = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) {
-                const QRgb p = shot.pixel(x, y);
-                if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) ++white;
-            }
-    }
+    const int white = send_stream_until_white(view, QRect(QPoint(0, 0), view.size()), 300,
+                                              QString::fromStdString((stream_dir_->path() / "gst_item.png").string()));
     EXPECT_GT(white, 300) << "the ball";
     video().unregister_item(item.get());
 }
@@ -478,16 +443,6 @@ TEST_F(VideoItemSystemTest, StreamWindowShowsTheStreamUnderBothFrameworks) {
 
     const QString shots = QString(TAVIN_BINARY_DIR) + "/screenshots";
     QDir().mkpath(shots);
-    // The ball's white inside the window's picture.
-    const auto white_in = [](const QImage& shot) {
-        int white = 0;
-        for (int y = 60; y < 420; ++y)
-            for (int x = 20; x < 620; ++x) {
-                const QRgb p = shot.pixel(x, y);
-                if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) ++white;
-            }
-        return white;
-    };
 
     for (const bool gst : {false, true}) {
         SCOPED_TRACE(gst ? "GStreamer" : "QtAV");
@@ -524,14 +479,9 @@ TEST_F(VideoItemSystemTest, StreamWindowShowsTheStreamUnderBothFrameworks) {
             ASSERT_NE(qtav, nullptr);
             ASSERT_TRUE(send_stream_until([&] { return qtav->framesDrawn() > 0; }));
         }
-        // Until the ball shows, five rounds of the stream at most.
-        int white = 0;
-        for (int round = 0; round < 5 && white <= 100; ++round) {
-            send_stream();
-            const QImage shot = window.grabWindow().convertToFormat(QImage::Format_RGB32);
-            shot.save(shots + (gst ? "/stream_window_gstreamer.png" : "/stream_window_qtav.png"));
-            white = white_in(shot);
-        }
+        // The ball inside the window's picture, below its title row.
+        const int white = send_stream_until_white(window, QRect(QPoint(20, 60), QPoint(619, 419)), 100,
+                                                  shots + (gst ? "/stream_window_gstreamer.png" : "/stream_window_qtav.png"));
         EXPECT_GT(white, 100) << "the ball";
         delete stream;
         if (gst) {

@@ -34,6 +34,15 @@ struct QPlane : ::tavin::prj::model::image::Plane {
 public:
     QPlane() = default;
     explicit QPlane(const ::tavin::prj::model::image::Plane& plane) : Plane(plane) {}
+
+    // Writes the rectangle into the model's plane; whether that plane is
+    // dynamic is the model's, not QML's, and stays.
+    void assign_rectangle_to(::tavin::prj::model::image::Plane& plane) const {
+        plane.x = x;
+        plane.y = y;
+        plane.width = width;
+        plane.height = height;
+    }
 };
 
 struct QSize {

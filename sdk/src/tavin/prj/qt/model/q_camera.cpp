@@ -80,12 +80,8 @@ void QCamera::setMetadata(const QVariant& t_metadata)
 
 void QCamera::setImageplane(const image::QPlane& t_plane)
 {
-    auto& plane = m_node->image_plane;
-    plane.x = t_plane.x;
-    plane.y = t_plane.y;
-    plane.width = t_plane.width;
-    plane.height = t_plane.height;
-    Q_EMIT imageplaneChanged(plane.dynamic);
+    t_plane.assign_rectangle_to(m_node->image_plane);
+    Q_EMIT imageplaneChanged(m_node->image_plane.dynamic);
 }
 
 void QCamera::setExtrinsic(QExtrinsic* t_extrinsic)

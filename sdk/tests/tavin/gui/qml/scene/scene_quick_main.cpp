@@ -25,12 +25,7 @@
 #include <QtQuickTest>
 
 #include "support/eventually.h"
-#include "support/free_port.h"
-#include "support/pipeline_definition.h"
-#include "support/pool_keeper.h"
-#include "support/program_options.h"
-#include "support/temp_dir.h"
-#include "support/test_extensions.h"
+#include "support/local_system.h"
 #include "report_types.h"
 #include "tavin/gui/flux/quick_flux.h"
 #include "tavin/gui/qml/app_context.h"
@@ -38,70 +33,11 @@
 #include "tavin/gui/qml/plugin.h"
 #include "tavin/gui/qml/presentation_layer.h"
 #include "tavin/gui/util/font_icon_provider.h"
-#include "tavin/lyr/mgr/manager.h"
-#include "tavin/lyr/mgr/presentation_layer_connector.h"
-#include "tavin/lyr/msg/system_v2/system_v2_layer.h"
 #include "tavin/lyr/prs/transducer.h"
-#include "tavin/msg/controlmessages/v1/pipeline_file.h"
-#include "tavin/pb/controlmessages/v1/Pipeline.pb.h"
-#include "tavin/xtn/extension_manager.h"
-#include "tavin/xtn/extension_manager_singleton.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// The local system, serving and running the echo pipeline, with the
-// application's client connected.
-class Local_system {
-public:
-    Local_system() {
-        tavin::test::install_test_extension(dir_ / "extensions" / "one", "tavin_test_extension");
-        tavin::test::write_extension_settings(dir_ / "extensions" / "one", R"({"enabled": true})");
-        extensions_->load_extensions({{dir_ / "extensions"}, false});
-        auto pipeline = tavin::test::make_v2_pipeline();
-        tavin::test::add_input_pipe(pipeline, 1, "Head command");
-        tavin::test::add_output_pipe(pipeline, 2, "head_echo");
-        tavin::test::add_connection(pipeline, 1, 2, "", "");
-        if (!tavin::msg::controlmessages::v1::write_pipeline_file(pipeline, dir_ / "start")) return;
-        tavin::test::parse_program_options(
-            {"--v2-ser-net-url", "tcp://127.0.0.1:" + std::to_string(port_), "--v2-discovery", "off",
-             "--discoverer-service", "off", "--v2-server", "on", "--v2-pipeline", (dir_ / "start").string(),
-             "--v2-start-pipeline", "--v2-start-pipeline-delay", "00:00:00.1"});
-        manager_->start_services("guid-scene", connector_);
-        manager_->run_services();
-        manager_->connect_to_local_server();
-        transducer_ = connector_->get_transducer("QEL_Application");
-        ready_ = tavin::test::eventually([&] { return transducer_->is_output_catalog_available(); }, 20s);
-    }
-    ~Local_system() {
-        transducer_.reset();
-        std::vector<std::shared_ptr<tavin::lyr::msg::sys::System_bus>> buses;
-        for (const auto& layer : {manager_->server_layer(), manager_->v2_client_layer()})
-            if (layer) buses.push_back(layer->bus());
-        manager_->stop_client();
-        manager_->stop_services();
-        manager_.reset();
-        connector_.reset();
-        for (auto& bus : buses) (void)tavin::test::release_and_wait(bus);
-        tavin::test::parse_program_options({});
-    }
-
-    bool ready() const noexcept { return ready_; }
-    const std::shared_ptr<tavin::lyr::prs::Transducer>& transducer() const noexcept { return transducer_; }
-
-private:
-    const tavin::test::Pool_keeper pool_keeper_;
-    const std::shared_ptr<tavin::xtn::Extension_manager> extensions_ =
-        tavin::xtn::Extension_manager_singleton::instance();
-    tavin::test::Temp_dir dir_;
-    const std::uint16_t port_ = tavin::test::free_tcp_port_pair();
-    std::shared_ptr<tavin::lyr::mgr::Presentation_layer_connector> connector_ =
-        std::make_shared<tavin::lyr::mgr::Presentation_layer_connector>();
-    std::unique_ptr<tavin::lyr::mgr::Manager> manager_ = std::make_unique<tavin::lyr::mgr::Manager>([] {});
-    std::shared_ptr<tavin::lyr::prs::Transducer> transducer_;
-    bool ready_ = false;
-};
 
 // The video controller as the views use it. `getSource` answers with a
 // small item of `sourceColor` (a texture provider, as video items are);
@@ -232,7 +168,10 @@ public Q_SLOTS:
         QCoreApplication::setOrganizationDomain("tavinworks.invalid");
     }
     void qmlEngineAvailable(QQmlEngine* engine) {
-        if (!system_) system_ = std::make_unique<Local_system>();
+        // The local system echoes the pad's "Head command" to "head_echo".
+        if (!system_)
+            system_ = std::make_unique<tavin::test::Local_system>(
+                tavin::test::Local_system::Passes{{"Head command", "head_echo"}}, "guid-scene");
         QFontDatabase::addApplicationFont(":/assets/fonts/materialdesignicons-webfont.ttf");
         engine->addImageProvider("icon_provider", new tavin::gui::util::Font_icon_provider);
         auto* application = new Fake_application(engine, engine);
@@ -250,7 +189,7 @@ public Q_SLOTS:
     void cleanupTestCase() { system_.reset(); }
 
 private:
-    std::unique_ptr<Local_system> system_;
+    std::unique_ptr<tavin::test::Local_system> system_;
     std::vector<std::unique_ptr<QTemporaryDir>> data_;
 };
 

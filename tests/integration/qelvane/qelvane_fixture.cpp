@@ -18,16 +18,17 @@ fs::path QelvaneTest::built_qelvane() {
 }
 
 std::string mapped_qelvane_window(std::chrono::seconds within) {
-    std::string window;
-    eventually(
-        [&] {
-            const auto found = shell("xdotool search --onlyvisible --name '^Qelvane$' 2>/dev/null");
-            if (found.exit_code != 0 || found.out.empty()) return false;
-            window = found.out.substr(0, found.out.find('\n'));
-            return true;
-        },
-        within);
-    return window;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + within;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return "";
+        // Waits for the window itself; ends early only on such an error.
+        const auto found = shell("timeout " + std::to_string(left / 1000.0) +
+                                 " xdotool search --sync --onlyvisible --name '^Qelvane$' 2>/dev/null");
+        if (found.exit_code == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
+        if (found.exit_code == 124) return "";  // the deadline
+    }
 }
 
 Run_result QelvaneTest::qelvane(const std::vector<std::string>& arguments) {

@@ -29,9 +29,9 @@ using Run_result = Shell_result;
 inline const std::string generated_modules = std::string(TAVIN_BINARY_DIR) + "/gen/python";
 
 // The id of the visible window titled "Qelvane" on the display, or "" when
-// none maps within the time. Searched again and again: one search ends in
-// an error when a window it looks at goes away meanwhile, which happens
-// while the program starts.
+// none maps within the time. A search that ends in an error (a window it
+// looked at went away meanwhile, as happens while the program starts) is
+// made again.
 std::string mapped_qelvane_window(std::chrono::seconds within);
 
 // A ZeroMQ address on the loopback interface.

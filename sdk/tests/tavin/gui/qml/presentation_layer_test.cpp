@@ -14,11 +14,10 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QThread>
-#include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
@@ -40,14 +39,7 @@ using Severity = log::Severity;
 
 // Runs the GUI thread's events until the condition holds or the time is up.
 bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
-    QTimer wake;
-    wake.start(20);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return QTest::qWaitFor(done, static_cast<int>(timeout.count()));
 }
 
 int count_records(const test::Log_capture& log, Severity severity, const std::string& part) {

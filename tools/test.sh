@@ -39,13 +39,10 @@ for preset in "${presets[@]}"; do
         cmake --build --preset "$preset" -j "$jobs" --target "${concurrency_suites[@]}" || exit 1
     fi
     t1=$(date +%s)
-    # A test that fails is run once more, so that one slow moment of a
-    # machine running every suite at once does not fail the run; the log
-    # keeps the first failure's output, and a test failing twice fails it.
     if [ "$preset" = default ]; then
-        ctest --preset "$preset" -j "$jobs" --no-tests=error --repeat until-pass:2 || status=1
+        ctest --preset "$preset" -j "$jobs" --no-tests=error || status=1
     else
-        ctest --preset "$preset" -j "$jobs" -L concurrency --no-tests=error --repeat until-pass:2 || status=1
+        ctest --preset "$preset" -j "$jobs" -L concurrency --no-tests=error || status=1
     fi
     t2=$(date +%s)
     summary+=("$preset: build took $((t1 - t0)) s, tests took $((t2 - t1)) s.")

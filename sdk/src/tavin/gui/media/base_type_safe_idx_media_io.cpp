@@ -95,6 +95,19 @@ std::int64_t Base_type_safe_idx_media_io::read(char* data, std::int64_t max_size
     return static_cast<std::int64_t>(total);
 }
 
+bool Base_type_safe_idx_media_io::read_unit(std::string& unit) {
+    unit.clear();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return closed_ || !queue_.empty(); });
+    if (closed_) return false;
+    const std::string& front = *queue_.front().bytes;
+    unit.assign(front, read_offset_, std::string::npos);
+    read_offset_ = 0;
+    queue_.pop_front();
+    changed_.notify_all();  // room for a producer that waits
+    return true;
+}
+
 bool Base_type_safe_idx_media_io::wait_for_queued_at_most(std::size_t count, std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return closed_ || queue_.size() <= count; }) && !closed_;

@@ -13,6 +13,9 @@
 // alone is larger than the space offered; a cut buffer is finished by the
 // next reads before any other.
 //
+// Each buffer is one unit of the producer's framing (a video item's
+// messages carry one coded frame each): `read_unit` hands them out whole.
+//
 // Thread-safe: push and flush come from the delivering thread, read from
 // the player's demuxing thread, close from the thread that stops the
 // player; one mutex guards the state and no lock is held while waiting.
@@ -52,6 +55,9 @@ public:
     // while the queue is empty. 0 once closed, for a max_size of 0, or when
     // a flush emptied the queue under the wait.
     std::int64_t read(char* data, std::int64_t max_size) override;
+    bool has_units() const override { return true; }
+    // Waits while the queue is empty; false once closed.
+    bool read_unit(std::string& unit) override;
 
     // Queues the `Buffer` of the message's `Data` entry at `index` (which
     // the caller guarantees exists); an empty buffer is not queued. False

@@ -27,6 +27,15 @@ public:
     // 0 when unknown.
     virtual std::int64_t size() const { return 0; }
     virtual bool is_variable_size() const { return true; }
+
+    // Whether the producer frames the stream and `read_unit` hands its
+    // units out whole, one coded frame each. A live player then decodes
+    // each unit as it comes; a demuxer, which finds a frame's end only
+    // when the next frame begins, would hold every frame back by one.
+    virtual bool has_units() const { return false; }
+    // Replaces `unit` with the next whole unit (the rest of one that
+    // `read` began), waiting for one; false at the end of the stream.
+    virtual bool read_unit(std::string& /*unit*/) { return false; }
 };
 
 struct Avio_context_deleter {

@@ -88,6 +88,19 @@ const AVInputFormat* only_demuxer(const std::map<std::string, std::string>& opti
     return av_find_input_format(whitelist->second.c_str());
 }
 
+// The codec of a live input that comes in whole units: the one the single
+// whitelisted demuxer is named after. Raw video stays with its demuxer,
+// which reads the frame size and pixel format from its options and cuts
+// the stream at frame sizes without waiting.
+AVCodecID unit_codec(const std::map<std::string, std::string>& options) {
+    const auto whitelist = options.find("format_whitelist");
+    if (whitelist == options.end() || whitelist->second.find(',') != std::string::npos) return AV_CODEC_ID_NONE;
+    const AVCodecDescriptor* codec = avcodec_descriptor_get_by_name(whitelist->second.c_str());
+    if (codec == nullptr || codec->type != AVMEDIA_TYPE_VIDEO || codec->id == AV_CODEC_ID_RAWVIDEO)
+        return AV_CODEC_ID_NONE;
+    return codec->id;
+}
+
 } // namespace
 
 void set_player_logging(bool on) { logging_on.store(on); }
@@ -116,6 +129,16 @@ struct Media_player::Session {
     std::uint64_t paced_count = 0;
     Clock::time_point shown;  // when a frame last went to the renderer
     Video_frame_converter converter;
+
+    // Waits for room; false when stopping.
+    bool enqueue(Packet_ptr packet) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stopping || queue.size() < capacity; });
+        if (stopping) return false;
+        queue.push_back(std::move(packet));
+        changed.notify_all();
+        return true;
+    }
 
     static int interrupted(void* opaque) { return static_cast<Session*>(opaque)->stopping.load() ? 1 : 0; }
 };
@@ -183,6 +206,11 @@ void Media_player::stop() {
 void Media_player::demux(Session& session) {
     try {
         if (input_ == nullptr) throw Exception("tavin::gui::media", Text::format("No input to play."));
+        if (const AVCodecID codec = live_ && input_->has_units() ? unit_codec(format_options_) : AV_CODEC_ID_NONE;
+            codec != AV_CODEC_ID_NONE) {
+            read_units(session, codec);
+            return end_demuxing(session);
+        }
         session.avio = make_avio_context(*input_);
         AVFormatContext* context = avformat_alloc_context();
         if (context == nullptr) throw std::bad_alloc();
@@ -200,30 +228,7 @@ void Media_player::demux(Session& session) {
         const AVStream& stream = *context->streams[stream_index];
         session.time_base = stream.time_base;
 
-        for (const auto& name : decoder_order(decoder_priority_)) {
-            const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
-            if (codec == nullptr) continue;
-            Codec_context_ptr decoder(avcodec_alloc_context3(codec));
-            if (!decoder) throw std::bad_alloc();
-            check_ffmpeg(avcodec_parameters_to_context(decoder.get(), stream.codecpar), "Cannot set up the decoder");
-            decoder->pkt_timebase = stream.time_base;
-            decoder->thread_count = 0;  // as many as FFmpeg finds useful
-            // Frame threads hold back a frame per thread: live, only slices.
-            if (live_) decoder->thread_type = FF_THREAD_SLICE;
-            const int opened = avcodec_open2(decoder.get(), codec, nullptr);
-            if (opened < 0) {
-                debug_line(format(Text::format("Decoder %s cannot open %s."), name, codec->name));
-                continue;
-            }
-            session.codec = std::move(decoder);
-            std::lock_guard lock(decoder_mutex_);
-            decoder_name_ = name;
-            break;
-        }
-        if (!session.codec)
-            throw Exception("tavin::gui::media", format(Text::format("No decoder for the codec %s."),
-                                                              avcodec_get_name(stream.codecpar->codec_id)));
-        debug_line(format(Text::format("Playing %s with decoder %s."), session.codec->codec->name, decoder_name()));
+        open_decoder(session, stream.codecpar->codec_id, stream.codecpar);
         session.decode_thread = std::thread([this, &session] { decode(session); });
 
         for (;;) {
@@ -235,21 +240,69 @@ void Media_player::demux(Session& session) {
                 break;
             }
             if (packet->stream_index != stream_index) continue;
-            std::unique_lock lock(session.mutex);
-            session.changed.wait(lock, [&] { return session.stopping || session.queue.size() < session.capacity; });
-            if (session.stopping) break;
-            session.queue.push_back(std::move(packet));
-            session.changed.notify_all();
+            if (!session.enqueue(std::move(packet))) break;
         }
     } catch (const std::exception& error) {
         if (!session.stopping) warning_line(Text(error.what()));
     }
+    end_demuxing(session);
+}
+
+void Media_player::read_units(Session& session, int codec) {
+    try {
+        open_decoder(session, static_cast<AVCodecID>(codec), nullptr);
+        session.decode_thread = std::thread([this, &session] { decode(session); });
+        std::string unit;
+        while (!session.stopping && input_->read_unit(unit)) {
+            if (unit.empty()) continue;
+            Packet_ptr packet(av_packet_alloc());
+            if (!packet) throw std::bad_alloc();
+            // Padded as the decoder's readers need.
+            check_ffmpeg(av_new_packet(packet.get(), static_cast<int>(unit.size())), "Cannot make a packet");
+            std::copy(unit.begin(), unit.end(), packet->data);
+            if (!session.enqueue(std::move(packet))) break;
+        }
+    } catch (const std::exception& error) {
+        if (!session.stopping) warning_line(Text(error.what()));
+    }
+}
+
+void Media_player::end_demuxing(Session& session) {
     {
         std::lock_guard lock(session.mutex);
         session.end = true;
     }
     session.changed.notify_all();
     if (!session.decode_thread.joinable()) finished_ = true;
+}
+
+void Media_player::open_decoder(Session& session, int codec_id, const AVCodecParameters* parameters) {
+    const auto id = static_cast<AVCodecID>(codec_id);
+    for (const auto& name : decoder_order(decoder_priority_)) {
+        const AVCodec* codec = avcodec_find_decoder(id);
+        if (codec == nullptr) continue;
+        Codec_context_ptr decoder(avcodec_alloc_context3(codec));
+        if (!decoder) throw std::bad_alloc();
+        if (parameters != nullptr)
+            check_ffmpeg(avcodec_parameters_to_context(decoder.get(), parameters), "Cannot set up the decoder");
+        decoder->pkt_timebase = session.time_base;
+        decoder->thread_count = 0;  // as many as FFmpeg finds useful
+        // Frame threads hold back a frame per thread: live, only slices.
+        if (live_) decoder->thread_type = FF_THREAD_SLICE;
+        const int opened = avcodec_open2(decoder.get(), codec, nullptr);
+        if (opened < 0) {
+            debug_line(format(Text::format("Decoder %s cannot open %s."), name, codec->name));
+            continue;
+        }
+        session.codec = std::move(decoder);
+        std::lock_guard lock(decoder_mutex_);
+        decoder_name_ = name;
+        break;
+    }
+    if (!session.codec)
+        throw Exception("tavin::gui::media",
+                        format(Text::format("No decoder for the codec %s."), avcodec_get_name(id)));
+    debug_line(format(Text::format("Playing %s with decoder %s."), session.codec->codec->name, decoder_name()));
 }
 
 void Media_player::decode(Session& session) {

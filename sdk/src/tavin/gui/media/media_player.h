@@ -39,6 +39,8 @@
 #include <thread>
 #include <vector>
 
+struct AVCodecParameters;
+
 namespace tavin::gui::media {
 
 class Media_io;
@@ -102,6 +104,11 @@ public:
 private:
     struct Session;
     void demux(Session& session);
+    // Live, from an input in whole units: no demuxer, each unit one packet.
+    void read_units(Session& session, int codec_id);
+    void end_demuxing(Session& session);
+    // The first decoder of the priority order that opens; throws when none.
+    void open_decoder(Session& session, int codec_id, const AVCodecParameters* parameters);
     void decode(Session& session);
     void deliver(Session& session, Video_frame frame);
     // Whether a live player leaves this frame for a newer one.

@@ -110,17 +110,42 @@ Decoder::~Decoder() {
     stop();
 }
 
-void Decoder::push(int new_state, int pending_state, Action&& action) {
-    state_actions_[new_state][pending_state].push(std::move(action));
+bool Decoder::push(int new_state, int pending_state, Action&& action) {
+    return state_actions_[new_state][pending_state].push(std::move(action));
 }
 
 void Decoder::add_branch(const gui::gst::Element_ptr& source, QQuickItem* item) {
-    push(GST_STATE_READY, GST_STATE_VOID_PENDING, Action{Action_kind::add, source, item});
+    // Named when its branch is made.
+    gui::gst::Element_ptr sink(gst_element_factory_make("qmlglsink", nullptr));
+    if (!sink)
+        log::Entry(log::Severity::Error).write(Text::format("Cannot make an element of factory 'qmlglsink'."));
+    // A sink brought to READY without its widget fails the whole pipeline.
+    else
+        g_object_set(sink.get(), "widget", static_cast<gpointer>(item), nullptr);
+    {
+        std::lock_guard lock(pending_mutex_);
+        pending_adds_.insert(item);
+    }
+    // A dropped addition waits for nothing.
+    if (!push(GST_STATE_READY, GST_STATE_VOID_PENDING, Action{Action_kind::add, source, item, std::move(sink)}))
+        take_pending_add(item);
     gst_element_set_state(pipeline(), GST_STATE_READY);
 }
 
+bool Decoder::take_pending_add(QQuickItem* item) {
+    std::lock_guard lock(pending_mutex_);
+    const auto found = pending_adds_.find(item);
+    if (found == pending_adds_.end()) return false;
+    pending_adds_.erase(found);
+    return true;
+}
+
 void Decoder::remove_branch(const gui::gst::Element_ptr& source, QQuickItem* item) {
-    push(GST_STATE_READY, GST_STATE_NULL, Action{Action_kind::remove, source, item});
+    {
+        std::lock_guard lock(pending_mutex_);
+        pending_adds_.erase(item);
+    }
+    push(GST_STATE_READY, GST_STATE_NULL, Action{Action_kind::remove, source, item, {}});
     gst_element_set_state(pipeline(), GST_STATE_NULL);
 }
 
@@ -146,6 +171,11 @@ bool Decoder::handle_message(GstMessage* message) {
 void Decoder::play() { gst_element_set_state(pipeline(), GST_STATE_PLAYING); }
 
 void Decoder::run_add(Action& action) {
+    if (!take_pending_add(action.item)) {
+        // Removed before it was added: the item may be gone.
+        play();
+        return;
+    }
     const std::string n = std::to_string(++branch_count_);
     GstElement* source = action.source.get();
     if (branches_.count(action.item) != 0) {
@@ -156,7 +186,8 @@ void Decoder::run_add(Action& action) {
         return;
     }
     Branch made{make("queue", "queue" + n), make("decodebin", "decoder_" + n), make("glsinkbin", "glsinkbin_" + n),
-                make("qmlglsink", "sink_" + n)};
+                std::move(action.sink)};
+    if (made.sink) gst_object_set_name(GST_OBJECT(made.sink.get()), ("sink_" + n).c_str());
     // A branch without all its elements cannot show anything: drop it,
     // and keep the others playing.
     if (!source || !made.queue || !made.decodebin || !made.glsinkbin || !made.sink) {
@@ -180,7 +211,6 @@ void Decoder::run_add(Action& action) {
     g_signal_connect(branch.decodebin.get(), "autoplug-select", G_CALLBACK(on_autoplug_select), &decoder_plugin_);
     g_signal_connect(branch.decodebin.get(), "pad-added", G_CALLBACK(on_pad_added), branch.glsinkbin.get());
     g_object_set(branch.glsinkbin.get(), "sink", branch.sink.get(), nullptr);
-    g_object_set(branch.sink.get(), "widget", static_cast<gpointer>(action.item), nullptr);
     GstBin* bin = GST_BIN(pipeline());
     if (gst_bin_add(bin, source) && gst_bin_add(bin, branch.queue.get()) && gst_bin_add(bin, branch.decodebin.get()))
         gst_bin_add(bin, branch.glsinkbin.get());

@@ -13,6 +13,12 @@
 // Each (new state, pending state) cell holds at most 64 waiting actions;
 // one more is dropped. Branch numbers grow for the life of the decoder.
 //
+// add_branch hands the item to the branch's qmlglsink at once, on the
+// caller's thread, which must be one where the item is known to live (the
+// item's own); the runner's thread never touches the item, which serves it
+// only as the branch's key. remove_branch cancels an addition still
+// waiting, so an item may go as soon as remove_branch returns.
+//
 // add_branch and remove_branch: any thread. Everything else, the branch map
 // among it, belongs to the runner's thread.
 
@@ -20,6 +26,8 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "tavin/gui/gst/gst_object_context.h"
@@ -60,7 +68,8 @@ private:
     struct Action {
         Action_kind kind = Action_kind::add;
         gui::gst::Element_ptr source;
-        QQuickItem* item = nullptr;
+        QQuickItem* item = nullptr;  // the key, never dereferenced
+        gui::gst::Element_ptr sink;  // an addition's qmlglsink, its widget set
     };
 
     // A fixed-capacity lock-free stack (Treiber, with tagged indices against
@@ -88,11 +97,17 @@ private:
         std::atomic<std::uint64_t> used_;
     };
 
-    void push(int new_state, int pending_state, Action&& action);
+    // False when the cell was full (the action dropped).
+    bool push(int new_state, int pending_state, Action&& action);
     void run_add(Action& action);
     void run_remove(Action& action);
+    // Whether an addition for the item is still wanted; takes it.
+    bool take_pending_add(QQuickItem* item);
     void play();
 
+    std::mutex pending_mutex_;  // guards pending_adds_
+    // Items with an addition waiting, once per addition.
+    std::multiset<QQuickItem*> pending_adds_;
     std::map<QQuickItem*, Branch> branches_;
     std::array<std::array<Action_stack, 5>, 5> state_actions_;
     std::string decoder_plugin_;

@@ -1,5 +1,6 @@
 #include "tavin/gui/qml/gst_item_handler.h"
 
+#include <atomic>
 #include <exception>
 #include <optional>
 
@@ -22,29 +23,47 @@ namespace {
 
 void write(log::Severity severity, const Text& text) { log::Entry(severity).write(text); }
 
-// Item's thread: size the item and, once its window has rendered, add its
-// branch on the render thread.
+// Item's thread: size the item and, once its window has rendered (the qt
+// sink shares the GL context the item has from then on), add its branch.
+// The render thread only asks for the addition, through the window: the
+// item may go meanwhile on its own thread, which alone can tell. The
+// addition runs there, while the item lives and is still registered, since
+// the decoder hands the item to its sink at once.
 void hook_item(QQuickItem* item, const std::shared_ptr<Decoder>& decoder,
-               const std::shared_ptr<Gst_base_type_source>& source) {
+               const std::shared_ptr<Gst_base_type_source>& source, const std::shared_ptr<bool>& registered) {
     if (const auto& size = source->size()) {
         item->setImplicitWidth(size->first);
         item->setImplicitHeight(size->second);
     }
     QQuickWindow* window = item->window();
     if (window == nullptr) return;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    // The GUI thread waits while the scene renders: an item gone before
-    // then is seen gone here.
-    const QPointer<QQuickItem> guarded = item;
-    *connection = QObject::connect(
+    // Used on the item's thread; the render thread only shares it and
+    // takes `fired`.
+    struct Addition {
+        QPointer<QQuickItem> item;
+        std::shared_ptr<Decoder> decoder;
+        std::shared_ptr<Gst_base_type_source> source;
+        std::shared_ptr<bool> registered;
+        QMetaObject::Connection connection;
+        std::atomic<bool> fired{false};
+    };
+    auto addition = std::make_shared<Addition>();
+    addition->item = item;
+    addition->decoder = decoder;
+    addition->source = source;
+    addition->registered = registered;
+    addition->connection = QObject::connect(
         window, &QQuickWindow::afterRendering, window,
-        [connection, decoder, source, guarded] {
-            if (!*connection) return;
-            QObject::disconnect(*connection);
-            *connection = {};
-            if (!guarded) return;
-            const gui::gst::Element_ptr element = source->element();
-            decoder->add_branch(element, guarded.data());
+        [addition, window] {
+            if (addition->fired.exchange(true)) return;
+            QMetaObject::invokeMethod(
+                window,
+                [addition] {
+                    QObject::disconnect(addition->connection);
+                    if (addition->item && *addition->registered)
+                        addition->decoder->add_branch(addition->source->element(), addition->item.data());
+                },
+                Qt::QueuedConnection);
         },
         Qt::DirectConnection);
     // A window with nothing changing does not render again by itself, and
@@ -81,24 +100,30 @@ void Gst_item_handler::register_item(QQuickItem* item, const QString& query_text
     // The source is held weakly here: the handler lives in the source's own
     // signal. The posted call holds it strongly until it has run.
     const std::weak_ptr<Gst_base_type_source> weak_source = source;
+    // Cleared on the item's thread when the item is unregistered.
+    auto registered = std::make_shared<bool>(true);
+    // The element is announced again after messages without caps: hooked once.
+    auto hooked = std::make_shared<std::atomic<bool>>(false);
     const QPointer<QQuickItem> guarded = item;
-    source->element_ready.connect([decoder, weak_source, guarded](const gui::gst::Element_ptr&) {
+    source->element_ready.connect([decoder, weak_source, guarded, registered, hooked](const gui::gst::Element_ptr&) {
         auto held = weak_source.lock();
-        if (!held) return;
+        if (!held || hooked->exchange(true)) return;
         // The item's own thread checks whether it still exists.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [decoder, held, guarded] {
-                if (guarded) hook_item(guarded.data(), decoder, held);
+            [decoder, held, guarded, registered] {
+                if (guarded && *registered) hook_item(guarded.data(), decoder, held, registered);
             },
             Qt::AutoConnection);
     });
-    if (presentation->create_presentation(source)) items_.emplace(item, Entry{std::move(source), std::move(decoder)});
+    if (presentation->create_presentation(source))
+        items_.emplace(item, Entry{std::move(source), std::move(decoder), std::move(registered)});
 }
 
 void Gst_item_handler::unregister_item(QQuickItem* item) {
     const auto found = items_.find(item);
     if (found == items_.end()) return;
+    *found->second.registered = false;
     {
         const gui::gst::Element_ptr element = found->second.source->element();
         found->second.decoder->remove_branch(element, item);
@@ -110,6 +135,7 @@ void Gst_item_handler::unregister_item(QQuickItem* item) {
 
 void Gst_item_handler::unregister_all() {
     if (items_.empty()) return;
+    for (const auto& [item, entry] : items_) *entry.registered = false;
     if (const auto presentation = presentation_.lock()) {
         for (const auto& [item, entry] : items_) {
             presentation->destroy_presentation(entry.source->query().id());

@@ -4,9 +4,10 @@
 // Gst_base_type_source presented through the presentation layer (held
 // weakly) and a display decoder: the shared one, or one of its own named
 // "<name> decoder". When the source has made its element, the item is
-// sized on its own thread and its branch is added to the decoder on the
-// render thread, from the window's afterRendering, where the qt sink can
-// share the window's GL context.
+// sized on its own thread and, once its window has rendered after that
+// (afterRendering, when the qt sink can share the item's GL context), its
+// branch is added to the decoder, back on the item's thread where the
+// item is known to be alive and registered.
 //
 // Holds no lock: the video controller calls it on the GUI thread only.
 
@@ -31,6 +32,9 @@ public:
     struct Entry {
         std::shared_ptr<Gst_base_type_source> source;
         std::shared_ptr<Decoder> decoder;
+        // False once unregistered: a branch addition still on its way is
+        // not made.
+        std::shared_ptr<bool> registered;
     };
 
     Gst_item_handler();

@@ -1,5 +1,6 @@
 #include "tavin/gui/qml/decoder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -212,6 +213,31 @@ TEST_F(DecoderTest, BranchesAreNumberedAndRemovingOneLeavesTheOtherPlaying) {
     c.stop();
     b.stop();
     decoder.reset();
+}
+
+// An item may go as soon as its removal returns: an addition still waiting
+// for its state change is cancelled, so no sink is handed the gone item and
+// no branch is left for it. (Here the removal's own state change never
+// comes: the pipeline is at READY already when it is sent to NULL.)
+TEST_F(DecoderTest, ARemovalCancelsAWaitingAdditionSoTheItemMayGoAtOnce) {
+    Decoder decoder;
+    GstElement* pipeline = decoder.pipeline();
+    Feed feed(decoder, items[0], "t_1", "ball", false);
+    ASSERT_TRUE(spin_until([&] { return feed.ready(); }));
+    const gui::gst::Element_ptr element = feed.source().element();
+    for (int i = 0; i < 3; ++i) {
+        QQmlComponent component(view.engine());
+        component.setData("import org.freedesktop.gstreamer.GLVideoItem 1.0\nGstGLVideoItem {}", QUrl());
+        auto* doomed = qobject_cast<QQuickItem*>(component.create());
+        ASSERT_NE(doomed, nullptr);
+        decoder.add_branch(element, doomed);
+        decoder.remove_branch(element, doomed);
+        delete doomed;
+    }
+    decoder.add_branch(element, items[1]);
+    EXPECT_TRUE(playing(1)) << names_below(pipeline);
+    const auto factories = factories_below(pipeline);
+    EXPECT_EQ(std::count(factories.begin(), factories.end(), "glsinkbin"), 1) << names_below(pipeline);
 }
 
 TEST_F(DecoderTest, ADecoderPluginLimitsWhatDecodebinUses) {

@@ -12,6 +12,12 @@
 // threads promptly once the input's blocking read has returned (close the
 // input first).
 //
+// A live player whose input hands out whole units (Media_io::has_units)
+// of a codec named by a single "format_whitelist" entry opens no demuxer:
+// each unit goes to the decoder as one packet the moment it is read, where
+// a raw-stream demuxer would hold each frame until the next one began (raw
+// video keeps its demuxer, which cuts at frame sizes).
+//
 // A live player shows what arrives as soon as it is decoded and never
 // falls behind the source: the decoder works frame by frame (no frame
 // threads, which hold back as many frames as they have threads), a decoded

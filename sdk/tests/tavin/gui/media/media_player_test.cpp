@@ -166,23 +166,35 @@ TEST_F(MediaPlayerTest, LiveCatchesUpWithABacklogByShowingTheNewestFrame) {
     EXPECT_EQ(player.frames_rendered() + player.frames_dropped(), player.frames_decoded());
 }
 
+// Each unit is a picture of its own, shown once it is read: raw frames cut
+// by their demuxer, and H.264 access units that go to the decoder whole (a
+// raw-stream demuxer would hold each one until the next began).
 TEST_F(MediaPlayerTest, LiveShowsEveryFrameWhileItKeepsUp) {
-    // Raw frames: each unit is a picture of its own, shown once it is read.
-    tavin::test::parse_program_options({"--video-decoder-options", "analyzeduration:1"});
-    const Stream stream = test::make_raw_stream(dir.path(), "I420", "YUV420P", "yuv420p", 64, 48, 12);
-    Collecting_renderer renderer;
-    const auto set_up = Base_type_player::make(renderer);
-    const auto& player = set_up->player();
-    set_up->set_frame_rate(1);
-    for (std::size_t i = 0; i < stream.messages.size(); ++i) {
-        ASSERT_TRUE(set_up->push(stream.messages[i], 0));
-        set_up->play();
-        ASSERT_TRUE(tavin::test::eventually([&] { return player.frames_rendered() >= i + 1; }, 10s)) << i;
+    const struct {
+        const char* name;
+        std::function<Stream()> make;
+    } cases[] = {
+        {"raw", [&] { return test::make_raw_stream(dir.path(), "I420", "YUV420P", "yuv420p", 64, 48, 12); }},
+        {"h264", [&] { return test::make_h264_stream(dir.path(), "ball", 320, 240, 12, "tune=zerolatency"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tavin::test::parse_program_options({"--video-decoder-options", "analyzeduration:1"});
+        const Stream stream = c.make();
+        Collecting_renderer renderer;
+        const auto set_up = Base_type_player::make(renderer);
+        const auto& player = set_up->player();
+        set_up->set_frame_rate(1);
+        for (std::size_t i = 0; i < stream.messages.size(); ++i) {
+            ASSERT_TRUE(set_up->push(stream.messages[i], 0));
+            set_up->play();
+            ASSERT_TRUE(tavin::test::eventually([&] { return player.frames_rendered() >= i + 1; }, 10s)) << i;
+        }
+        set_up->input().close();
+        ASSERT_TRUE(tavin::test::eventually([&] { return player.is_finished(); }, 10s));
+        EXPECT_EQ(renderer.md5s(), stream.md5s);
+        EXPECT_EQ(player.frames_dropped(), 0u);
     }
-    set_up->input().close();
-    ASSERT_TRUE(tavin::test::eventually([&] { return player.is_finished(); }, 10s));
-    EXPECT_EQ(renderer.md5s(), stream.md5s);
-    EXPECT_EQ(player.frames_dropped(), 0u);
 }
 
 TEST_F(MediaPlayerTest, StopsPromptlyWhileWaitingForData) {

@@ -34,6 +34,14 @@
 // The first pushes of a key, and any push when no node is spare, take the
 // lock (emptying the inbox first, so order holds).
 //
+// Busy machine: while more threads want to run than there are cores (a
+// worker finds the kernel took its core away, or a spinner finds itself
+// preempted), nobody spins and no sleeper is woken to stand by: a spinner
+// would take its slice from a worker or producer with work, and a woken
+// sleeper waits for a core as long as a running worker takes to come back.
+// A wake-up then also counts workers whose task has just started as
+// looking (see claim_wake_up).
+//
 // Wake-ups: other pushes wake a sleeping worker only when the ready tasks
 // outnumber the workers already about to look for one; a push onto the
 // inbox takes the lock, and wakes one, only when a worker sleeps and none

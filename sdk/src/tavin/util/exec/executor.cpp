@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "tavin/log/entry.h"
 #include "tavin/run/simple_blocking_runnable.h"
 
@@ -11,6 +13,12 @@ namespace tavin::util::exec::detail {
 Worker_context& worker_context() noexcept {
     thread_local Worker_context context;
     return context;
+}
+
+std::uint64_t involuntary_switches() noexcept {
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) != 0) return 0;
+    return static_cast<std::uint64_t>(usage.ru_nivcsw);
 }
 
 void log_workers_started(std::size_t workers) {

@@ -34,6 +34,14 @@
 // The first pushes of a key, and any push when no node is spare, take the
 // lock (emptying the inbox first, so order holds).
 //
+// Busy machine: while more threads want to run than there are cores (a
+// worker finds the kernel took its core away, or a spinner finds itself
+// preempted), nobody spins and no sleeper is woken to stand by: a spinner
+// would take its slice from a worker or producer with work, and a woken
+// sleeper waits for a core as long as a running worker takes to come back.
+// A wake-up then also counts workers whose task has just started as
+// looking (see claim_wake_up).
+//
 // Wake-ups: other pushes wake a sleeping worker only when the ready tasks
 // outnumber the workers already about to look for one; a push onto the
 // inbox takes the lock, and wakes one, only when a worker sleeps and none
@@ -98,8 +106,19 @@ struct Worker_context {
     bool kept_one = false;
     std::atomic<void*> kept{nullptr};
     void* spare = nullptr;
+    // The thread's involuntary context switches at its last look, and when
+    // that was (steady clock ticks): see Task_queue::may_spin_now.
+    std::uint64_t switches_seen = 0;
+    std::int64_t switches_looked = 0;
+    // When its current task started (steady clock ticks), 0 between tasks;
+    // read by wake-ups under the queue's lock.
+    std::atomic<std::int64_t> task_started{0};
 };
 Worker_context& worker_context() noexcept;
+
+// How often the kernel has taken the calling thread's core away while the
+// thread could have run on (its involuntary context switches so far).
+std::uint64_t involuntary_switches() noexcept;
 
 template <typename First_key, typename Second_key, typename Policy>
 class Task_queue final : public run::Runnable {
@@ -246,7 +265,8 @@ private:
         // ready (they run, or wait for their receivers), it spins a little,
         // then sleeps.
         bool may_run = caller_runs;
-        for (int i = 0; i < room_spins; ++i) {
+        const int spins = may_spin() ? room_spins : 0;
+        for (int i = 0; i < spins || may_run; ++i) {
             if (!running_.load(std::memory_order_acquire)) return false;
             if (has_room()) return true;
             if (may_run) {
@@ -311,6 +331,8 @@ public:
             workers_.push_back(&context);
             context.spare = allocate();
         }
+        context.switches_seen = involuntary_switches();
+        context.switches_looked = Clock::now().time_since_epoch().count();
         std::optional<Task> task;
         Receiver* receiver = nullptr;  // the running task's
         for (;;) {
@@ -449,7 +471,7 @@ private:
         // the trip into the kernel and back.
         bool try_acquire_for(std::chrono::milliseconds within, std::chrono::microseconds awake) noexcept {
             const auto start = Clock::now();
-            for (int i = 0; state_.load(std::memory_order_relaxed) == 0; ++i) {
+            for (int i = 0; awake.count() > 0 && state_.load(std::memory_order_relaxed) == 0; ++i) {
                 if (i % 64 == 63 && Clock::now() - start >= awake) break;
                 cpu_relax();
             }
@@ -490,6 +512,9 @@ private:
     // clock that far apart means the spinner lost its core.
     static constexpr std::chrono::microseconds preempted_gap{200};
     static constexpr std::chrono::milliseconds spin_pause{100};
+    static constexpr std::chrono::milliseconds switches_look_interval{1};
+    static constexpr std::chrono::microseconds recent_start{200};
+    static constexpr std::size_t busy_backlog = 8;
     static constexpr std::chrono::microseconds awake_before_sleep{50};
     static constexpr std::uint32_t spare_target = 32;
     // Half the tasks a sender may have waiting: a producer asleep for room
@@ -554,12 +579,29 @@ private:
     // about to look for one (the spinning ones and those being woken), or,
     // for a worker starting a task, when none looks. The caller releases it
     // after unlocking.
+    //
+    // While the machine's cores are all busy (no spinning, see
+    // may_spin_now) a sleeper woken waits for a core too, often longer than
+    // a running worker takes to come back for the next task, and each
+    // wake-up costs a system call and a thread switch of the time slice the
+    // workers share: the workers whose task started within `recent_start`
+    // count as looking, and a sleeper is woken only when none looks or the
+    // ready tasks exceed those by `busy_backlog`. A task running longer
+    // than that stops counting, so the next push or start wakes a sleeper
+    // for what waits; the worker starting a task does not count (its task
+    // may wait for one of those ready), so a second worker comes for them.
     Sleeper* claim_wake_up(bool keep_one_looking = false) noexcept {
         if (!sleepers_) return nullptr;
-        const std::uint32_t looking =
-            spinning_.load(std::memory_order_relaxed) + waking_.load(std::memory_order_relaxed);
-        if (ready_count_.load(std::memory_order_relaxed) <= looking && !(keep_one_looking && looking == 0))
-            return nullptr;
+        std::uint32_t looking = spinning_.load(std::memory_order_relaxed) + waking_.load(std::memory_order_relaxed);
+        const std::size_t ready = ready_count_.load(std::memory_order_relaxed);
+        if (may_spin()) {
+            if (ready <= looking && !(keep_one_looking && looking == 0)) return nullptr;
+        } else {
+            const auto recent = (Clock::now() - recent_start).time_since_epoch().count();
+            for (const Worker_context* worker : workers_)
+                if (worker->task_started.load(std::memory_order_relaxed) > recent) ++looking;
+            if (ready == 0 || (looking != 0 && ready <= looking + busy_backlog)) return nullptr;
+        }
         waking_.fetch_add(1, std::memory_order_seq_cst);
         sleeping_.fetch_sub(1, std::memory_order_seq_cst);
         return std::exchange(sleepers_, sleepers_->next);
@@ -568,8 +610,10 @@ private:
     std::optional<Task> take(std::unique_lock<std::mutex>& lock, Receiver*& receiver) {
         Sleeper self;
         std::optional<Clock::time_point> first_spin;
+        auto& context = worker_context();
         while (running_.load(std::memory_order_relaxed) && !has_ready()) {
-            if (spinning_.load(std::memory_order_relaxed) < max_spinners && may_spin()) {
+            const bool spins = may_spin_now(context);
+            if (spins && spinning_.load(std::memory_order_relaxed) < max_spinners) {
                 // A few idle workers spin, so a busy pipeline needs no
                 // wake-ups; the others sleep.
                 spinning_.fetch_add(1, std::memory_order_seq_cst);
@@ -607,8 +651,8 @@ private:
             // while before the kernel sleeps it, as a hand-off in a busy
             // pipeline comes within tens of microseconds; not while the
             // spinning is off (the cores are busy).
-            const bool woken =
-                self.woken.try_acquire_for(sleep_check_interval, may_spin() ? awake_before_sleep : std::chrono::microseconds(2));
+            const bool woken = self.woken.try_acquire_for(
+                sleep_check_interval, spins ? awake_before_sleep : std::chrono::microseconds::zero());
             lock = lock_quickly();
             if (!woken && unlist(&self)) {
                 // A delivery kept by a worker whose task is still running
@@ -896,8 +940,10 @@ private:
     template <typename Run>
     static void run(Run& run_task, Worker_context& context, Task& task) {
         context.kept_one = false;
+        context.task_started.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
         run_task(task.function);
         task.function.reset();
+        context.task_started.store(0, std::memory_order_relaxed);
     }
 
     // Takes a sleeper off the list unless a wake-up has claimed it.
@@ -954,6 +1000,25 @@ private:
 
     bool may_spin() const noexcept {
         return Clock::now().time_since_epoch().count() >= no_spin_until_.load(std::memory_order_relaxed);
+    }
+
+    // The same, for a worker about to spin, which first looks (at most once
+    // a millisecond, a system call) whether the kernel took its core away
+    // since its last look: then more threads want to run than there are
+    // cores, and a spinner would take its time slice from a worker or a
+    // producer with work to do (threads of one session share one fair
+    // share of the machine). Nobody spins, and no idle worker is woken to
+    // stand by, for a while: a sleeper woken for a task is then no slower
+    // than a spinner, which the kernel has as likely taken off its core.
+    bool may_spin_now(Worker_context& context) noexcept {
+        if (!may_spin()) return false;
+        const auto now = Clock::now();
+        if (now - Clock::time_point(Clock::duration(context.switches_looked)) < switches_look_interval) return true;
+        context.switches_looked = now.time_since_epoch().count();
+        const std::uint64_t switches = involuntary_switches();
+        if (std::exchange(context.switches_seen, switches) == switches) return true;
+        no_spin_until_.store((now + spin_pause).time_since_epoch().count(), std::memory_order_relaxed);
+        return false;
     }
 
     Node* allocate() {

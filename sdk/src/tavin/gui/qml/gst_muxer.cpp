@@ -17,6 +17,7 @@
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/gui/qml/frame_pool.h"
+#include "tavin/gui/qml/i420_reader.h"
 #include "tavin/gui/qml/texture_reader.h"
 #include "tavin/log/entry.h"
 
@@ -243,9 +244,18 @@ void Gst_muxer::after_rendering(QSGTexture* texture) {
     const QSize size = texture->textureSize();
     if (size.isEmpty()) return;
 
+    if (reader_tried_context_ != context || reader_tried_width_ != size.width() ||
+        reader_tried_height_ != size.height()) {
+        reader_tried_context_ = context;
+        reader_tried_width_ = size.width();
+        reader_tried_height_ = size.height();
+        reader_ = I420_reader::create(*context, size);
+    }
+
     Element_ptr appsrc;
     Caps_ptr new_caps;
     std::shared_ptr<Frame_pool> frames;
+    bool i420 = false;
     {
         std::lock_guard lock(mutex_);
         if (!appsrc_) return;
@@ -253,12 +263,17 @@ void Gst_muxer::after_rendering(QSGTexture* texture) {
         if (!caps_) {
             width_ = size.width();
             height_ = size.height();
+            i420_ = reader_ != nullptr;
+            // BT.709 named: the converter's matrix, not the default one
+            // GStreamer would take for smaller sizes.
             const std::string text = "video/x-raw,width=" + std::to_string(width_) +
-                                     ",height=" + std::to_string(height_) + ",format=RGBA";
+                                     ",height=" + std::to_string(height_) +
+                                     (i420_ ? ",format=I420,colorimetry=bt709" : ",format=RGBA");
             caps_ = Caps_ptr::adopt(gst_caps_from_string(text.c_str()));
             gst_caps_set_simple(caps_.get(), "framerate", GST_TYPE_FRACTION, 0, 1, "pixel-aspect-ratio",
                                 GST_TYPE_FRACTION, 1, 1, nullptr);
-            frames_ = Frame_pool::create(std::size_t(4) * width_ * height_, frame_pool_capacity);
+            frames_ = Frame_pool::create(i420_ ? I420_reader::frame_bytes(size) : std::size_t(4) * width_ * height_,
+                                         frame_pool_capacity);
             new_caps = caps_;
         } else if (size.width() != width_ || size.height() != height_) {
             // The stream's size is fixed by its caps; frames of another
@@ -272,7 +287,10 @@ void Gst_muxer::after_rendering(QSGTexture* texture) {
             return;
         }
         frames = frames_;
+        i420 = i420_;
     }
+    // Caps made for another context's converter.
+    if (i420 && !reader_) return;
     if (new_caps) g_object_set(appsrc.get(), "caps", new_caps.get(), nullptr);
 
     GstState state = GST_STATE_VOID_PENDING;
@@ -284,7 +302,9 @@ void Gst_muxer::after_rendering(QSGTexture* texture) {
         ++frames_dropped_;
         return;
     }
-    if (!read_texture_rgba(*context, texture->textureId(), size, storage->data())) {
+    const bool read = i420 ? reader_->read(texture->textureId(), storage->data())
+                           : read_texture_rgba(*context, texture->textureId(), size, storage->data());
+    if (!read) {
         frames->give_back(std::move(storage));
         return;
     }

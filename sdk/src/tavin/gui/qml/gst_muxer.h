@@ -5,7 +5,9 @@
 //
 // run by the GStreamer pipeline runner. The render thread reads the
 // recorded texture back into a storage of a small frame pool after every
-// rendered frame (after_rendering) while the appsrc plays; a job on the
+// rendered frame (after_rendering) while the appsrc plays, converted to
+// I420 on the GPU where the context and the size allow it (then
+// videoconvert passes the frames through), else as RGBA; a job on the
 // process thread pool pushes the frames, in grab order, into the appsrc,
 // each stamped with the running time of its grab (a variable frame rate). A push
 // the appsrc refuses stops the recording. stop ends the stream at the
@@ -42,6 +44,7 @@ class Io_service_context;
 namespace tavin::gui::qml {
 
 class Frame_pool;
+class I420_reader;
 
 class Gst_muxer : public gui::gst::Pipeline_base<Gst_muxer>, public std::enable_shared_from_this<Gst_muxer> {
 public:
@@ -99,6 +102,13 @@ private:
     std::atomic<std::uint64_t> frames_pushed_{0};
     std::atomic<std::uint64_t> frames_dropped_{0};
 
+    // The render thread's alone: the converter, and the context and size
+    // it was last tried for (a shader that failed is not built again).
+    std::unique_ptr<I420_reader> reader_;
+    const void* reader_tried_context_ = nullptr;
+    int reader_tried_width_ = 0;
+    int reader_tried_height_ = 0;
+
     mutable std::mutex mutex_;
     // Under mutex_:
     gui::gst::Caps_ptr caps_;
@@ -108,6 +118,7 @@ private:
     std::shared_ptr<Frame_pool> frames_;
     int width_ = 0;
     int height_ = 0;
+    bool i420_ = false;  // the caps' format: I420, else RGBA
     std::string location_ = "video.mkv";
     std::deque<gui::gst::Buffer_ptr> queued_;
     bool push_posted_ = false;

@@ -272,8 +272,7 @@ void Gst_muxer::after_rendering(QSGTexture* texture) {
             caps_ = Caps_ptr::adopt(gst_caps_from_string(text.c_str()));
             gst_caps_set_simple(caps_.get(), "framerate", GST_TYPE_FRACTION, 0, 1, "pixel-aspect-ratio",
                                 GST_TYPE_FRACTION, 1, 1, nullptr);
-            frames_ = Frame_pool::create(i420_ ? I420_reader::frame_bytes(size) : std::size_t(4) * width_ * height_,
-                                         frame_pool_capacity);
+            frames_ = i420_ ? nullptr : Frame_pool::create(std::size_t(4) * width_ * height_, frame_pool_capacity);
             new_caps = caps_;
         } else if (size.width() != width_ || size.height() != height_) {
             // The stream's size is fixed by its caps; frames of another
@@ -297,18 +296,9 @@ void Gst_muxer::after_rendering(QSGTexture* texture) {
     gst_element_get_state(appsrc.get(), &state, nullptr, 0);
     if (state != GST_STATE_PLAYING) return;
 
-    std::unique_ptr<Frame_pool::Storage> storage = frames->take();
-    if (!storage) {
-        ++frames_dropped_;
-        return;
-    }
-    const bool read = i420 ? reader_->read(texture->textureId(), storage->data())
-                           : read_texture_rgba(*context, texture->textureId(), size, storage->data());
-    if (!read) {
-        frames->give_back(std::move(storage));
-        return;
-    }
-    Buffer_ptr buffer = Buffer_ptr::adopt(frames->wrap(std::move(storage)));
+    Buffer_ptr buffer = i420 ? read_i420(texture->textureId(), appsrc.get())
+                             : read_rgba(*context, texture->textureId(), size, *frames);
+    if (!buffer) return;
     // Stamped with the running time of its rendering: the appsrc's own
     // stamps are taken when its streaming thread takes the frame, which
     // bunches frames that waited behind a busy encoder onto one instant.
@@ -337,6 +327,41 @@ void Gst_muxer::after_rendering(QSGTexture* texture) {
             if (auto self = weak.lock()) self->push_frames();
         });
     }
+}
+
+Buffer_ptr Gst_muxer::read_rgba(QOpenGLContext& context, unsigned texture, const QSize& size, Frame_pool& frames) {
+    std::unique_ptr<Frame_pool::Storage> storage = frames.take();
+    if (!storage) {
+        ++frames_dropped_;
+        return {};
+    }
+    if (!read_texture_rgba(context, texture, size, storage->data())) {
+        frames.give_back(std::move(storage));
+        return {};
+    }
+    return Buffer_ptr::adopt(frames.wrap(std::move(storage)));
+}
+
+Buffer_ptr Gst_muxer::read_i420(unsigned texture, GstElement* appsrc) {
+    // videoconvert passes these frames on, and the encoder keeps each until
+    // it has been encoded: every frame has a buffer of its own. What waits
+    // for the encoder is bounded here instead, as the pool bounds RGBA.
+    guint waiting = 0;
+    g_object_get(appsrc, "current-level-buffers", &waiting, nullptr);
+    {
+        std::lock_guard lock(mutex_);
+        waiting += guint(queued_.size());
+    }
+    if (waiting >= frame_pool_capacity) {
+        ++frames_dropped_;
+        return {};
+    }
+    Buffer_ptr buffer = Buffer_ptr::adopt(gst_buffer_new_allocate(nullptr, I420_reader::frame_bytes(reader_->size()), nullptr));
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer.get(), &map, GST_MAP_WRITE)) return {};
+    const bool read = reader_->read(texture, map.data);
+    gst_buffer_unmap(buffer.get(), &map);
+    return read ? buffer : Buffer_ptr();
 }
 
 void Gst_muxer::push_frames() {

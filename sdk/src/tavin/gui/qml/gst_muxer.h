@@ -17,6 +17,11 @@
 // not yet PLAYING, and the runner's own stop would only cut it); then the
 // runner stops.
 //
+// RGBA frames are read into the storages of a small frame pool, which
+// bound the frames waiting before videoconvert; I420 frames, which the
+// encoder holds until encoded, each get a buffer, and frames waiting for
+// the encoder are bounded by count. A grab beyond either bound is dropped.
+//
 // Made only through create(): queued pushes and stops hold weak or shared
 // references. Thread use: set_gl_context, set_location, run and stop on any
 // thread but the runner's; after_rendering on the render thread with the
@@ -35,6 +40,7 @@
 #include "tavin/gui/qml/wrapped_gl_context.h"
 
 class QOpenGLContext;
+class QSize;
 class QSGTexture;
 
 namespace tavin::ext::bst::asio {
@@ -90,6 +96,9 @@ private:
 
     // Ends the stream at the appsrc and waits until the filesink saw it.
     void finish();
+    // One frame of the texture in a buffer to push, or null (dropped).
+    gui::gst::Buffer_ptr read_rgba(QOpenGLContext& context, unsigned texture, const QSize& size, Frame_pool& frames);
+    gui::gst::Buffer_ptr read_i420(unsigned texture, GstElement* appsrc);
     void push_frames();
     void stop_after_refusal(std::uint64_t generation);
 

@@ -20,7 +20,6 @@
 
 class QOpenGLContext;
 class QOpenGLShaderProgram;
-class QOpenGLVertexArrayObject;
 
 namespace tavin::gui::qml {
 
@@ -47,7 +46,7 @@ private:
     QOpenGLContext* context_;
     QSize size_;
     std::unique_ptr<QOpenGLShaderProgram> program_;
-    std::unique_ptr<QOpenGLVertexArrayObject> vertex_array_;
+    unsigned vertex_array_ = 0;
     unsigned framebuffer_ = 0;
     unsigned target_ = 0;
 };

@@ -102,10 +102,12 @@ Item {
         sourceComponent: pane.mapUnderlay
         onLoaded: {
             item.anchors.fill = mapLoader
+            // Read before the minimum raises the zoom, which is written back.
+            var zoom = pane.mapStore ? pane.mapStore.topDownZoom : 0
             if ("minimumZoomLevel" in item)
                 item.minimumZoomLevel = 12
-            if ("zoomLevel" in item && pane.mapStore && pane.mapStore.topDownZoom > 0)
-                item.zoomLevel = pane.mapStore.topDownZoom
+            if ("zoomLevel" in item && zoom > 0)
+                item.zoomLevel = zoom
             if ("center" in item)
                 item.center = Qt.binding(function() {
                     var p = pane.trackedGps ? pane.trackedGps.position : null

@@ -18,6 +18,9 @@
 #ifndef GL_VERTEX_ARRAY_BINDING
 #define GL_VERTEX_ARRAY_BINDING 0x85B5
 #endif
+#ifndef GL_SAMPLER_BINDING
+#define GL_SAMPLER_BINDING 0x8919
+#endif
 
 namespace tavin::gui::qml {
 
@@ -41,8 +44,9 @@ out vec4 color;
 const vec3 kY = vec3(0.2126, 0.7152, 0.0722);
 vec3 texel(int x, int y) { return texelFetch(source, ivec2(x, y), 0).rgb; }
 float luma(int x, int y) { return (16.0 + 219.0 * dot(kY, texel(x, y))) / 255.0; }
+// The 2 x 2 block from (x, y) on, averaged by one linear fetch at its centre.
 float chroma(int x, int y, bool v) {
-    vec3 c = (texel(x, y) + texel(x + 1, y) + texel(x, y + 1) + texel(x + 1, y + 1)) * 0.25;
+    vec3 c = texture(source, vec2(float(x + 1), float(y + 1)) / vec2(size)).rgb;
     float l = dot(kY, c);
     float d = v ? (c.r - l) / 1.5748 : (c.b - l) / 1.8556;
     return (128.0 + 224.0 * d) / 255.0;
@@ -82,6 +86,7 @@ public:
         gl.glGetIntegerv(GL_ACTIVE_TEXTURE, &active_texture_);
         gl.glActiveTexture(GL_TEXTURE0);
         gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
+        gl.glGetIntegerv(GL_SAMPLER_BINDING, &sampler_);
         gl.glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack_buffer_);
         gl.glGetIntegerv(GL_PACK_ALIGNMENT, &pack_alignment_);
         gl.glGetBooleanv(GL_COLOR_WRITEMASK, color_mask_);
@@ -93,6 +98,7 @@ public:
         gl_.glColorMask(color_mask_[0], color_mask_[1], color_mask_[2], color_mask_[3]);
         gl_.glPixelStorei(GL_PACK_ALIGNMENT, pack_alignment_);
         gl_.glBindBuffer(GL_PIXEL_PACK_BUFFER, pack_buffer_);
+        gl_.glBindSampler(0, sampler_);
         gl_.glBindTexture(GL_TEXTURE_2D, texture_);
         gl_.glActiveTexture(active_texture_);
         gl_.glBindVertexArray(vertex_array_);
@@ -113,6 +119,7 @@ private:
     GLint vertex_array_ = 0;
     GLint active_texture_ = GL_TEXTURE0;
     GLint texture_ = 0;
+    GLint sampler_ = 0;
     GLint pack_buffer_ = 0;
     GLint pack_alignment_ = 4;
     GLboolean color_mask_[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
@@ -157,6 +164,12 @@ std::unique_ptr<I420_reader> I420_reader::create(QOpenGLContext& context, const 
     gl.glBindFramebuffer(GL_FRAMEBUFFER, previous_framebuffer);
     gl.glBindTexture(GL_TEXTURE_2D, previous_texture);
     gl.glGenVertexArrays(1, &reader->vertex_array_);
+    // Linear whatever the texture's own filter: chroma is averaged by it.
+    gl.glGenSamplers(1, &reader->sampler_);
+    gl.glSamplerParameteri(reader->sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.glSamplerParameteri(reader->sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.glSamplerParameteri(reader->sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glSamplerParameteri(reader->sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (!complete) {
         warn("the conversion target is incomplete; frames are read as RGBA");
         return nullptr;
@@ -172,6 +185,7 @@ I420_reader::~I420_reader() {
     if (QOpenGLContext::currentContext() != context_) return;
     QOpenGLExtraFunctions& gl = *context_->extraFunctions();
     if (vertex_array_ != 0) gl.glDeleteVertexArrays(1, &vertex_array_);
+    if (sampler_ != 0) gl.glDeleteSamplers(1, &sampler_);
     if (framebuffer_ != 0) gl.glDeleteFramebuffers(1, &framebuffer_);
     if (target_ != 0) gl.glDeleteTextures(1, &target_);
 }
@@ -192,6 +206,7 @@ bool I420_reader::read(unsigned texture, std::uint8_t* out) {
     program_->setUniformValue("source", 0);
     gl.glUniform2i(program_->uniformLocation("size"), size_.width(), size_.height());
     gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glBindSampler(0, sampler_);
     gl.glBindVertexArray(vertex_array_);
     gl.glDrawArrays(GL_TRIANGLES, 0, 3);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);

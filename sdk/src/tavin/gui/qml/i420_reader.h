@@ -1,6 +1,7 @@
 #pragma once
 // tavin::gui::qml::I420_reader: reads an RGBA texture back as one I420
-// frame (BT.709, limited range, chroma averaged over each 2 × 2 block),
+// frame (BT.709, limited range, chroma averaged over each 2 × 2 block by
+// one linear fetch),
 // converted on the GPU: a shader draws the three planes into a framebuffer
 // a quarter as wide as the frame, four samples in each RGBA pixel, so that
 // glReadPixels hands over the frame in GStreamer's I420 layout, a third of
@@ -49,6 +50,7 @@ private:
     unsigned vertex_array_ = 0;
     unsigned framebuffer_ = 0;
     unsigned target_ = 0;
+    unsigned sampler_ = 0;
 };
 
 } // namespace tavin::gui::qml

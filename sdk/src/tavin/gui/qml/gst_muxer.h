@@ -56,7 +56,8 @@ class Gst_muxer : public gui::gst::Pipeline_base<Gst_muxer>, public std::enable_
 public:
     static constexpr const char* pipeline_name = "gst qml Gst_muxer pipeline";
     static constexpr int pipeline_run_budget = 5;
-    // Frames that may wait in the pipeline at once (4 × 8 MB at 1080p).
+    // Frames that may wait before the converter or the encoder at once
+    // (RGBA: 4 × 8 MB at 1080p; I420: 4 × 3 MB, besides those the encoder holds).
     static constexpr std::size_t frame_pool_capacity = 4;
     // How long stop waits for the encoder to write what it holds.
     static constexpr std::chrono::seconds finish_deadline{20};

@@ -69,8 +69,8 @@ public:
     }
     bool rendered() {
         if (!window_ || !QTest::qWaitForWindowExposed(window_.get(), 10000)) return false;
-        QSignalSpy swapped(window_.get(), &QQuickWindow::frameSwapped);
-        return swapped.wait(10000) && window_->openglContext() != nullptr;
+        test::Frame_counter swapped(window_.get());
+        return swapped.wait() && window_->openglContext() != nullptr;
     }
     QQuickItem* item(const char* name) const { return window_->findChild<QQuickItem*>(name); }
     QQuickWindow* window() const { return window_.get(); }
@@ -194,7 +194,7 @@ TEST_F(MuxerTest, BothReadbackPathsKeepSizeAndColours) {
     for (const Case& c : {Case{{1920, 1080}, "converted on the GPU"}, Case{{1004, 562}, "read as RGBA"}}) {
         SCOPED_TRACE(c.path);
         scene.item("capture")->setProperty("textureSize", c.size);
-        QSignalSpy swapped(scene.window(), &QQuickWindow::frameSwapped);
+        test::Frame_counter swapped(scene.window());
         ASSERT_TRUE(wait_until([&] { return swapped.count() >= 2; }, 10s));
         const auto file = dir / ("colours_" + std::to_string(c.size.width()) + ".mp4");
         Muxer muxer;
@@ -274,8 +274,8 @@ TEST_F(MuxerTest, DestroyedMidRecordingLeavesNothingBehind) {
         muxer.reset();
         // The window goes on rendering without it, and the pipeline ends
         // once the last queued job let go of it.
-        QSignalSpy swapped(scene.window(), &QQuickWindow::frameSwapped);
-        ASSERT_TRUE(swapped.wait(10000));
+        test::Frame_counter swapped(scene.window());
+        ASSERT_TRUE(swapped.wait());
         ASSERT_TRUE(wait_until([&] { return pipeline.expired(); }));
         EXPECT_EQ(threads_ended(), threads_begun());
         // The recording was finished, not cut.

@@ -13,6 +13,7 @@
 //     x264enc pass=quant ! mp4mux ! filesink
 // timed from its start to its exit. The goal is a ratio of at least 0.9.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -67,6 +68,15 @@ Window {
     }
 })";
 
+// Processor seconds used so far by this process (who) or its waited-for
+// children: what a frame costs, whatever else the machine runs.
+double cpu_seconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 template <typename Condition>
 bool spin_until(Condition condition, std::chrono::seconds deadline) {
     const auto end = Clock::now() + deadline;
@@ -83,8 +93,12 @@ double baseline_fps(const fs::path& file) {
                                 " ! video/x-raw,format=I420 ! x264enc pass=quant ! mp4mux ! filesink location='" +
                                 file.string() + "' > /dev/null";
     const auto begin = Clock::now();
+    const double cpu = cpu_seconds(RUSAGE_CHILDREN);
     if (std::system(command.c_str()) != 0) return 0;
-    return frames / std::chrono::duration<double>(Clock::now() - begin).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    std::fprintf(stderr, "baseline: %.1f s, %.1f processor ms a frame\n", seconds,
+                 (cpu_seconds(RUSAGE_CHILDREN) - cpu) * 1000 / frames);
+    return frames / seconds;
 }
 
 double ours_fps(const fs::path& file) {
@@ -108,15 +122,18 @@ double ours_fps(const fs::path& file) {
     const auto& pipeline = muxer.pipeline();
 
     const auto begin = Clock::now();
+    const double cpu = cpu_seconds(RUSAGE_SELF);
     muxer.start();
     if (!spin_until([&] { return pipeline->frames_pushed() >= frames; }, std::chrono::seconds(300))) return 0;
     muxer.stop();
     if (!spin_until([&] { return stopped; }, std::chrono::seconds(60))) return 0;
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     // Where the frames went: grabs dropped mean the encoder was the limit.
-    std::fprintf(stderr, "ours: %llu frames pushed, %llu grabs dropped (pool full), %.1f s\n",
+    std::fprintf(stderr, "ours: %llu frames pushed, %llu grabs dropped (encoder behind), %.1f s, "
+                 "%.1f processor ms a frame\n",
                  static_cast<unsigned long long>(pipeline->frames_pushed()),
-                 static_cast<unsigned long long>(pipeline->frames_dropped()), seconds);
+                 static_cast<unsigned long long>(pipeline->frames_dropped()), seconds,
+                 (cpu_seconds(RUSAGE_SELF) - cpu) * 1000 / double(pipeline->frames_pushed()));
     return double(pipeline->frames_pushed()) / seconds;
 }
 

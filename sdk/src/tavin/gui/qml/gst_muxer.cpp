@@ -17,6 +17,7 @@
 #include "tavin/ext/bst/asio/io_service_context.h"
 #include "tavin/ext/bst/asio/io_service_context_singleton.h"
 #include "tavin/gui/qml/frame_pool.h"
+#include "tavin/gui/qml/i420_reader.h"
 #include "tavin/gui/qml/texture_reader.h"
 #include "tavin/log/entry.h"
 
@@ -243,9 +244,18 @@ void Gst_muxer::after_rendering(QSGTexture* texture) {
     const QSize size = texture->textureSize();
     if (size.isEmpty()) return;
 
+    if (reader_tried_context_ != context || reader_tried_width_ != size.width() ||
+        reader_tried_height_ != size.height()) {
+        reader_tried_context_ = context;
+        reader_tried_width_ = size.width();
+        reader_tried_height_ = size.height();
+        reader_ = I420_reader::create(*context, size);
+    }
+
     Element_ptr appsrc;
     Caps_ptr new_caps;
     std::shared_ptr<Frame_pool> frames;
+    bool i420 = false;
     {
         std::lock_guard lock(mutex_);
         if (!appsrc_) return;
@@ -253,12 +263,16 @@ void Gst_muxer::after_rendering(QSGTexture* texture) {
         if (!caps_) {
             width_ = size.width();
             height_ = size.height();
+            i420_ = reader_ != nullptr;
+            // BT.709 named: the converter's matrix, not the default one
+            // GStreamer would take for smaller sizes.
             const std::string text = "video/x-raw,width=" + std::to_string(width_) +
-                                     ",height=" + std::to_string(height_) + ",format=RGBA";
+                                     ",height=" + std::to_string(height_) +
+                                     (i420_ ? ",format=I420,colorimetry=bt709" : ",format=RGBA");
             caps_ = Caps_ptr::adopt(gst_caps_from_string(text.c_str()));
             gst_caps_set_simple(caps_.get(), "framerate", GST_TYPE_FRACTION, 0, 1, "pixel-aspect-ratio",
                                 GST_TYPE_FRACTION, 1, 1, nullptr);
-            frames_ = Frame_pool::create(std::size_t(4) * width_ * height_, frame_pool_capacity);
+            frames_ = i420_ ? nullptr : Frame_pool::create(std::size_t(4) * width_ * height_, frame_pool_capacity);
             new_caps = caps_;
         } else if (size.width() != width_ || size.height() != height_) {
             // The stream's size is fixed by its caps; frames of another
@@ -272,23 +286,19 @@ void Gst_muxer::after_rendering(QSGTexture* texture) {
             return;
         }
         frames = frames_;
+        i420 = i420_;
     }
+    // Caps made for another context's converter.
+    if (i420 && !reader_) return;
     if (new_caps) g_object_set(appsrc.get(), "caps", new_caps.get(), nullptr);
 
     GstState state = GST_STATE_VOID_PENDING;
     gst_element_get_state(appsrc.get(), &state, nullptr, 0);
     if (state != GST_STATE_PLAYING) return;
 
-    std::unique_ptr<Frame_pool::Storage> storage = frames->take();
-    if (!storage) {
-        ++frames_dropped_;
-        return;
-    }
-    if (!read_texture_rgba(*context, texture->textureId(), size, storage->data())) {
-        frames->give_back(std::move(storage));
-        return;
-    }
-    Buffer_ptr buffer = Buffer_ptr::adopt(frames->wrap(std::move(storage)));
+    Buffer_ptr buffer = i420 ? read_i420(texture->textureId(), appsrc.get())
+                             : read_rgba(*context, texture->textureId(), size, *frames);
+    if (!buffer) return;
     // Stamped with the running time of its rendering: the appsrc's own
     // stamps are taken when its streaming thread takes the frame, which
     // bunches frames that waited behind a busy encoder onto one instant.
@@ -317,6 +327,41 @@ void Gst_muxer::after_rendering(QSGTexture* texture) {
             if (auto self = weak.lock()) self->push_frames();
         });
     }
+}
+
+Buffer_ptr Gst_muxer::read_rgba(QOpenGLContext& context, unsigned texture, const QSize& size, Frame_pool& frames) {
+    std::unique_ptr<Frame_pool::Storage> storage = frames.take();
+    if (!storage) {
+        ++frames_dropped_;
+        return {};
+    }
+    if (!read_texture_rgba(context, texture, size, storage->data())) {
+        frames.give_back(std::move(storage));
+        return {};
+    }
+    return Buffer_ptr::adopt(frames.wrap(std::move(storage)));
+}
+
+Buffer_ptr Gst_muxer::read_i420(unsigned texture, GstElement* appsrc) {
+    // videoconvert passes these frames on, and the encoder keeps each until
+    // it has been encoded: every frame has a buffer of its own. What waits
+    // for the encoder is bounded here instead, as the pool bounds RGBA.
+    guint waiting = 0;
+    g_object_get(appsrc, "current-level-buffers", &waiting, nullptr);
+    {
+        std::lock_guard lock(mutex_);
+        waiting += guint(queued_.size());
+    }
+    if (waiting >= frame_pool_capacity) {
+        ++frames_dropped_;
+        return {};
+    }
+    Buffer_ptr buffer = Buffer_ptr::adopt(gst_buffer_new_allocate(nullptr, I420_reader::frame_bytes(reader_->size()), nullptr));
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer.get(), &map, GST_MAP_WRITE)) return {};
+    const bool read = reader_->read(texture, map.data);
+    gst_buffer_unmap(buffer.get(), &map);
+    return read ? buffer : Buffer_ptr();
 }
 
 void Gst_muxer::push_frames() {

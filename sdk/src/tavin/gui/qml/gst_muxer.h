@@ -5,7 +5,9 @@
 //
 // run by the GStreamer pipeline runner. The render thread reads the
 // recorded texture back into a storage of a small frame pool after every
-// rendered frame (after_rendering) while the appsrc plays; a job on the
+// rendered frame (after_rendering) while the appsrc plays, converted to
+// I420 on the GPU where the context and the size allow it (then
+// videoconvert passes the frames through), else as RGBA; a job on the
 // process thread pool pushes the frames, in grab order, into the appsrc,
 // each stamped with the running time of its grab (a variable frame rate). A push
 // the appsrc refuses stops the recording. stop ends the stream at the
@@ -14,6 +16,11 @@
 // while the encoder still holds back its first frames (the pipeline is then
 // not yet PLAYING, and the runner's own stop would only cut it); then the
 // runner stops.
+//
+// RGBA frames are read into the storages of a small frame pool, which
+// bound the frames waiting before videoconvert; I420 frames, which the
+// encoder holds until encoded, each get a buffer, and frames waiting for
+// the encoder are bounded by count. A grab beyond either bound is dropped.
 //
 // Made only through create(): queued pushes and stops hold weak or shared
 // references. Thread use: set_gl_context, set_location, run and stop on any
@@ -33,6 +40,7 @@
 #include "tavin/gui/qml/wrapped_gl_context.h"
 
 class QOpenGLContext;
+class QSize;
 class QSGTexture;
 
 namespace tavin::ext::bst::asio {
@@ -42,12 +50,14 @@ class Io_service_context;
 namespace tavin::gui::qml {
 
 class Frame_pool;
+class I420_reader;
 
 class Gst_muxer : public gui::gst::Pipeline_base<Gst_muxer>, public std::enable_shared_from_this<Gst_muxer> {
 public:
     static constexpr const char* pipeline_name = "gst qml Gst_muxer pipeline";
     static constexpr int pipeline_run_budget = 5;
-    // Frames that may wait in the pipeline at once (4 × 8 MB at 1080p).
+    // Frames that may wait before the converter or the encoder at once
+    // (RGBA: 4 × 8 MB at 1080p; I420: 4 × 3 MB, besides those the encoder holds).
     static constexpr std::size_t frame_pool_capacity = 4;
     // How long stop waits for the encoder to write what it holds.
     static constexpr std::chrono::seconds finish_deadline{20};
@@ -87,6 +97,9 @@ private:
 
     // Ends the stream at the appsrc and waits until the filesink saw it.
     void finish();
+    // One frame of the texture in a buffer to push, or null (dropped).
+    gui::gst::Buffer_ptr read_rgba(QOpenGLContext& context, unsigned texture, const QSize& size, Frame_pool& frames);
+    gui::gst::Buffer_ptr read_i420(unsigned texture, GstElement* appsrc);
     void push_frames();
     void stop_after_refusal(std::uint64_t generation);
 
@@ -99,6 +112,13 @@ private:
     std::atomic<std::uint64_t> frames_pushed_{0};
     std::atomic<std::uint64_t> frames_dropped_{0};
 
+    // The render thread's alone: the converter, and the context and size
+    // it was last tried for (a shader that failed is not built again).
+    std::unique_ptr<I420_reader> reader_;
+    const void* reader_tried_context_ = nullptr;
+    int reader_tried_width_ = 0;
+    int reader_tried_height_ = 0;
+
     mutable std::mutex mutex_;
     // Under mutex_:
     gui::gst::Caps_ptr caps_;
@@ -108,6 +128,7 @@ private:
     std::shared_ptr<Frame_pool> frames_;
     int width_ = 0;
     int height_ = 0;
+    bool i420_ = false;  // the caps' format: I420, else RGBA
     std::string location_ = "video.mkv";
     std::deque<gui::gst::Buffer_ptr> queued_;
     bool push_posted_ = false;

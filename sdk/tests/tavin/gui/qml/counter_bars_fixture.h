@@ -5,7 +5,10 @@
 // It marks itself changed in every sync of its window, so the window
 // redraws unthrottled and every rendered frame carries a counter of its own.
 
+#include <QObject>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 namespace tavin::test {
 
@@ -23,6 +26,25 @@ protected:
 private:
     unsigned counter_ = 0;  // the render thread's, while the GUI thread waits
     QMetaObject::Connection swapped_;
+};
+
+// Counts the frames a window swapped, on the thread that made the counter:
+// frameSwapped comes from the render thread, so a QSignalSpy (a direct
+// connection) would fill its list there while the test reads it.
+class Frame_counter : public QObject {
+public:
+    explicit Frame_counter(QQuickWindow* window) {
+        connect(window, &QQuickWindow::frameSwapped, this, [this] { ++count_; }, Qt::QueuedConnection);
+    }
+    int count() const { return count_; }
+    // Whether `frames` more were swapped within `milliseconds`.
+    bool wait(int frames = 1, int milliseconds = 10000) {
+        const int target = count_ + frames;
+        return QTest::qWaitFor([&] { return count_ >= target; }, milliseconds);
+    }
+
+private:
+    int count_ = 0;
 };
 
 // Registers "CounterBars" in the module "Test.Recorder" 1.0.

@@ -69,8 +69,8 @@ public:
     }
     bool rendered() {
         if (!window_ || !QTest::qWaitForWindowExposed(window_.get(), 10000)) return false;
-        QSignalSpy swapped(window_.get(), &QQuickWindow::frameSwapped);
-        return swapped.wait(10000) && window_->openglContext() != nullptr;
+        test::Frame_counter swapped(window_.get());
+        return swapped.wait() && window_->openglContext() != nullptr;
     }
     QQuickItem* item(const char* name) const { return window_->findChild<QQuickItem*>(name); }
     QQuickWindow* window() const { return window_.get(); }
@@ -182,6 +182,54 @@ TEST_F(MuxerTest, RecordsEveryRenderedFrameInOrderAsH264InMp4) {
     }
 }
 
+// Sizes that fit I420's planes are converted on the GPU, others read as
+// RGBA and converted by videoconvert: both give the picture at its size,
+// the right way up and in its colours (the red marker over white and black
+// bars), which a luma-only reading would not tell.
+TEST_F(MuxerTest, BothReadbackPathsKeepSizeAndColours) {
+    struct Case {
+        QSize size;
+        const char* path;
+    };
+    for (const Case& c : {Case{{1920, 1080}, "converted on the GPU"}, Case{{1004, 562}, "read as RGBA"}}) {
+        SCOPED_TRACE(c.path);
+        scene.item("capture")->setProperty("textureSize", c.size);
+        test::Frame_counter swapped(scene.window());
+        ASSERT_TRUE(wait_until([&] { return swapped.count() >= 2; }, 10s));
+        const auto file = dir / ("colours_" + std::to_string(c.size.width()) + ".mp4");
+        Muxer muxer;
+        muxer.set_location(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+        record(muxer, 500ms);
+        EXPECT_EQ(probe(file, "-show_entries stream=width,height -of csv=p=0"),
+                  std::to_string(c.size.width()) + "," + std::to_string(c.size.height()) + "\n");
+
+        // Frame 2, shrunk to 64 × 64 RGB.
+        constexpr int side = 64;
+        const auto raw = dir / "frame.rgb";
+        int status = -1;
+        const std::string out = test::run_command("ffmpeg -v error -y -i '" + file.string() +
+                                                      "' -vf 'select=eq(n\\,2),scale=64:64' -frames:v 1 "
+                                                      "-f rawvideo -pix_fmt rgb24 '" + raw.string() + "' 2>&1",
+                                                  status);
+        ASSERT_EQ(status, 0) << out;
+        std::ifstream in(raw, std::ios::binary);
+        std::vector<unsigned char> rgb(side * side * 3);
+        ASSERT_TRUE(in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size())));
+        auto pixel = [&](int x, int y) { return &rgb[(y * side + x) * 3]; };
+        const unsigned char* marker = pixel(side / 2, side / 16);
+        EXPECT_GT(marker[0], 200);
+        EXPECT_LT(marker[1], 60);
+        EXPECT_LT(marker[2], 60);
+        for (int bar = 0; bar < 16; ++bar) {
+            const unsigned char* p = pixel(bar * side / 16 + 2, side * 5 / 8);
+            const bool white = p[0] > 200 && p[1] > 200 && p[2] > 200;
+            const bool black = p[0] < 55 && p[1] < 55 && p[2] < 55;
+            EXPECT_TRUE(white || black) << "bar " << bar << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        }
+    }
+    scene.item("capture")->setProperty("textureSize", QSize(1920, 1080));
+}
+
 TEST_F(MuxerTest, StopRightAfterStartStillEmitsStopped) {
     Muxer muxer;
     muxer.set_location(QUrl::fromLocalFile(QString::fromStdString((dir / "short.mp4").string())));
@@ -226,8 +274,8 @@ TEST_F(MuxerTest, DestroyedMidRecordingLeavesNothingBehind) {
         muxer.reset();
         // The window goes on rendering without it, and the pipeline ends
         // once the last queued job let go of it.
-        QSignalSpy swapped(scene.window(), &QQuickWindow::frameSwapped);
-        ASSERT_TRUE(swapped.wait(10000));
+        test::Frame_counter swapped(scene.window());
+        ASSERT_TRUE(swapped.wait());
         ASSERT_TRUE(wait_until([&] { return pipeline.expired(); }));
         EXPECT_EQ(threads_ended(), threads_begun());
         // The recording was finished, not cut.

@@ -52,8 +52,8 @@ protected:
         window.reset(qobject_cast<QQuickWindow*>(component.create()));
         ASSERT_TRUE(window) << component.errorString().toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 10000));
-        QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
-        ASSERT_TRUE(swapped.wait(10000));
+        test::Frame_counter swapped(window.get());
+        ASSERT_TRUE(swapped.wait());
         capture = window->findChild<QObject*>("capture");
         ASSERT_NE(capture, nullptr);
     }
@@ -86,7 +86,7 @@ TEST_F(SceneCaptureTest, CapturesTheStreamIntoTheStagingFileAt1920By960) {
     QMetaObject::invokeMethod(capture, "start");
     ASSERT_TRUE(capture->property("recording").toBool());
     // Frames for a while: the stream redraws after every frame shown.
-    QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
+    test::Frame_counter swapped(window.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return swapped.count() >= 10; }, 60000));
     QMetaObject::invokeMethod(capture, "stop");
     EXPECT_TRUE(capture->property("busy").toBool());

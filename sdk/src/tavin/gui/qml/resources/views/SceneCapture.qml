@@ -19,6 +19,8 @@ Item {
     readonly property bool recording: d.recording
     // From stop until the file is complete, and while a snapshot is taken.
     readonly property bool busy: d.stopping || d.grabbing
+    // The recorder's input, for those who check its size.
+    readonly property alias mirror: mirror
     readonly property size textureSize: textureSizeFor(capturedVideoWidth,
         sourceItem ? sourceItem.width : 0, sourceItem ? sourceItem.height : 0)
 

@@ -5,6 +5,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.5
 import QtQuick.Controls.Material 2.2
 import QtGraphicalEffects 1.12
+import QtLocation 5.12
 import QtPositioning 5.12
 import "qrc:/qf/stores"
 import "qrc:/controls"
@@ -19,7 +20,9 @@ Item {
     property var mapStore: MainStore.mapStore !== undefined ? MainStore.mapStore : null
     // The map drawn under the plan; it is given `center`, `bearing`,
     // `zoomLevel` and `minimumZoomLevel` and is read for its zoom range.
-    property Component mapUnderlay: null
+    // By default the map store's: its plug-in (the local tile server) and
+    // the map type the store chose.
+    property Component mapUnderlay: storeMap
 
     readonly property alias plan: plan
     readonly property alias map: mapLoader
@@ -55,8 +58,39 @@ Item {
         return null
     }
 
+    // The type of the store's choice among the map's own, by name; the
+    // plug-in's last (the local tile server's) until the store chose one.
+    function pickMapType(map) {
+        var types = map.supportedMapTypes
+        if (!types || types.length === 0)
+            return
+        var wanted = mapStore && mapStore.activeMapType ? mapStore.activeMapType.name : ""
+        var chosen = types[types.length - 1]
+        for (var i = 0; i < types.length; ++i)
+            if (types[i].name === wanted)
+                chosen = types[i]
+        map.activeMapType = chosen
+    }
+
     function grab(callback) {
         return pane.grabToImage(callback)
+    }
+
+    Component {
+        id: storeMap
+        Map {
+            id: underlay
+            plugin: pane.mapStore.plugin
+            gesture.acceptedGestures: MapGestureArea.PinchGesture
+            // Chosen before the first tiles are asked for: the plug-in's
+            // first type is an online one.
+            Component.onCompleted: pane.pickMapType(underlay)
+            onSupportedMapTypesChanged: pane.pickMapType(underlay)
+            Connections {
+                target: pane.mapStore
+                function onActiveMapTypeChanged() { pane.pickMapType(underlay) }
+            }
+        }
     }
 
     Loader {
@@ -68,10 +102,12 @@ Item {
         sourceComponent: pane.mapUnderlay
         onLoaded: {
             item.anchors.fill = mapLoader
+            // Read before the minimum raises the zoom, which is written back.
+            var zoom = pane.mapStore ? pane.mapStore.topDownZoom : 0
             if ("minimumZoomLevel" in item)
                 item.minimumZoomLevel = 12
-            if ("zoomLevel" in item && pane.mapStore && pane.mapStore.topDownZoom > 0)
-                item.zoomLevel = pane.mapStore.topDownZoom
+            if ("zoomLevel" in item && zoom > 0)
+                item.zoomLevel = zoom
             if ("center" in item)
                 item.center = Qt.binding(function() {
                     var p = pane.trackedGps ? pane.trackedGps.position : null

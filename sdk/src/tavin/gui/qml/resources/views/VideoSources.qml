@@ -9,7 +9,6 @@ import QuickFlux 1.1
 import "qrc:/qf/stores"
 import "qrc:/qf/actions"
 import "qrc:/controls"
-import "qrc:/Utility.js" as Utility
 import "qrc:/controls/MaterialSymbolic.js" as Symbols
 
 Item {
@@ -21,9 +20,11 @@ Item {
 
     readonly property var onPopupMenu: videoSource.onPopupMenu
     readonly property alias videoSource: videoSource
-    readonly property alias captureSource: captureSource
+    // The recorder's input: the shown picture at the capture size.
+    readonly property alias captureSource: capture.mirror
+    readonly property alias capture: capture
     readonly property alias tabBar: tabBar
-    property bool busy: false
+    readonly property bool busy: capture.busy
 
     readonly property int scenesCount: remoteSystemStore && remoteSystemStore.scenes ? remoteSystemStore.scenes.count : 0
     readonly property int streamsCount: remoteSystemStore && remoteSystemStore.streamModel
@@ -34,64 +35,21 @@ Item {
                                                                          remoteSystemStore.currentScene)
                                        : null
 
-    // The capture texture: the report's width, the height from the shown
-    // picture's aspect ratio, a multiple of 8 as the encoder wants.
-    readonly property int capturedVideoWidth: reportStore && reportStore.capturedVideoWidth > 0
-                                              ? reportStore.capturedVideoWidth : 1920
-    readonly property real captureAspect: currentItem && currentItem.width > 0 && currentItem.height > 0
-                                          ? currentItem.height / currentItem.width : 1
-    readonly property size captureSize: Qt.size(capturedVideoWidth, (capturedVideoWidth * captureAspect) & ~7)
-
-    readonly property string stagingLocation: typeof tavinApplicationDataRoot !== "undefined"
-                                              ? Utility.settingsFileUrl(tavinApplicationDataRoot, "video_staging.mp4")
-                                              : ""
-    // The recorder; absent from builds without it.
-    property var muxer: null
-
-    function makeMuxer() {
-        if (muxer)
-            return muxer
-        try {
-            muxer = Qt.createQmlObject("import Tavin 1.0; Muxer {}", sources, "Muxer")
-        } catch (e) {
-            console.warn("VideoSources: no recorder: " + (e.qmlErrors && e.qmlErrors.length ? e.qmlErrors[0].message : e))
-            return null
-        }
-        muxer.location = stagingLocation
-        muxer.stopped.connect(function() {
-            if (sources.reportStore)
-                sources.reportStore.importAttachment(muxer.location, true)
-            sources.busy = false
-        })
-        return muxer
-    }
-
     function startCapture() {
-        var recorder = makeMuxer()
-        if (!recorder)
+        if (!currentItem)
             return false
         remoteSystemStore.lockCurrentScene = true
-        recorder.item = captureSource
-        recorder.start()
+        capture.start()
         return true
     }
     function stopCapture() {
         remoteSystemStore.lockCurrentScene = false
-        if (!muxer)
-            return
-        busy = true
-        muxer.stop()
+        capture.stop()
     }
 
+    // The report store's "snapshot": what the window shows.
     function snapshot(callback) {
-        busy = true
-        var grabbed = videoSource.grabToImage(function(result) {
-            callback(result)
-            sources.busy = false
-        })
-        if (!grabbed)
-            busy = false
-        return grabbed
+        return capture.takeSnapshot(videoSource, callback)
     }
 
     ColumnLayout {
@@ -102,6 +60,18 @@ Item {
             id: picture
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // Under the picture: its 10 x 10 mirror stays out of sight.
+            SceneCapture {
+                id: capture
+                anchors.centerIn: parent
+                sourceItem: sources.currentItem
+                capturedVideoWidth: sources.reportStore && sources.reportStore.capturedVideoWidth > 0
+                                    ? sources.reportStore.capturedVideoWidth : 1920
+                onVideoCaptured: {
+                    if (sources.reportStore)
+                        sources.reportStore.importAttachment(location, true)
+                }
+            }
             VideoSource {
                 id: videoSource
                 anchors.centerIn: parent
@@ -114,19 +84,6 @@ Item {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 20
-            }
-            // The recorder's input: the shown picture at the capture size.
-            ShaderEffectSource {
-                id: captureSource
-                width: 10
-                height: 10
-                anchors.centerIn: parent
-                opacity: 0
-                recursive: true
-                sourceItem: sources.currentItem
-                textureSize: sources.captureSize
-                layer.enabled: true
-                layer.format: ShaderEffectSource.RGBA
             }
         }
 
@@ -178,6 +135,7 @@ Item {
                 enabled: !sources.busy
             }
             SymbolicToolButton {
+                objectName: "snapshot"
                 symbol: "Camera"
                 text: qsTr("Snapshot")
                 enabled: !sources.busy
@@ -185,6 +143,7 @@ Item {
             }
             SymbolicToolButton {
                 id: captureButton
+                objectName: "captureVideo"
                 symbol: "Video"
                 text: qsTr("Capture video")
                 checkable: true

@@ -111,12 +111,15 @@ Server_fixture::Server_fixture() : scratch_(std::make_unique<Scratch_dir>()) {
     std::atexit([] { instance().stop(); });
     po::variables().clear();
 
-    // Which types some node answers: a bare request of each, once.
+    // Which types some node answers: a bare request of each, once. The two
+    // the layer must answer get as long as a loaded machine may take; the
+    // others a short look (a slow one is then only not waited for).
     const auto* types = pbc::MessageType_descriptor();
     for (int i = 0; i < types->value_count(); ++i) {
         const int type = types->value(i)->number();
+        const bool must_answer = type == pbc::PING || type == pbc::SET_PIPELINE;
         const auto answer = network_processor()->request_and_wait(
-            hold(make_request(static_cast<pbc::MessageType>(type), next_id_++)), 0.2);
+            hold(make_request(static_cast<pbc::MessageType>(type), next_id_++)), must_answer ? 30.0 : 0.2);
         if (answer->read()->has_response()) answered_types_.insert(type);
     }
     TAVIN_FUZZ_CHECK(answered(pbc::PING) && answered(pbc::SET_PIPELINE), "the layer answers");

@@ -1,7 +1,8 @@
 #pragma once
-// A running synchronous engine whose input pipe "in" feeds its output pipe
-// "out" directly, reached through the engine access, and a producer
-// writing into "in": a message sent has been delivered when `send` returns.
+// A running engine whose input pipe "in" feeds its output pipe "out"
+// directly, reached through the engine access, and a producer writing into
+// "in". A synchronous engine (the default) has delivered a message sent
+// when `send` returns; the other kind delivers on its executor's workers.
 
 #include <memory>
 #include <stdexcept>
@@ -20,8 +21,8 @@ namespace tavin::test {
 
 class Loopback_engine : public lyr::Scheduler_engine_access {
 public:
-    Loopback_engine() {
-        engine_ = sch::eng::make_scheduler_engine(make_line(0, std::string()), true, po::Enable_option::Off,
+    explicit Loopback_engine(bool synchronous = true) {
+        engine_ = sch::eng::make_scheduler_engine(make_line(0, std::string()), synchronous, po::Enable_option::Off,
                                                   boost::posix_time::seconds(5), 10);
         if (!engine_) throw std::runtime_error("no engine");
         find_pipe("in")->connect_source(producer_);

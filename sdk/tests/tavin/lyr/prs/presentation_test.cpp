@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog_entries.h"
+#include "loopback_engine.h"
 #include "presentation_fakes.h"
 #include "support/eventually.h"
 #include "support/log_capture.h"
@@ -240,6 +241,39 @@ TEST_F(PresentationTest, SkipsADeliveryWhileTheTransformerIsBusy) {
                            "T: Destruct presentation for source 'cam': provided = " + provided + ", skipped = 1."));
         for (const auto& made : factory.made()) EXPECT_TRUE(made->is_stopping());
     }
+}
+
+// An output pipe of an engine that delivers on its executor's workers
+// reaches the presentation one message at a time, in order: a message that
+// follows one still inside the transformer waits for it instead of being
+// skipped.
+TEST_F(PresentationTest, AnOutputPipeOfAnExecutorEngineIsPushedWholeAndInOrder) {
+    const auto engine = std::make_shared<test::Loopback_engine>(false);
+    const auto& entry = test::add_output_pipe(catalog, "out");
+    const auto of = std::make_shared<test::Query_source>("?sink=out&name=cam");
+    auto selected = of->query().selected_entry();
+    selected.sink = "out";
+    of->query().set_selected_entry(selected);
+    auto presentation = Presentation::create({}, "T", of, transformers, bus, {}, {});
+    ASSERT_EQ(presentation->connect(&entry, nullptr, nullptr, engine), Connect_result::connected);
+    auto& transformer = *transformers->transformer;
+    const auto send = [&](const char* source_id) {
+        pb::container::v1::BaseType message;
+        message.set_sourceid(source_id);
+        engine->send(message);
+    };
+
+    send("first");
+    ASSERT_TRUE(test::eventually([&] { return transformer.pushed().size() == 1; }));
+    transformer.hold_push = true;
+    send("held");
+    ASSERT_TRUE(transformer.push_gate.wait_inside(1));
+    transformer.hold_push = false;
+    for (const char* next : {"a", "b", "c"}) send(next);
+    transformer.push_gate.open();
+    ASSERT_TRUE(test::eventually([&] { return transformer.pushed().size() == 5; }));
+    EXPECT_EQ(transformer.pushed(), (std::vector<std::string>{"first", "held", "a", "b", "c"}));
+    EXPECT_EQ(presentation->skipped(), 0u);
 }
 
 TEST_F(PresentationTest, RefusedDataStopsEveryReceiver) {

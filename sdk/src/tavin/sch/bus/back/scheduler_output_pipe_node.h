@@ -1,10 +1,17 @@
 #pragma once
 // tavin::sch::bus::back::Scheduler_output_pipe_node: a scheduler output
-// pipe. Its receiver node on the engine's back bus (kind 0) wraps each
-// message into a new Simple_scheduler_output holding (pipe name, message)
-// and calls every outside consumer with it, in the delivering thread; a
-// consumer that throws a standard exception does not keep the others from
-// theirs. While the pipe has no consumer, messages end there.
+// pipe. Its receiver node on the engine's back bus wraps each message into
+// a new Simple_scheduler_output holding (pipe name, message) and calls
+// every outside consumer with it, in the delivering thread; a consumer that
+// throws a standard exception does not keep the others from theirs. While
+// the pipe has no consumer, messages end there.
+//
+// The node is serial (kind 1): on an executor its deliveries run one at a
+// time, in the order they were sent. What reads an output pipe takes it as
+// a stream (a network writer, a recorder, a presentation whose data path
+// drops a message that meets another one in flight, a head that must stop
+// after it moved): deliveries on several workers at once would reorder and
+// lose its messages.
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +21,7 @@
 #include "tavin/sch/base/simple_scheduler_output.h"
 #include "tavin/sch/bus/back/message.h"
 #include "tavin/sch/scheduler_pipe.h"
+#include "tavin/util/bus/delivery.h"
 #include "tavin/util/bus/receiver_node_handle.h"
 #include "tavin/util/recycling_allocator.h"
 
@@ -36,7 +44,7 @@ public:
                 state->signal(std::allocate_shared<const base::Simple_scheduler_output>(
                     util::Recycling_allocator<base::Simple_scheduler_output>(), state->name, message.message));
             },
-            0);
+            util::bus::serial_kind);
     }
 
     // Leaves the back bus, then drops every consumer.

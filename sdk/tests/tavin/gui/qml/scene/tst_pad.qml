@@ -73,22 +73,17 @@ Item {
             })
         }
 
-        // What arrived before two markers sent now, markers left out: the
-        // echo may swap neighbouring messages, so anything sent before the
-        // first marker is in by the time the second one is.
+        // What arrived before a marker sent now, the marker left out. The
+        // echo keeps the order in which commands were sent, so all that
+        // came before the marker is in by the time it is, and nothing
+        // follows it.
         function settle() {
-            for (var m = 1; m <= 2; ++m) {
-                AppActions.ptzCommand("MARKER " + m, "Head command")
-                var text = "button MARKER " + m
-                tryVerify(function() { return received.some(function(r) { return r.text === text }) }, 10000)
-            }
-            var before = received.filter(function(r) { return r.text.indexOf("button MARKER") !== 0 })
+            AppActions.ptzCommand("MARKER", "Head command")
+            tryVerify(function() { return received.some(function(r) { return r.text === "button MARKER" }) }, 10000)
+            var arrived = texts(received)
+            compare(arrived.indexOf("button MARKER"), arrived.length - 1, "after the marker: " + arrived)
             received = []
-            return before
-        }
-        // Waits for the echo of what was sent so far, to keep the order.
-        function echoed(n) {
-            tryVerify(function() { return received.length >= n }, 10000)
+            return arrived.slice(0, -1)
         }
         function texts(list) {
             return list.map(function(r) { return r.text })
@@ -110,17 +105,15 @@ Item {
         function test_drag(data) {
             mousePress(pad, data.from[0], data.from[1], Qt.LeftButton)
             mouseMove(pad, data.to[0], data.to[1], -1, Qt.LeftButton)
-            echoed(1)
             mouseRelease(pad, data.to[0], data.to[1], Qt.LeftButton)
-            compare(texts(settle()), data.sent)
+            compare(settle(), data.sent)
         }
 
         function test_stepped_zoom() {
             pad.steppedZoom = true
             mouseWheel(pad, 200, 200, 0, 120)
-            echoed(1)
             mouseWheel(pad, 200, 200, 0, -120)
-            compare(texts(settle()), ["ZOOM -0.0333", "ZOOM 0.0333"])
+            compare(settle(), ["ZOOM -0.0333", "ZOOM 0.0333"])
             pad.steppedZoom = false
         }
 
@@ -156,7 +149,7 @@ Item {
             verify(!pad.hasPointToSpherical)
             mouseClick(pad, 200, 200, Qt.RightButton)
             verify(!pad.menu.visible)
-            compare(texts(settle()), ["Stop"])
+            compare(settle(), ["Stop"])
         }
 
         function test_ptz_window_buttons_send_their_texts() {
@@ -164,7 +157,14 @@ Item {
             compare(sink, "Head command")
             ptzView.send("NEXT_VIEWPOINT")
             ptzView.send("")
-            compare(texts(settle()), ["button NEXT_VIEWPOINT"])
+            compare(settle(), ["button NEXT_VIEWPOINT"])
+        }
+
+        // Commands sent back to back reach the head in the order sent.
+        function test_commands_keep_their_order() {
+            var sent = ["B0", "B1", "B2", "B3", "B4"]
+            sent.forEach(function(button) { AppActions.ptzCommand(button, "Head command") })
+            compare(settle(), sent.map(function(button) { return "button " + button }))
         }
     }
 }

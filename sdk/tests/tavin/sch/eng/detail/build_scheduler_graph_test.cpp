@@ -139,7 +139,7 @@ TEST_F(BuildSchedulerGraphTest, ReceiverKindFollowsTheProcessingMode) {
     EXPECT_EQ(kinds.at(built.id("B", "in")), 1) << "sequential relay";
     EXPECT_EQ(kinds.at(built.id("S", "input")), 1) << "synchronizer";
     EXPECT_EQ(kinds.at(built.id("Sel", "input")), 0) << "selector";
-    EXPECT_EQ(kinds.at(built.id("out", "")), 0) << "output pipe";
+    EXPECT_EQ(kinds.at(built.id("out", "")), 1) << "output pipe: a stream, in order";
     for (const auto& entry : built.graph.components()) entry.component->stop();
 }
 

@@ -1,9 +1,11 @@
 #include "tavin/sch/eng/detail/bus_scheduler_engine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,6 +167,73 @@ TYPED_TEST(EngineVariantTest, StopReturnsOnlyOnceNoDeliveryRuns) {
     writer.join();
     producer.send(make_message());
     EXPECT_EQ(after_stop, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The executor variants.
+
+template <typename Engine>
+class ExecutorEngineTest : public test::EngineTest {};
+
+using Executor_variants = ::testing::Types<Executor_engine, Executor_statistics_engine>;
+TYPED_TEST_SUITE(ExecutorEngineTest, Executor_variants);
+
+// An output pipe is a stream: while its consumer holds the first message,
+// the later ones wait, then come one at a time in the order they were
+// written, straight from the input pipe or through a sequential component.
+// A sentinel on a pipe pair of its own, written after them, passes.
+TYPED_TEST(ExecutorEngineTest, OutputPipeDeliversOneAtATimeInOrder) {
+    for (const int components : {0, 1}) {
+        SCOPED_TRACE(components);
+        auto pipeline = relay_line(components, "tavin::sch::test::Sequential_relay");
+        pipeline.input(2000, "in2").output(2001, "out2").connect(2000, 2001, "", "");
+        TypeParam engine(pipeline.get(), five_seconds);
+        Producer producer(engine.data(), "in");
+        Producer sentinel(engine.data(), "in2");
+        Collector sentinels(engine.data(), "out2");
+        tavin::test::Gate gate;
+        std::mutex mutex;
+        std::vector<cmp::Message_ptr> received;
+        std::atomic<int> inside{0};
+        std::atomic<int> overlaps{0};
+        const auto out = engine.data().get_pipe(*engine.data().find_pipe("out"));
+        const Scoped_connection consumer = out->connect_receiver([&](const std::shared_ptr<const Scheduler_output>& output) {
+            if (inside.fetch_add(1) != 0) ++overlaps;
+            bool first = false;
+            {
+                std::lock_guard lock(mutex);
+                received.push_back(output->get_messages().at("out"));
+                first = received.size() == 1;
+            }
+            if (first) gate.pass();
+            inside.fetch_sub(1);
+        });
+        const auto count = [&] {
+            std::lock_guard lock(mutex);
+            return received.size();
+        };
+        ASSERT_EQ(engine.start(), 1);
+        std::vector<cmp::Message_ptr> sent{make_message()};
+        producer.send(sent.back());
+        ASSERT_TRUE(gate.wait_inside(1));
+        // With the first one running, its sender has room for nine more.
+        while (sent.size() < 10) {
+            sent.push_back(make_message());
+            producer.send(sent.back());
+        }
+        // Workers take ready deliveries in the order they were written:
+        // had the later ones been ready, some would be in by now.
+        sentinel.send(make_message());
+        ASSERT_TRUE(sentinels.wait_for(1));
+        EXPECT_EQ(count(), 1u) << "a later message overtook the one held";
+        gate.open();
+        ASSERT_TRUE(tavin::test::eventually([&] { return count() == sent.size(); }));
+        EXPECT_EQ(overlaps, 0);
+        std::vector<std::size_t> order;  // of the messages received, by when they were sent
+        std::lock_guard lock(mutex);
+        for (const auto& message : received) order.push_back(std::find(sent.begin(), sent.end(), message) - sent.begin());
+        EXPECT_THAT(order, ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8, 9));
+    }
 }
 
 // ---------------------------------------------------------------------------

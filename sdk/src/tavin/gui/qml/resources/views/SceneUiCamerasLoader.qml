@@ -25,6 +25,10 @@ Item {
     property var localSettings: ({})
     property var pending: []
     property int total: 0
+    // The start-up delay of this binding, and when its last round ran
+    // (Date.now()).
+    property int delay: 3000
+    property double lastRound: 0
 
     readonly property var cameras: remoteSystemStore && remoteSystemStore.camerasArray
                                    ? Array.prototype.slice.call(remoteSystemStore.camerasArray) : []
@@ -55,11 +59,26 @@ Item {
         total = pending.length
         if (store)
             store.initializingCameras = {total: total, todo: total, progress: total > 0 ? 0 : 1}
-        timer.interval = store ? store.sceneCameraStartupDelay : 3000
+        delay = store ? store.sceneCameraStartupDelay : 3000
+        lastRound = Date.now()
+        timer.interval = delay
         timer.start()
     }
 
     function step() {
+        // A round comes a whole delay after the last one by the clock: a
+        // Quick timer follows the animation clock, which may run ahead of
+        // it, and a repeating one catches up on a tick that came late.
+        var early = delay - (Date.now() - lastRound)
+        if (early > 0) {
+            timer.interval = early
+            timer.restart()
+            return
+        }
+        lastRound = Date.now()
+        timer.interval = delay
+        if (!gstReady)
+            timer.restart()
         var store = remoteSystemStore
         var left = pending.length
         if (store)

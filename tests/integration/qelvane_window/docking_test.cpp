@@ -265,7 +265,7 @@ TEST_F(QelvaneDockingTest, StartupDialogStaysAndTheWindowKeepsDrawingWithoutServ
                               shell_quote(second.string()) + " null: 2>&1");
     EXPECT_GT(std::atof(differ.out.c_str()), 0) << differ.out;
     stop(*program);
-    EXPECT_FALSE(has_qt_diagnostic(program->all_output()));
+    EXPECT_FALSE(has_qt_diagnostic(program->all_output())) << program->all_output();
 }
 
 
@@ -350,7 +350,7 @@ TEST_F(QelvaneDockingTest, WindowKeepsDrawingWhileABusyServerHoldsUpStartUp) {
     EXPECT_TRUE(shot_until(*program, after, [&](const fs::path& p) { return brightness(p, below) > 0.1; }, seconds(40)))
         << program->output();
     stop(*program);
-    EXPECT_FALSE(has_qt_diagnostic(program->all_output()));
+    EXPECT_FALSE(has_qt_diagnostic(program->all_output())) << program->all_output();
 }
 
 TEST_F(QelvaneDockingTest, SavedLayoutComesBackDocked) {
@@ -373,7 +373,7 @@ TEST_F(QelvaneDockingTest, SavedLayoutComesBackDocked) {
     EXPECT_TRUE(shot_until(*program, with_switcher, switcher_open));
     keep(with_switcher, "main_window.png");
     stop(*program);
-    EXPECT_FALSE(has_qt_diagnostic(program->all_output()));
+    EXPECT_FALSE(has_qt_diagnostic(program->all_output())) << program->all_output();
 }
 
 TEST_F(QelvaneDockingTest, WindowedGeometryGoesToUiJsonAndComesBack) {
@@ -459,7 +459,7 @@ TEST_F(QelvaneDockingTest, OperatorOpensTheSwitcherAppliesLayoutTwoAndDocksByCon
     })) << program->output();
     keep(picture, "operator_docked_left.png");
     stop(*program);
-    EXPECT_FALSE(has_qt_diagnostic(program->all_output()));
+    EXPECT_FALSE(has_qt_diagnostic(program->all_output())) << program->all_output();
 }
 
 // The stores save what the dock manager gives and apply what they saved.

@@ -247,6 +247,10 @@ const Nona_case nona_cases[] = {
     {"crop", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 S10,140,5,100"}},
     {"crop, pitched and rolled", "f2 v360", 360, 180, {"f0 v100 r15 p25 y-20 S30,150,10,70"}},
     {"fisheye crop", "f2 v360", 360, 180, {"f2 v180 r0 p0 y0 S22,138,2,118"}, false},
+    // A camera moved off the panorama's centre, looking at the plane one
+    // unit in front of it.
+    {"translation", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 TrX0.2 TrY-0.1 TrZ0.3"}},
+    {"translation, turned", "f2 v360", 360, 180, {"f0 v100 r10 p20 y30 TrX-0.3 TrY0.2 TrZ-0.4"}},
     {"rectilinear panorama", "f0 v120", 300, 200, {"f0 v100 r10 p-20 y30"}},
     {"fisheye panorama", "f3 v180", 300, 300, {"f0 v100 r0 p10 y20"}},
     {"stereographic panorama", "f4 v180", 300, 300, {"f0 v100 r0 p10 y20"}},

@@ -83,10 +83,11 @@ private:
 // A window with the source image (kept in the window, beside the visible
 // area, so it has a texture) and the scene item filling the window.
 struct Scene_window {
+    // The engine outlives the window, which deletes the objects it made.
+    QQmlEngine engine;
     QQuickWindow window;
     QQuickItem* image = nullptr;
     QScene* scene = nullptr;
-    QQmlEngine engine;
     std::unique_ptr<QQmlComponent> component;
 
     Scene_window(const std::string& image_path, std::shared_ptr<prj::model::Scene> model, QSize size, bool es)
@@ -445,9 +446,10 @@ TEST(SetupWindow, ShowsAParsedProjectAndSurvivesReplacementsEveryFrame)
     auto parsed = util::pto::parse(test::read_file_bytes(test::source_root() + "/tests/data/pto/pose.pto"),
                                    [&](const std::string& r) { report = r; });
     ASSERT_TRUE(parsed) << report;
+    // The engine outlives the window, which deletes the objects it made.
+    QQmlEngine engine;
     QQuickWindow window;
     window.resize(600, 300);
-    QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(QByteArray("import QtQuick 2.15\nItem { Image { x: 700; source: \"file://") +
                           QByteArray::fromStdString(image_path) + "\" }\n Rectangle { x: 900; width: 50; height: 40; "

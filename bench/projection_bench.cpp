@@ -9,7 +9,8 @@
 // e2r: per frame a new 3840x1920 equirectangular upload, one 90° rectilinear
 // view, the picture read back. multicam: four 1920x1080 cameras uploaded
 // per frame into an equirectangular panorama, read back; nona renders the
-// same project from PNG files into an uncompressed TIFF.
+// same project from PNG files into an uncompressed TIFF. Each source is
+// uploaded into one texture allocated at the start, in its stored byte order.
 //
 // Run it under a display: tools/with-display.sh build/bin/projection_bench [e2r] [multicam]
 
@@ -55,12 +56,53 @@ namespace pm = tavin::prj::model;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Hands out the texture of the image it was last given: a new upload each
+// A texture allocated once, at the images' size, in their byte order, with
+// one level: every upload is a plain copy of the image's bytes into it.
+class Upload_texture : public QSGTexture {
+public:
+    explicit Upload_texture(QSize size) : size_(size)
+    {
+        auto* gl = QOpenGLContext::currentContext()->functions();
+        gl->glGenTextures(1, &id_);
+        gl->glBindTexture(GL_TEXTURE_2D, id_);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+    }
+    ~Upload_texture() override
+    {
+        if (auto* context = QOpenGLContext::currentContext())
+            context->functions()->glDeleteTextures(1, &id_);
+    }
+
+    void upload(const QImage& image)
+    {
+        auto* gl = QOpenGLContext::currentContext()->functions();
+        gl->glBindTexture(GL_TEXTURE_2D, id_);
+        gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                            image.constBits());
+    }
+
+    int textureId() const override { return int(id_); }
+    QSize textureSize() const override { return size_; }
+    bool hasAlphaChannel() const override { return false; }
+    bool hasMipmaps() const override { return false; }
+    void bind() override { QOpenGLContext::currentContext()->functions()->glBindTexture(GL_TEXTURE_2D, id_); }
+
+private:
+    QSize size_;
+    GLuint id_ = 0;
+};
+
+// Hands out the texture of the image it was last given, uploaded anew each
 // time the image changes.
 class Upload_provider : public QSGTextureProvider {
 public:
     QSGTexture* texture() const override { return texture_.get(); }
-    std::unique_ptr<QSGTexture> texture_;
+    std::unique_ptr<Upload_texture> texture_;
 };
 
 class Upload_item : public QQuickItem {
@@ -87,8 +129,9 @@ protected:
     {
         textureProvider();
         if (image_) {
-            provider_->texture_.reset(window()->createTextureFromImage(*image_, QQuickWindow::TextureIsOpaque));
-            provider_->texture_->setFiltering(QSGTexture::Linear);
+            if (!provider_->texture_ || provider_->texture_->textureSize() != image_->size())
+                provider_->texture_ = std::make_unique<Upload_texture>(image_->size());
+            provider_->texture_->upload(*image_);
             Q_EMIT provider_->textureChanged();
         }
         delete old;
@@ -199,13 +242,19 @@ double command_fps(const std::string& command, int frames)
     return frames / seconds_since(start);
 }
 
+// In R, G, B, A byte order: the order the textures are stored in, so an
+// upload is a plain copy (B, G, R, A bytes cost a swizzle per pixel).
 QImage pattern(QSize size, int seed)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_RGBX8888);
     for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb((x * 7 + seed * 31) & 255, (y * 5 + seed * 17) & 255, ((x + y) * 3 + seed) & 255);
+        uchar* pixel = image.scanLine(y);
+        for (int x = 0; x < size.width(); ++x, pixel += 4) {
+            pixel[0] = uchar(x * 7 + seed * 31);
+            pixel[1] = uchar(y * 5 + seed * 17);
+            pixel[2] = uchar((x + y) * 3 + seed);
+            pixel[3] = 255;
+        }
     }
     return image;
 }

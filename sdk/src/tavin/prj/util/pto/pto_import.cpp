@@ -41,6 +41,21 @@ std::string report(const std::string& message, const std::string& text, std::siz
            text.substr(std::min(offset, text.size())) + "\"\n" + "-------------------------\n";
 }
 
+// The view position that sees the images as their translated camera does. A
+// PTO translation moves the camera; the panorama's centre stays, and both
+// look at the plane one unit in front of that centre. The import moves the
+// view instead, to (x, y, z) / (1 + y), y being the translation forward: a ray
+// from there meets the plane at a point that the camera at the origin sees in
+// the direction in which the moved camera sees the point where the same ray
+// from the panorama's centre meets the plane.
+spatial::Position view_position(spatial::Position translation)
+{
+    if (translation.x == 0 && translation.y == 0 && translation.z == 0)
+        return translation;
+    const double scale = 1 / (1 + translation.y);
+    return {translation.dynamic, translation.x * scale, translation.y * scale, translation.z * scale};
+}
+
 std::unique_ptr<Setup> build(const pto_context& context)
 {
     auto setup = std::make_unique<Setup>();
@@ -74,7 +89,7 @@ std::unique_ptr<Setup> build(const pto_context& context)
             if (camera_pose == record.extrinsic.get())
                 view_pose = pose;
         if (!view_pose) {
-            const auto translation = record.extrinsic->position;
+            const auto translation = view_position(record.extrinsic->position);
             record.extrinsic->position.x = record.extrinsic->position.y = record.extrinsic->position.z = 0;
             for (const auto& pose : view_poses)
                 if (pose->position == translation)

@@ -77,7 +77,9 @@ TEST(PtoFixtures, ImportWithTheValuesOfTheirLines)
             const auto& euler = boost::get<spatial::rotation::Euler>(camera.extrinsic->orientation.rotation);
             EXPECT_EQ(euler, (spatial::rotation::Euler{spatial::rotation::Euler_order::YPR, -(k.at("y") * pi / 180),
                                                        k.at("r") * pi / 180, k.at("p") * pi / 180}));
-            EXPECT_EQ(view->extrinsic->position, (spatial::Position{false, k.at("TrX"), k.at("TrZ"), k.at("TrY")}));
+            const double behind = 1 + k.at("TrZ");
+            EXPECT_EQ(view->extrinsic->position,
+                      (spatial::Position{false, k.at("TrX") / behind, k.at("TrZ") / behind, k.at("TrY") / behind}));
             // r's unit: half the smaller side of the whole image, in half heights of the part shown.
             const double shown_height = camera.image_plane.height * h;
             EXPECT_TRUE(camera.intrinsic->distortion ==

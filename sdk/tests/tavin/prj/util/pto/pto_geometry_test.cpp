@@ -95,6 +95,9 @@ TEST(PtoGeometry, ImportAgreesWithPanoTrafo)
         {"fisheye distortion, circular crop", "i w400 h300 f2 v180 a0.02 b-0.04 S60,340,10,290 n\"a\"\n", 400, 300},
         {"fisheye 4:3", "i w400 h300 f3 v150 y10 n\"a\"\n", 400, 300},
         {"rectangular crop", "i w400 h300 f0 v90 S50,330,20,260 n\"a\"\n", 400, 300},
+        // A translated camera looks at the plane one unit in front.
+        {"translation", "i w400 h300 f0 v90 TrX0.2 TrY-0.1 TrZ0.3 n\"a\"\n", 400, 300},
+        {"translation, turned", "i w400 h300 f0 v90 r10 p20 y30 TrX-0.3 TrY0.2 TrZ-0.4 n\"a\"\n", 400, 300},
         {"two lenses", "i w400 h300 f0 v90 n\"a\"\ni w300 h400 f3 v120 y40 n\"b\"\n", 300, 400, 1},
         {"unlinked v", "i w400 h300 f0 v90 a0.01 n\"a\"\ni w400 h300 f=0 v60 a=0 y20 n\"b\"\n", 400, 300, 1},
     };

@@ -147,7 +147,8 @@ TEST(PtoImport, LinksSharePerParameterAndSharedNodesAreAdjustedOnce)
               0.1);
     EXPECT_EQ(a.camera->extrinsic, b.camera->extrinsic);
     EXPECT_EQ(a.extrinsic, b.extrinsic); // one view pose for one camera pose
-    EXPECT_EQ(a.extrinsic->position, (spatial::Position{false, 1, 3, 2}));
+    // TrX 1, TrY 2, TrZ 3: a view at (1, 3, 2) / 4 sees what that camera sees.
+    EXPECT_EQ(a.extrinsic->position, (spatial::Position{false, 0.25, 0.75, 0.5}));
     EXPECT_EQ(a.camera->extrinsic->position, spatial::Position{});
     // Some parameters linked: the linked values are copied, the node is
     // the image's own.
@@ -186,7 +187,7 @@ TEST(PtoImport, ReadsWhatHuginsToolsWrite)
     EXPECT_EQ(boost::get<spatial::rotation::Euler>(a.camera->extrinsic->orientation.rotation),
               (spatial::rotation::Euler{spatial::rotation::Euler_order::YPR, -30 * pi / 180, 10 * pi / 180,
                                         -20 * pi / 180}));
-    EXPECT_EQ(b.extrinsic->position, (spatial::Position{false, 1, 3, 2}));
+    EXPECT_EQ(b.extrinsic->position, (spatial::Position{false, 0.25, 0.75, 0.5}));
     EXPECT_EQ(a.camera->intrinsic->offset, (image::Offset{false, 4.0 / 40, 5.0 / 30}));
     EXPECT_EQ(b.camera->intrinsic->shear, (image::Shear{false, 0.01 / 40, 0.02 / 30}));
     EXPECT_TRUE(a.camera->intrinsic->distortion == optic::Distortion(optic::distortion::Panotools{0.01, -0.02, 0.03}));

@@ -83,10 +83,11 @@ private:
 // A window with the source image (kept in the window, beside the visible
 // area, so it has a texture) and the scene item filling the window.
 struct Scene_window {
+    // The engine outlives the window, which deletes the objects it made.
+    QQmlEngine engine;
     QQuickWindow window;
     QQuickItem* image = nullptr;
     QScene* scene = nullptr;
-    QQmlEngine engine;
     std::unique_ptr<QQmlComponent> component;
 
     Scene_window(const std::string& image_path, std::shared_ptr<prj::model::Scene> model, QSize size, bool es)
@@ -247,6 +248,10 @@ const Nona_case nona_cases[] = {
     {"crop", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 S10,140,5,100"}},
     {"crop, pitched and rolled", "f2 v360", 360, 180, {"f0 v100 r15 p25 y-20 S30,150,10,70"}},
     {"fisheye crop", "f2 v360", 360, 180, {"f2 v180 r0 p0 y0 S22,138,2,118"}, false},
+    // A camera moved off the panorama's centre, looking at the plane one
+    // unit in front of it.
+    {"translation", "f2 v360", 360, 180, {"f0 v100 r0 p0 y0 TrX0.2 TrY-0.1 TrZ0.3"}},
+    {"translation, turned", "f2 v360", 360, 180, {"f0 v100 r10 p20 y30 TrX-0.3 TrY0.2 TrZ-0.4"}},
     {"rectilinear panorama", "f0 v120", 300, 200, {"f0 v100 r10 p-20 y30"}},
     {"fisheye panorama", "f3 v180", 300, 300, {"f0 v100 r0 p10 y20"}},
     {"stereographic panorama", "f4 v180", 300, 300, {"f0 v100 r0 p10 y20"}},
@@ -441,9 +446,10 @@ TEST(SetupWindow, ShowsAParsedProjectAndSurvivesReplacementsEveryFrame)
     auto parsed = util::pto::parse(test::read_file_bytes(test::source_root() + "/tests/data/pto/pose.pto"),
                                    [&](const std::string& r) { report = r; });
     ASSERT_TRUE(parsed) << report;
+    // The engine outlives the window, which deletes the objects it made.
+    QQmlEngine engine;
     QQuickWindow window;
     window.resize(600, 300);
-    QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(QByteArray("import QtQuick 2.15\nItem { Image { x: 700; source: \"file://") +
                           QByteArray::fromStdString(image_path) + "\" }\n Rectangle { x: 900; width: 50; height: 40; "

@@ -70,3 +70,16 @@ function settingsFileUrl(root, name) {
     var path = String(root)
     return (path.charAt(0) === "/" ? "file://" : "file:///") + path + "/" + name
 }
+
+// The first projection object of the list (an array or its proxy) whose
+// metadata name is `name`; null without one.
+function findByName(list, name) {
+    if (!list || !name)
+        return null
+    for (var i = 0; i < list.length; ++i) {
+        var item = list[i]
+        if (item && item.metadata && item.metadata.name === name)
+            return item
+    }
+    return null
+}

@@ -502,10 +502,13 @@ TEST_F(QelvaneDockingTest, SystemSetupShowsItsSceneWithCameraOutlines) {
     ASSERT_FALSE(json.empty());
     const auto setup = dir.path() / "setup.json";
     std::ofstream(setup) << json;
+    // The menu over the scene's window, 30 % to 70 %.
     const std::string scene_window = "tavin::qel::scene::Hugin Nona Script";
     write("layouts.json", R"({"layouts": [{"windows": [], "screens": []},
- {"windows": [{"id": ")" + scene_window + R"(", "visible": true}],
-  "screens": [{"dockAreas": {"dockedWindows": [")" + scene_window + R"("]}}]}]})");
+ {"windows": [{"id": "tavin::qel::menu", "visible": true}, {"id": ")" + scene_window + R"(", "visible": true}],
+  "screens": [{"dockAreas": {"orientation": 2, "splitAt": 0.3,
+                             "first": {"dockedWindows": ["tavin::qel::menu"]},
+                             "second": {"dockedWindows": [")" + scene_window + R"("]}}, "hideTitleBars": false}]}]})");
     std::string cameras;
     for (const char* name : {"a.ppm", "b.ppm", "c.ppm"})
         cameras += std::string(cameras.empty() ? "" : ", ") + "\"" + name +
@@ -536,11 +539,10 @@ TEST_F(QelvaneDockingTest, SystemSetupShowsItsSceneWithCameraOutlines) {
     // The outlines' red lines over the scene's black.
     const auto red_share = [](const fs::path& p) {
         const auto out = shell("convert " + shell_quote(p.string()) +
-                               " -fuzz 30% -fill white -opaque '#b40000' -fill black +opaque white"
-                               " -colorspace Gray -format '%[fx:mean]' info:");
+                               " -sample 960x540 -fx 'r > 0.45 && g < 0.15 && b < 0.15' -format '%[fx:mean]' info:");
         return std::atof(out.out.c_str());
     };
-    EXPECT_TRUE(shot_until(*program, picture, [&](const fs::path& p) { return red_share(p) > 0.002; }, seconds(40)))
+    EXPECT_TRUE(shot_until(*program, picture, [&](const fs::path& p) { return red_share(p) > 0.001; }, seconds(40)))
         << red_share(picture) << "\n" << program->output();
     keep(picture, "system_setup_scene.png");
     stop(*program);

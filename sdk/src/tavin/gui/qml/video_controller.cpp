@@ -120,11 +120,12 @@ void Video_controller::on_setup_path_selected(const QString& path) { on_setup_pa
 
 void Video_controller::on_setup_path_selected(const std::string& path) {
     std::unique_ptr<prj::model::Setup> setup;
-    // A project file is a few kilobytes; a huge one is no project and is
-    // not read into memory.
+    // A file that cannot be read is no (empty) project; a project file is a
+    // few kilobytes, so a huge one is no project and is not read into
+    // memory.
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
-    if (error || size <= max_setup_file_size) {
+    if (!error && size <= max_setup_file_size) {
         try {
             setup = prj::util::pto::parse(::tavin::util::read_text_file(path), [](const std::string& report) {
                 write(log::Severity::Info, report);

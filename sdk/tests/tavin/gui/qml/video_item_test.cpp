@@ -47,6 +47,7 @@
 #include "tavin/prj/qt/model/q_camera.h"
 #include "tavin/prj/qt/model/q_scene.h"
 #include "tavin/prj/qt/model/q_setup.h"
+#include "tavin/prj/qt/q_projection_qml_plugin.h"
 #include "tavin/prj/util/pto/pto_import.h"
 #include "tavin/util/text_file.h"
 #include "support/command.h"
@@ -102,7 +103,7 @@ public:
         application_pipes_.add_pipe(control_request_pipe_, 2);
         system_ = std::make_unique<test::Local_system>(test::Local_system::Passes{{"video in", "video out"}},
                                                        "guid-video", &application_pipes_,
-                                                       std::vector<std::string>{"--data-content", data_dir_.path().string()});
+                                                       std::vector<std::string>{"--v2-data-content", data_dir_.path().string()});
         if (system_->ready()) sink_ = system_->transducer()->create_sink("video in");
     }
     ~Video_system() {
@@ -768,7 +769,7 @@ TEST_F(VideoControllerSetupTest, FileSetupWinsAndBadFilesKeepTheOldOne) {
     const struct {
         std::string path;
         int reports;  // Info lines of the importer
-    } files[] = {{broken.string(), 1}, {(dir / "missing.pto").string(), 1}, {huge.string(), 0}};
+    } files[] = {{broken.string(), 1}, {(dir / "missing.pto").string(), 0}, {huge.string(), 0}};
     for (const auto& f : files) {
         SCOPED_TRACE(f.path);
         test::Log_capture log;
@@ -828,6 +829,7 @@ TEST_F(VideoControllerSetupTest, BoundCamerasShowTheStreamInTheScene) {
         ::tavin::app::qel::register_data_qml_types();
         flux::register_quick_flux_types();
         app::qel::register_report_types();
+        prj::qt::QProjectionQmlPlugin().registerTypes("org.tavin.prj");
         return true;
     }();
     (void)registered;

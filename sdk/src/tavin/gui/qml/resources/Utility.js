@@ -42,7 +42,8 @@ function createModelArrayProxy(model) {
             })
     }
     for (var name in model) {
-        if (name === "length" || name in Array.prototype || /^\d+$/.test(name))
+        // A name can come twice (a property and a method of one name).
+        if (name === "length" || name in Array.prototype || /^\d+$/.test(name) || view.hasOwnProperty(name))
             continue
         Object.defineProperty(view, name, {
             get: (function(key) {

@@ -4,7 +4,7 @@
 // "head_echo", to a stand-in video controller that records what the views
 // ask of it and hands out small coloured items for streams. `Logs` counts
 // the lines the program logged. The projection module is registered as the
-// program registers it; `Projection.setupFromPto` makes the setup object of
+// program registers it; `ptoSetups.setupFromPto` makes the setup object of
 // a PanoTools project file, as the video controller does.
 
 #include <chrono>
@@ -162,7 +162,7 @@ private:
     static inline std::vector<QString> lines_;
 };
 
-class Projection : public QObject {
+class Pto_setups : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -202,7 +202,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty("tavin", application);
         engine->rootContext()->setContextProperty("Logs", new Logs(engine));
         tavin::prj::qt::QProjectionQmlPlugin().initializeEngine(engine, "org.tavin.prj");
-        engine->rootContext()->setContextProperty("Projection", new Projection(engine));
+        engine->rootContext()->setContextProperty("ptoSetups", new Pto_setups(engine));
         engine->rootContext()->setContextProperty("sourceDir", QString(TAVIN_SOURCE_DIR));
         engine->rootContext()->setContextProperty("ptoDir", QString(TAVIN_SOURCE_DIR) + "/tests/data/pto");
         data_.push_back(std::make_unique<QTemporaryDir>());

@@ -9,6 +9,7 @@ import QtTest 1.2
 import org.tavin.prj 1.0
 import "qrc:/qf/actions"
 import "qrc:/views"
+import "qrc:/views/scene"
 import "qrc:/controls/scene"
 import "qrc:/BaseTypeUtility.js" as BaseTypeUtility
 import "qrc:/Utility.js" as Utility
@@ -99,12 +100,12 @@ Item {
         name: "Projection"
         when: windowShown
 
-        readonly property var P: BaseTypeUtility.commands.PTZ
-        readonly property var U: BaseTypeUtility.UnitType
+        readonly property var ptzTypes: BaseTypeUtility.commands.PTZ
+        readonly property var unitTypes: BaseTypeUtility.UnitType
 
         function initTestCase() {
             verify(tavin.systemReady, "the local system runs")
-            page.setup = Projection.setupFromPto(ptoDir + "/pose.pto", textures)
+            page.setup = ptoSetups.setupFromPto(ptoDir + "/pose.pto", textures)
             verify(!!page.setup)
             for (var i = 0; i < page.setup.scenes.count; ++i) {
                 page.setup.scenes.get(i).width = 4096
@@ -148,22 +149,22 @@ Item {
         }
 
         function test_virtual_camera_data() {
-            var O = P.OrientationType
-            var A = P.ActionType
-            var abs = P.OffsetType.ABSOLUTE_OFFSET
-            var rel = P.OffsetType.RELATIVE_OFFSET
+            var O = ptzTypes.OrientationType
+            var A = ptzTypes.ActionType
+            var abs = ptzTypes.OffsetType.ABSOLUTE_OFFSET
+            var rel = ptzTypes.OffsetType.RELATIVE_OFFSET
             return [
-                {tag: "absolute yaw in radians turns it", orientation: [O.YAW, 1.5708, U.Radian, abs], yaw: 90},
-                {tag: "absolute yaw in degrees", orientation: [O.YAW, -20, U.Degree, abs], yaw: -20},
-                {tag: "absolute pitch and roll", orientation: [O.PITCH, 0.5, U.Radian, abs], pitch: 28.6479},
-                {tag: "relative yaw changes nothing", orientation: [O.YAW, 1.5708, U.Radian, rel]},
-                {tag: "normalized yaw changes nothing", orientation: [O.YAW, 0.5, U.Normalized, abs]},
-                {tag: "speed-like LEFT changes nothing", orientation: [O.LEFT, 0.5, U.Radian, abs]},
-                {tag: "endless yaw changes nothing", orientation: [O.YAW, Infinity, U.Radian, abs]},
-                {tag: "absolute zoom in radians", lens: [A.ZOOM, 1.0472, U.Radian, abs], fov: 60},
-                {tag: "zoom in degrees changes nothing", lens: [A.ZOOM, 60, U.Degree, abs]},
-                {tag: "relative zoom changes nothing", lens: [A.ZOOM, 1.0472, U.Radian, rel]},
-                {tag: "zoom tele changes nothing", lens: [A.ZOOM_TELE, 1.0472, U.Radian, abs]}
+                {tag: "absolute yaw in radians turns it", orientation: [O.YAW, 1.5708, unitTypes.Radian, abs], yaw: 90},
+                {tag: "absolute yaw in degrees", orientation: [O.YAW, -20, unitTypes.Degree, abs], yaw: -20},
+                {tag: "absolute pitch and roll", orientation: [O.PITCH, 0.5, unitTypes.Radian, abs], pitch: 28.6479},
+                {tag: "relative yaw changes nothing", orientation: [O.YAW, 1.5708, unitTypes.Radian, rel]},
+                {tag: "normalized yaw changes nothing", orientation: [O.YAW, 0.5, unitTypes.Normalized, abs]},
+                {tag: "speed-like LEFT changes nothing", orientation: [O.LEFT, 0.5, unitTypes.Radian, abs]},
+                {tag: "endless yaw changes nothing", orientation: [O.YAW, Infinity, unitTypes.Radian, abs]},
+                {tag: "absolute zoom in radians", lens: [A.ZOOM, 1.0472, unitTypes.Radian, abs], fov: 60},
+                {tag: "zoom in degrees changes nothing", lens: [A.ZOOM, 60, unitTypes.Degree, abs]},
+                {tag: "relative zoom changes nothing", lens: [A.ZOOM, 1.0472, unitTypes.Radian, rel]},
+                {tag: "zoom tele changes nothing", lens: [A.ZOOM_TELE, 1.0472, unitTypes.Radian, abs]}
             ]
         }
         // Through the main controller's instantiator, which finds the
@@ -184,12 +185,12 @@ Item {
             }
             var lines = Logs.count("")
             var message = Qt.createQmlObject("import Tavin 1.0; Base_type {}", page)
-            var command = P.addCommand(message)
+            var command = ptzTypes.addCommand(message)
             if (data.orientation)
-                P.addOrientation(command, data.orientation[0], data.orientation[1], data.orientation[2],
+                ptzTypes.addOrientation(command, data.orientation[0], data.orientation[1], data.orientation[2],
                                  data.orientation[3])
             if (data.lens) {
-                var lens = P.addLensAction(command, data.lens[0])
+                var lens = ptzTypes.addLensAction(command, data.lens[0])
                 lens.set("Quantity", data.lens[1])
                 lens.get("Units").set("UnitValue", data.lens[2])
                 lens.set("Offset", data.lens[3])
@@ -213,13 +214,13 @@ Item {
         }
         function checkAim(parts, yaw, pitch, offset) {
             compare(parts.length, 2)
-            compare(parts[0].type, P.OrientationType.YAW)
-            compare(parts[1].type, P.OrientationType.PITCH)
+            compare(parts[0].type, ptzTypes.OrientationType.YAW)
+            compare(parts[1].type, ptzTypes.OrientationType.PITCH)
             fuzzyCompare(parts[0].quantity, yaw, 1e-6)
             fuzzyCompare(parts[1].quantity, pitch, 1e-6)
             for (var i = 0; i < 2; ++i) {
                 compare(parts[i].offset, offset)
-                compare(parts[i].units, U.Radian)
+                compare(parts[i].units, unitTypes.Radian)
             }
         }
 
@@ -241,7 +242,7 @@ Item {
             var at = spherical(100, 50)
             verify(Math.abs(at.yaw) > 0.1, "a point off the centre")
             mouseClick(pad, 100, 50, Qt.LeftButton)
-            checkAim(split(settle()), at.yaw, at.pitch, P.OffsetType.ABSOLUTE_OFFSET)
+            checkAim(split(settle()), at.yaw, at.pitch, ptzTypes.OffsetType.ABSOLUTE_OFFSET)
 
             var from = spherical(100, 50)
             var to = spherical(160, 80)
@@ -249,7 +250,7 @@ Item {
             mouseMove(pad, 160, 80, -1, Qt.LeftButton)
             mouseRelease(pad, 160, 80, Qt.LeftButton)
             // No click after the drag.
-            checkAim(split(settle()), to.yaw - from.yaw, to.pitch - from.pitch, P.OffsetType.RELATIVE_OFFSET)
+            checkAim(split(settle()), to.yaw - from.yaw, to.pitch - from.pitch, ptzTypes.OffsetType.RELATIVE_OFFSET)
         }
 
         function test_orientation_submenu_switches_the_mode() {

@@ -248,7 +248,8 @@ Item {
             if (mouse.x === pad.last.x && mouse.y === pad.last.y)
                 return
             pad.moved = true
-            var from = pad.last
+            // A copy: the property's value type follows later writes.
+            var from = Qt.point(pad.last.x, pad.last.y)
             pad.last = Qt.point(mouse.x, mouse.y)
             if (pad.absolute) {
                 if (mouse.x >= 0 && mouse.y >= 0 && mouse.x < pad.width && mouse.y < pad.height)

@@ -8,7 +8,7 @@ import "qrc:/Utility.js" as Utility
 
 Rectangle {
     id: page
-    color: "#000"
+    color: "#404040"
 
     property alias textures: textures
     readonly property var setup: tavin.video.setup

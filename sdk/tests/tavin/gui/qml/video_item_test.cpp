@@ -850,6 +850,7 @@ TEST_F(VideoControllerSetupTest, BoundCamerasShowTheStreamInTheScene) {
         EXPECT_EQ(camera->getSource(), stream) << camera->getSourceQuery().toStdString();
     const QString shots = QString(TAVIN_BINARY_DIR) + "/screenshots";
     QDir().mkpath(shots);
+    ASSERT_TRUE(send_stream_until([&] { return stream->framesDrawn() > 0; })) << "the hidden item draws";
     // pose.pto's cameras look at yaw 30, -45 and 0 of the full circle the
     // window shows: the ball is drawn inside their part of the picture.
     const int white = send_stream_until_white(view, QRect(QPoint(200, 60), QPoint(440, 260)), 50,

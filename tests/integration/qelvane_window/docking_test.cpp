@@ -539,7 +539,7 @@ TEST_F(QelvaneDockingTest, SystemSetupShowsItsSceneWithCameraOutlines) {
     // The outlines' red lines over the scene's black.
     const auto red_share = [](const fs::path& p) {
         const auto out = shell("convert " + shell_quote(p.string()) +
-                               " -sample 960x540 -fx 'r > 0.45 && g < 0.15 && b < 0.15' -format '%[fx:mean]' info:");
+                               " -crop 1920x760+0+320 +repage -sample 480x190 -fx 'r > 0.45 && g < 0.15 && b < 0.15' -format '%[fx:mean]' info:");
         return std::atof(out.out.c_str());
     };
     EXPECT_TRUE(shot_until(*program, picture, [&](const fs::path& p) { return red_share(p) > 0.001; }, seconds(40)))

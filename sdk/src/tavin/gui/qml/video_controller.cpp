@@ -99,15 +99,10 @@ void Video_controller::set_presentation(const std::shared_ptr<lyr::Presentation_
 
 void Video_controller::on_control_message(const Control_message_safe& message) {
     if (!message) return;
-    std::vector<std::shared_ptr<prj::model::Setup>> setups;
-    {
-        const auto reader = message->read();
-        setups = received_setups(*reader);
-    }
     // The setups, the items and both registries belong to the GUI thread;
-    // the posted calls hold what they need.
-    for (auto& setup : setups)
-        posted_.post([this, setup = std::move(setup)]() mutable { store_setup_from_backend(std::move(setup)); });
+    // the posted call holds the message. Parsing there also keeps the JSON
+    // parser (which unwinds internally on bad input) from running under
+    // the locks of the delivering pipe.
     posted_.post([this, message] { handle_control_message(message); });
 }
 
@@ -177,11 +172,14 @@ void Video_controller::createSetupDisplay() {
 }
 
 void Video_controller::handle_control_message(const Control_message_safe& message) {
+    std::vector<std::shared_ptr<prj::model::Setup>> setups;
     bool stopped = false;
     {
         const auto reader = message->read();
+        setups = received_setups(*reader);
         stopped = pipeline_stopped(*reader);
     }
+    for (auto& setup : setups) store_setup_from_backend(std::move(setup));
     if (stopped) reset_video_items();
 }
 

@@ -10,8 +10,8 @@
 // under the root item (`setup`).
 //
 // GUI thread, except on_control_message, which runs on the thread that
-// delivers the control message: it parses a received setup there and posts
-// the rest to the GUI thread, so no item or registry is touched elsewhere.
+// delivers the control message and posts its handling to the GUI thread,
+// so no setup, item or registry is touched elsewhere.
 
 #include <cstdint>
 #include <memory>
@@ -65,9 +65,9 @@ public:
     // Hands the transducer to both registries, which hold it weakly.
     void set_presentation(const std::shared_ptr<lyr::Presentation_transducer_access>& transducer);
     // Every control message of the application, in the delivering thread:
-    // the projection setups of a GET_DATA_CONTENT response are parsed here
-    // and stored on the GUI thread; a pipeline-stopped event resets the
-    // video items on the GUI thread.
+    // on the GUI thread, the projection setups of a GET_DATA_CONTENT
+    // response are stored and a pipeline-stopped event resets the video
+    // items.
     void on_control_message(const Control_message_safe& message);
 
     Q_INVOKABLE void register_video_item(tavin::gui::qml::Video_item* video_item);

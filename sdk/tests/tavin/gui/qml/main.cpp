@@ -31,14 +31,6 @@ void choose_opengl() {
 } // namespace
 
 int main(int argc, char** argv) {
-#if defined(__SANITIZE_THREAD__)
-    // Qt's threaded render loop hands items between the GUI and the render
-    // thread under Qt's own locks, which the thread checker cannot see (Qt
-    // is not built for it): every scene item would read as a race. The
-    // basic loop draws on the GUI thread, so the checker follows the
-    // threads of the program's own code.
-    qputenv("QSG_RENDER_LOOP", qgetenv("QSG_RENDER_LOOP").isEmpty() ? "basic" : qgetenv("QSG_RENDER_LOOP"));
-#endif
     gst_init(&argc, &argv);
     // GStreamer's qt sink and its QML item come from Debian's loadable
     // plug-in; loading it registers the QML module before any engine exists.

@@ -19,7 +19,7 @@
 namespace tavin::test {
 
 Local_system::Local_system(const Passes& passes, const std::string& system_guid,
-                           lyr::Pipe_container* application_pipes)
+                           lyr::Pipe_container* application_pipes, const std::vector<std::string>& options)
     : extensions_(xtn::Extension_manager_singleton::instance()),
       port_(free_tcp_port_pair()),
       connector_(std::make_shared<lyr::mgr::Presentation_layer_connector>()),
@@ -35,9 +35,11 @@ Local_system::Local_system(const Passes& passes, const std::string& system_guid,
         add_connection(pipeline, id - 1, id, "", "");
     }
     if (!msg::controlmessages::v1::write_pipeline_file(pipeline, dir_ / "start")) return;
-    parse_program_options({"--v2-ser-net-url", url(), "--v2-discovery", "off", "--discoverer-service", "off",
-                           "--v2-server", "on", "--v2-pipeline", (dir_ / "start").string(), "--v2-start-pipeline",
-                           "--v2-start-pipeline-delay", "00:00:00.1"});
+    std::vector<std::string> all{"--v2-ser-net-url", url(), "--v2-discovery", "off", "--discoverer-service", "off",
+                                 "--v2-server", "on", "--v2-pipeline", (dir_ / "start").string(), "--v2-start-pipeline",
+                                 "--v2-start-pipeline-delay", "00:00:00.1"};
+    all.insert(all.end(), options.begin(), options.end());
+    parse_program_options(all);
     if (application_pipes) connector_->connect_pipes(*application_pipes);
     manager_->start_services(system_guid, connector_);
     manager_->run_services();

@@ -38,9 +38,10 @@ public:
     using Passes = std::vector<std::pair<std::string, std::string>>;
 
     // `application_pipes`, when given, join the connector before the
-    // services start, as the program's own pipes do.
+    // services start, as the program's own pipes do; `options` are further
+    // start-up options of the system.
     Local_system(const Passes& passes, const std::string& system_guid,
-                 lyr::Pipe_container* application_pipes = nullptr);
+                 lyr::Pipe_container* application_pipes = nullptr, const std::vector<std::string>& options = {});
     ~Local_system();
     Local_system(const Local_system&) = delete;
     Local_system& operator=(const Local_system&) = delete;
@@ -49,6 +50,8 @@ public:
     bool ready() const noexcept { return ready_; }
     const std::shared_ptr<lyr::prs::Transducer>& transducer() const noexcept { return transducer_; }
     std::string url() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
+    // A directory of the system's own, gone with it.
+    const Temp_dir& dir() const noexcept { return dir_; }
 
     // Stops the client and the services and waits until their buses are
     // let go of; false when one is still held. Sinks and sources made from

@@ -29,6 +29,8 @@
 #include "support/eventually.h"
 #include "support/network_namespace.h"
 #include "support/nothing_within.h"
+#include "support/prj_setup_message.h"
+#include "support/shell.h"
 
 namespace tavin::test {
 namespace {
@@ -489,6 +491,61 @@ TEST_F(QelvaneDockingTest, StoresApplyAndSaveLayoutsAndKeepQuickAccess) {
     EXPECT_EQ(settings.value("currentLayoutIndex").toInt(), 1);
     // The probe's own lines name its file; Qt's warnings are what count.
     EXPECT_FALSE(std::regex_search(out, std::regex("(^|\n)(Warning|Critical|Fatal): "))) << out;
+}
+
+// The system's projection setup (pose.pto's three cameras, served from the
+// program's data content once a client sets it) shows in its scene window,
+// each camera drawn as the red outline its camera settings ask for.
+TEST_F(QelvaneDockingTest, SystemSetupShowsItsSceneWithCameraOutlines) {
+    TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
+    const std::string json = pto_setup_json(std::string(TAVIN_SOURCE_DIR) + "/tests/data/pto/pose.pto");
+    ASSERT_FALSE(json.empty());
+    const auto setup = dir.path() / "setup.json";
+    std::ofstream(setup) << json;
+    // The menu over the scene's window, 30 % to 70 %.
+    const std::string scene_window = "tavin::qel::scene::Hugin Nona Script";
+    write("layouts.json", R"({"layouts": [{"windows": [], "screens": []},
+ {"windows": [{"id": "tavin::qel::menu", "visible": true}, {"id": ")" + scene_window + R"(", "visible": true}],
+  "screens": [{"dockAreas": {"orientation": 2, "splitAt": 0.3,
+                             "first": {"dockedWindows": ["tavin::qel::menu"]},
+                             "second": {"dockedWindows": [")" + scene_window + R"("]}}, "hideTitleBars": false}]}]})");
+    std::string cameras;
+    for (const char* name : {"a.ppm", "b.ppm", "c.ppm"})
+        cameras += std::string(cameras.empty() ? "" : ", ") + "\"" + name +
+                   R"(": {"source": "/views/scene/CameraOutline.qml", "intrinsic": "intrinsic - )" + name +
+                   R"(", "color": "red"})";
+    write("settings.json", R"({"currentLayoutIndex": 1, "fullScreen": true, "cameraSettings": {)" + cameras + "}}");
+    const auto program = open_window(true);
+    ASSERT_FALSE(mapped_window().empty()) << program->output();
+    // A client sets the data content; the window's own client is told and
+    // reads it back (set again while that client is not connected yet).
+    const auto set_setup = [&] { return shell("PYTHONPATH=" + shell_quote(generated_modules) + " /usr/bin/python3 -c " + shell_quote(
+        "import zmq\n"
+        "from tavin.pb.controlmessages.v1 import ControlMessages_pb2 as cm, DataContent_pb2 as dc\n"
+        "s = zmq.Context().socket(zmq.REQ); s.setsockopt(zmq.LINGER, 0); s.setsockopt(zmq.RCVTIMEO, 10000)\n"
+        "s.connect('" + loopback_url(port) + "')\n"
+        "m = cm.MessageBase(); m.Request.Id = 1; m.Request.Type = cm.SET_DATA_CONTENT\n"
+        "c = m.Request.Extensions[cm.SetDataContentRequestMessage.SetDataContentRequest].DataContent.add()\n"
+        "c.Type = dc.PROJECTION_SETUP; c.Id = 'setup'; c.Data = open('" + setup.string() + "', 'rb').read()\n"
+        "s.send(m.SerializeToString()); s.recv()\n")); };
+    bool received = false;
+    for (int attempt = 0; attempt < 5 && !received; ++attempt) {
+        const auto set = set_setup();
+        ASSERT_EQ(set.exit_code, 0) << set.out;
+        received = program->wait_for("Setup has been received", seconds(6));
+    }
+    ASSERT_TRUE(received) << program->output();
+    const auto picture = dir.path() / "scene.png";
+    // The outlines' red lines over the scene's black.
+    const auto red_share = [](const fs::path& p) {
+        const auto out = shell("convert " + shell_quote(p.string()) +
+                               " -crop 1920x760+0+320 +repage -sample 480x190 -fx 'r > 0.45 && g < 0.15 && b < 0.15' -format '%[fx:mean]' info:");
+        return std::atof(out.out.c_str());
+    };
+    EXPECT_TRUE(shot_until(*program, picture, [&](const fs::path& p) { return red_share(p) > 0.001; }, seconds(40)))
+        << red_share(picture) << "\n" << program->output();
+    keep(picture, "system_setup_scene.png");
+    stop(*program);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // "video out", the application connected to it as a client. H.264 made by
 // x264enc and wrapped by Python's protobuf goes into the input through the
 // presentation layer's sink; the items show it in a window under Xvfb.
+// The system's data content serves the projection setups that the video
+// controller shows.
 
 #include "data_qml_types.h"
 #include "tavin/gui/qml/video_item.h"
@@ -30,7 +32,24 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
 #include "../media/stream_fixture.h"
+#include "support/prj_setup_message.h"
+#include "tavin/pb/controlmessages/v1/DataContent.pb.h"
+#include "tavin/pb/json.h"
+#include "tavin/pb/projection/Setup.pb.h"
+#include "tavin/prj/model/setup.h"
+#include "tavin/prj/qt/model/q_camera.h"
+#include "tavin/prj/qt/model/q_scene.h"
+#include "tavin/prj/qt/model/q_setup.h"
+#include "tavin/prj/qt/q_projection_qml_plugin.h"
+#include "tavin/prj/util/pto/pto_import.h"
+#include "tavin/util/text_file.h"
 #include "support/command.h"
 #include "support/eventually.h"
 #include "support/local_system.h"
@@ -83,7 +102,8 @@ public:
         application_pipes_.add_pipe(control_pipe_, 2);
         application_pipes_.add_pipe(control_request_pipe_, 2);
         system_ = std::make_unique<test::Local_system>(test::Local_system::Passes{{"video in", "video out"}},
-                                                       "guid-video", &application_pipes_);
+                                                       "guid-video", &application_pipes_,
+                                                       std::vector<std::string>{"--v2-data-content", data_dir_.path().string()});
         if (system_->ready()) sink_ = system_->transducer()->create_sink("video in");
     }
     ~Video_system() {
@@ -96,6 +116,12 @@ public:
     const std::shared_ptr<lyr::prs::Transducer>& transducer() const noexcept { return system_->transducer(); }
     lyr::Sink& sink() { return *sink_; }
     std::string url() const { return system_->url(); }
+    // The file the system serves as its PROJECTION_SETUP.
+    std::filesystem::path setup_file() const { return data_dir_ / "projection_setup.json"; }
+    // Sends a request as the application does.
+    void request(std::shared_ptr<pb::controlmessages::v1::MessageBase> message) {
+        control_request_pipe_->flow_model()->send(std::make_shared<Control_message_holder>(std::move(message)));
+    }
 
     // Set on the GUI thread, read on the delivering thread: the local
     // system keeps sending events (pings, states) between tests.
@@ -110,6 +136,7 @@ public:
     }
 
 private:
+    test::Temp_dir data_dir_;
     mutable std::mutex hook_mutex_;
     Control_hook on_control_;
     std::shared_ptr<contracts::Control_message_pipe> control_pipe_ =
@@ -553,6 +580,282 @@ TEST_F(VideoItemSystemTest, StoppingThePipelineRemovesEveryItem) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         }
     }
+}
+
+namespace pbc = ::tavin::pb::controlmessages::v1;
+
+// The setup half of the video controller.
+class VideoControllerSetupTest : public VideoItemSystemTest {
+protected:
+    using Model = std::shared_ptr<prj::model::Setup>;
+    struct Entry {
+        int type;
+        std::string data;
+        std::optional<std::string> id;
+    };
+
+    static std::string pto(const char* name) { return std::string(TAVIN_SOURCE_DIR) + "/tests/data/pto/" + name; }
+
+    // The JSON of pose.pto's setup (three cameras of 100 degrees) whose
+    // scene is called `name`; every camera shows `source` when given.
+    static std::string setup_json(const std::string& name, const std::string& source = "") {
+        const auto parsed = prj::util::pto::parse(::tavin::util::read_text_file(pto("pose.pto")),
+                                                  [](const std::string& report) { ADD_FAILURE() << report; });
+        if (!parsed) return {};
+        auto message = test::setup_message(*parsed);
+        message.mutable_scenes(0)->mutable_metadata()->set_name(name);
+        if (!source.empty())
+            for (auto& camera : *message.mutable_cameras()) camera.set_source(source);
+        std::string json;
+        EXPECT_TRUE(pb::to_json(message, json));
+        return json;
+    }
+    static std::string scene_name(const Model& setup) {
+        if (!setup || setup->scenes.empty() || !setup->scenes.begin()->metadata) return {};
+        return setup->scenes.begin()->metadata->name;
+    }
+    prj::qt::model::QSetup* display() { return qobject_cast<prj::qt::model::QSetup*>(video().setup()); }
+
+    // A GET_DATA_CONTENT response holding `entries`, handed to the
+    // controller on a thread of its own as the control pipe does.
+    void deliver(const std::vector<Entry>& entries) {
+        auto message = std::make_shared<pbc::MessageBase>();
+        auto* response = message->mutable_response();
+        response->set_responseto(1);
+        response->set_type(pbc::GET_DATA_CONTENT);
+        auto* list = response->MutableExtension(pbc::GetDataContentResponseMessage::GetDataContentResponse);
+        for (const auto& entry : entries) {
+            auto* content = list->add_datacontent();
+            content->set_type(static_cast<pbc::DataContentType>(entry.type));
+            content->set_data(entry.data);
+            if (entry.id) content->set_id(*entry.id);
+        }
+        const auto safe = std::make_shared<Control_message_holder>(std::move(message));
+        std::thread([&] { video().on_control_message(safe); }).join();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // Serves `data` as the system's PROJECTION_SETUP and asks for its data
+    // content (CONFIGURATION and PROJECTION_SETUP) as the client does; true
+    // once the controller has handled the response.
+    bool serve(const std::string& data) {
+        if (::tavin::util::write_text_file(system_->setup_file(), data)) return false;
+        static std::atomic<std::uint64_t> ids{1000};
+        const std::uint64_t id = ++ids;
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        system_->set_control_hook([video = QPointer<Video_controller>(context->video()), id,
+                                   answered](const Control_message_safe& m) {
+            if (video) video->on_control_message(m);
+            const auto reader = m->read();
+            if (reader->has_response() && reader->response().responseto() == id) *answered = true;
+        });
+        auto message = std::make_shared<pbc::MessageBase>();
+        message->mutable_request()->set_id(id);
+        message->mutable_request()->set_type(pbc::GET_DATA_CONTENT);
+        system_->request(message);
+        if (!QTest::qWaitFor([&] { return answered->load(); }, 10000)) return false;
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
+};
+
+// The Part's list of received entries, against the system's own answers
+// where one system can give them and as hand-made responses otherwise.
+TEST_F(VideoControllerSetupTest, ReceivedSetupsAreStoredUpToTheFirstBadEntry) {
+    video().set_root_item(root);
+    const std::string path = system_->setup_file().string();
+    const std::string good = setup_json("good"), fourth = setup_json("fourth");
+    struct Case {
+        const char* tag;
+        std::optional<std::string> served;  // else `entries` go straight in
+        std::vector<Entry> entries;
+        std::string stored;                 // scene of the stored setup, "" unchanged
+        Severity severity;
+        std::string line;                   // logged once
+        const char* absent;                 // never logged
+    };
+    const Case cases[] = {
+        {"served good setup", good, {}, "good", Severity::Info, "Setup has been received: " + path, nullptr},
+        {"served setup without a scene", std::string("{}"), {}, "", Severity::Error, "Setup has no scene: " + path,
+         "Setup has been received"},
+        {"served text that is no setup", std::string("{\"scenes\": 3"), {}, "", Severity::Error,
+         "Error creating setup: " + path, "Setup has been received"},
+        {"served empty setup", std::string(), {}, "", Severity::Debug,
+         "Video_controller: Empty PROJECTION_SETUP has been received: " + path, "Setup has been received"},
+        {"configuration, good, no scene, good", std::nullopt,
+         {{pbc::CONFIGURATION, "a = 1", "settings"}, {pbc::PROJECTION_SETUP, setup_json("second"), "second"},
+          {pbc::PROJECTION_SETUP, "{}", "third"}, {pbc::PROJECTION_SETUP, fourth, "fourth"}},
+         "second", Severity::Error, "Setup has no scene: third", "fourth"},
+        {"entry without Id", std::nullopt, {{pbc::PROJECTION_SETUP, fourth, std::nullopt}}, "", Severity::Info, "",
+         "Setup has been received"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        // A known setup on show before each case.
+        deliver({{pbc::PROJECTION_SETUP, setup_json("before"), "before"}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return display() && scene_name(display()->getModel()) == "before"; }, 5000));
+        QPointer<QQuickItem> before = video().setup();
+        QSignalSpy rebuilt(&video(), &Video_controller::setupChanged);
+        test::Log_capture log;
+        if (c.served) ASSERT_TRUE(serve(*c.served));
+        else deliver(c.entries);
+        const std::string expected = c.stored.empty() ? "before" : c.stored;
+        EXPECT_EQ(scene_name(video().setup_from_backend()), expected);
+        ASSERT_NE(display(), nullptr);
+        EXPECT_EQ(display()->getModel(), video().setup_from_backend());
+        EXPECT_EQ(rebuilt.count(), c.stored.empty() ? 0 : 1);
+        if (!c.line.empty()) EXPECT_EQ(count_records(log, c.severity, c.line), 1) << c.line;
+        if (c.absent) {
+            int seen = 0;
+            for (const auto& record : log.records()) seen += record.text.find(c.absent) != std::string::npos;
+            EXPECT_EQ(seen, 0) << c.absent;
+        }
+        if (!c.stored.empty())
+            EXPECT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }, 5000)) << "the old setup display goes";
+        else
+            EXPECT_EQ(before.data(), video().setup());
+    }
+}
+
+// A file setup wins over the system's; every write of the root item
+// rebuilds the display; broken, missing and oversized files change nothing.
+TEST_F(VideoControllerSetupTest, FileSetupWinsAndBadFilesKeepTheOldOne) {
+    video().set_root_item(root);
+    {
+        test::Log_capture log;
+        video().on_setup_path_selected(QString::fromStdString(pto("pose.pto")));
+        EXPECT_EQ(count_records(log, Severity::Info, "Setup has been loaded from " + pto("pose.pto")), 1);
+    }
+    const Model file = video().setup_from_file();
+    ASSERT_TRUE(file);
+    ASSERT_NE(display(), nullptr);
+    EXPECT_EQ(display()->getModel(), file);
+    ASSERT_EQ(display()->getScenes()->count(), 1);
+    auto* scene = qobject_cast<QQuickItem*>(display()->getScenes()->get(0));
+    EXPECT_EQ(scene->parent(), root);
+    EXPECT_EQ(scene->size(), QSizeF(4096, 2048));
+    EXPECT_EQ(display()->parentItem(), root);
+
+    {
+        test::Log_capture log;
+        deliver({{pbc::PROJECTION_SETUP, setup_json("system"), "system"}});
+        EXPECT_EQ(count_records(log, Severity::Info, "Setup has been received: system"), 1);
+        EXPECT_EQ(scene_name(video().setup_from_backend()), "system");
+        EXPECT_EQ(display()->getModel(), file) << "the file setup stays on show";
+    }
+
+    QSignalSpy rebuilt(&video(), &Video_controller::setupChanged);
+    QPointer<QQuickItem> first = video().setup();
+    video().set_root_item(root);
+    QPointer<QQuickItem> second = video().setup();
+    video().set_root_item(root);
+    EXPECT_EQ(rebuilt.count(), 2);
+    EXPECT_NE(second.data(), first.data());
+    EXPECT_NE(video().setup(), second.data());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull() && second.isNull(); }, 5000));
+    EXPECT_EQ(root->findChildren<prj::qt::model::QSetup*>().size(), 1u);
+    EXPECT_EQ(root->findChildren<prj::qt::model::QScene*>().size(), 1u) << "old scenes go with their setup";
+
+    test::Temp_dir dir;
+    const auto broken = dir / "broken.pto";
+    ASSERT_FALSE(::tavin::util::write_text_file(broken, "p f2 w3000 h1500 v360\ni w40 h30 f0 v100 @@@\n"));
+    const auto huge = dir / "huge.pto";
+    {
+        // Sparse: a valid project followed by zeros up to just over 64 MiB.
+        std::ofstream out(huge, std::ios::binary);
+        out << ::tavin::util::read_text_file(pto("pose.pto"));
+    }
+    std::filesystem::resize_file(huge, Video_controller::max_setup_file_size + 1);
+    const struct {
+        std::string path;
+        int reports;  // Info lines of the importer
+    } files[] = {{broken.string(), 1}, {(dir / "missing.pto").string(), 0}, {huge.string(), 0}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.path);
+        test::Log_capture log;
+        QSignalSpy changed(&video(), &Video_controller::setupFromPathChanged);
+        video().on_setup_path_selected(f.path);
+        EXPECT_EQ(count_records(log, Severity::Error, "Error loading setup from file " + f.path), 1);
+        int infos = 0;
+        for (const auto& record : log.records()) infos += record.severity == Severity::Info;
+        EXPECT_EQ(infos, f.reports);
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(video().setup_from_file(), file);
+    }
+}
+
+// Setups keep arriving on the control thread while the GUI thread draws
+// the scene in the window.
+TEST_F(VideoControllerSetupTest, SetupsArriveWhileTheSceneIsDrawn) {
+    video().set_root_item(root);
+    const std::string json = setup_json("drawn");
+    auto message = std::make_shared<pbc::MessageBase>();
+    message->mutable_response()->set_type(pbc::GET_DATA_CONTENT);
+    auto* content = message->mutable_response()
+                        ->MutableExtension(pbc::GetDataContentResponseMessage::GetDataContentResponse)
+                        ->add_datacontent();
+    content->set_type(pbc::PROJECTION_SETUP);
+    content->set_data(json);
+    content->set_id("drawn");
+    const auto safe = std::make_shared<Control_message_holder>(std::move(message));
+    QSignalSpy rebuilt(&video(), &Video_controller::setupChanged);
+    std::atomic<bool> done{false};
+    std::thread control([&] {
+        for (int i = 0; i < 20; ++i) {
+            video().on_control_message(safe);
+            std::this_thread::sleep_for(10ms);
+        }
+        done = true;
+    });
+    int frames = 0;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { ++frames; });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view.update();
+            return done.load();
+        },
+        20000));
+    control.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rebuilt.count() == 20; }, 5000)) << rebuilt.count();
+    EXPECT_GT(frames, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root->findChildren<prj::qt::model::QSetup*>().size() == 1u; }, 5000));
+}
+
+// A received setup fills the cameras of the store; binding gives each
+// camera the local system's stream and the scene shows its picture.
+TEST_F(VideoControllerSetupTest, BoundCamerasShowTheStreamInTheScene) {
+    static const bool registered = [] {
+        Plugin().registerTypes("Tavin");
+        ::tavin::app::qel::register_data_qml_types();
+        flux::register_quick_flux_types();
+        app::qel::register_report_types();
+        prj::qt::QProjectionQmlPlugin().registerTypes("org.tavin.prj");
+        return true;
+    }();
+    (void)registered;
+    view.engine()->rootContext()->setContextProperty("tavin", context.get());
+    view.resize(640, 320);
+    view.setSource(QUrl::fromLocalFile(QString(TAVIN_SOURCE_DIR) + "/sdk/tests/tavin/gui/qml/scene_page.qml"));
+    QQuickItem* page = view.rootObject();
+    ASSERT_NE(page, nullptr) << view.errors().value(0).toString().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    video().set_root_item(qvariant_cast<QQuickItem*>(page->property("textures")));
+    deliver({{pbc::PROJECTION_SETUP, setup_json("cameras", "?sink=video out"), "cameras"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("cameraCount").toInt() == 3; }, 5000));
+    QMetaObject::invokeMethod(page, "bind");
+    auto* stream = qobject_cast<Video_item*>(video().getSource("?sink=video out"));
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("boundCount").toInt() == 3; }, 5000));
+    for (auto* camera : display()->findChildren<prj::qt::model::QCamera*>())
+        EXPECT_EQ(camera->getSource(), stream) << camera->getSourceQuery().toStdString();
+    const QString shots = QString(TAVIN_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(shots);
+    ASSERT_TRUE(send_stream_until([&] { return stream->framesDrawn() > 0; })) << "the hidden item draws";
+    // pose.pto's cameras look at yaw 30, -45 and 0 of the full circle the
+    // window shows: the ball is drawn inside their part of the picture.
+    const int white = send_stream_until_white(view, QRect(QPoint(200, 60), QPoint(440, 260)), 50,
+                                              shots + "/scene_of_the_stream.png");
+    EXPECT_GT(white, 50) << "the ball in the scene";
 }
 
 } // namespace

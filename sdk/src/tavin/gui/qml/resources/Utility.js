@@ -42,7 +42,8 @@ function createModelArrayProxy(model) {
             })
     }
     for (var name in model) {
-        if (name === "length" || name in Array.prototype || /^\d+$/.test(name))
+        // A name can come twice (a property and a method of one name).
+        if (name === "length" || name in Array.prototype || /^\d+$/.test(name) || view.hasOwnProperty(name))
             continue
         Object.defineProperty(view, name, {
             get: (function(key) {
@@ -69,4 +70,17 @@ function createModelArrayProxy(model) {
 function settingsFileUrl(root, name) {
     var path = String(root)
     return (path.charAt(0) === "/" ? "file://" : "file:///") + path + "/" + name
+}
+
+// The first projection object of the list (an array or its proxy) whose
+// metadata name is `name`; null without one.
+function findByName(list, name) {
+    if (!list || !name)
+        return null
+    for (var i = 0; i < list.length; ++i) {
+        var item = list[i]
+        if (item && item.metadata && item.metadata.name === name)
+            return item
+    }
+    return null
 }

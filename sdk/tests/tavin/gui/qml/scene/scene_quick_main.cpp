@@ -3,7 +3,9 @@
 // local system whose pipeline echoes the input "Head command" on the output
 // "head_echo", to a stand-in video controller that records what the views
 // ask of it and hands out small coloured items for streams. `Logs` counts
-// the lines the program logged.
+// the lines the program logged. The projection module is registered as the
+// program registers it; `ptoSetups.setupFromPto` makes the setup object of
+// a PanoTools project file, as the video controller does.
 
 #include <chrono>
 #include <cstdint>
@@ -34,6 +36,11 @@
 #include "tavin/gui/qml/presentation_layer.h"
 #include "tavin/gui/util/font_icon_provider.h"
 #include "tavin/lyr/prs/transducer.h"
+#include "tavin/prj/model/setup.h"
+#include "tavin/prj/qt/model/q_setup.h"
+#include "tavin/prj/qt/q_projection_qml_plugin.h"
+#include "tavin/prj/util/pto/pto_import.h"
+#include "tavin/util/text_file.h"
 
 namespace {
 
@@ -155,11 +162,25 @@ private:
     static inline std::vector<QString> lines_;
 };
 
+class Pto_setups : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Null when the file does not import.
+    Q_INVOKABLE QQuickItem* setupFromPto(const QString& path, QQuickItem* parent) {
+        std::shared_ptr<tavin::prj::model::Setup> setup =
+            tavin::prj::util::pto::parse(tavin::util::read_text_file(path.toStdString()), [](const std::string&) {});
+        if (!setup) return nullptr;
+        return new tavin::prj::qt::model::QSetup(setup, parent);
+    }
+};
+
 class Setup : public QObject {
     Q_OBJECT
 public Q_SLOTS:
     void applicationAvailable() {
         Logs::listen();
+        tavin::prj::qt::QProjectionQmlPlugin().registerTypes("org.tavin.prj");
         tavin::gui::qml::Plugin().registerTypes("Tavin");
         tavin::app::qel::register_data_qml_types();
         tavin::gui::flux::register_quick_flux_types();
@@ -180,6 +201,10 @@ public Q_SLOTS:
         application->system_ready = system_->ready();
         engine->rootContext()->setContextProperty("tavin", application);
         engine->rootContext()->setContextProperty("Logs", new Logs(engine));
+        tavin::prj::qt::QProjectionQmlPlugin().initializeEngine(engine, "org.tavin.prj");
+        engine->rootContext()->setContextProperty("ptoSetups", new Pto_setups(engine));
+        engine->rootContext()->setContextProperty("sourceDir", QString(TAVIN_SOURCE_DIR));
+        engine->rootContext()->setContextProperty("ptoDir", QString(TAVIN_SOURCE_DIR) + "/tests/data/pto");
         data_.push_back(std::make_unique<QTemporaryDir>());
         engine->rootContext()->setContextProperty("tavinApplicationDataRoot", data_.back()->path());
         QString pictures = qEnvironmentVariable("TAVIN_SCREENSHOT_DIR", data_.back()->path());

@@ -110,6 +110,10 @@ Item {
         if (!item) {
             var controller = video()
             item = controller ? controller.getSource(query) : null
+            // The scene samples its cameras' sources as textures: the
+            // controller's video item gives one through its layer.
+            if (item)
+                item.layer.enabled = true
             // Nothing will wake a one-shot timer for the next camera.
             if (gstReady)
                 timer.restart()

@@ -1,6 +1,8 @@
 // A pad that steers a camera: dragging sets a pan and tilt speed from the
 // pointer's offset to the centre, the wheel zooms (in steps or at a speed
-// until it rests), releasing stops.
+// until it rests), releasing stops. In absolute mode, over a scene, a
+// click aims at the direction under the pointer and dragging turns by the
+// angle the pointer moved across the scene.
 import QtQuick 2.12
 import QtQuick.Controls 2.5
 import QtQuick.Controls.Material 2.2
@@ -99,6 +101,31 @@ Item {
             return null
         var item = videoSource.sourceItem
         return item.pointToSpherical(point.x * item.width / width, point.y * item.height / height)
+    }
+
+    // YAW and PITCH of a pad point's direction, in radians with
+    // ABSOLUTE_OFFSET; nothing without a scene.
+    function sendAim(point) {
+        var aim = pointToSpherical(point)
+        if (!aim)
+            return
+        sendOrientation(aim.x, aim.y, ptz.OffsetType.ABSOLUTE_OFFSET)
+    }
+    // YAW and PITCH by the angle between two pad points' directions, in
+    // radians with RELATIVE_OFFSET; nothing without a scene.
+    function sendTurn(from, to) {
+        var a = pointToSpherical(from)
+        var b = pointToSpherical(to)
+        if (!a || !b)
+            return
+        sendOrientation(b.x - a.x, b.y - a.y, ptz.OffsetType.RELATIVE_OFFSET)
+    }
+    function sendOrientation(yawDegrees, pitchDegrees, offset) {
+        var command = ptz.addCommand(message)
+        var radian = BaseTypeUtility.UnitType.Radian
+        ptz.addOrientation(command, ptz.OrientationType.YAW, yawDegrees * Math.PI / 180, radian, offset)
+        ptz.addOrientation(command, ptz.OrientationType.PITCH, pitchDegrees * Math.PI / 180, radian, offset)
+        sendMessage()
     }
 
     // The stop goes the timeout after the last wheel step by the clock: a
@@ -221,9 +248,14 @@ Item {
             if (mouse.x === pad.last.x && mouse.y === pad.last.y)
                 return
             pad.moved = true
+            // A copy: the property's value type follows later writes.
+            var from = Qt.point(pad.last.x, pad.last.y)
             pad.last = Qt.point(mouse.x, mouse.y)
-            if (pad.absolute)
+            if (pad.absolute) {
+                if (mouse.x >= 0 && mouse.y >= 0 && mouse.x < pad.width && mouse.y < pad.height)
+                    pad.sendTurn(from, pad.last)
                 return
+            }
             pad.sendSpeed(mouse.x, mouse.y)
             pad.pointer = pad.last
             arrow.requestPaint()
@@ -244,6 +276,8 @@ Item {
                 return
             if (mouse.button === Qt.RightButton && pad.hasPointToSpherical)
                 menu.popup(pad, mouse.x, mouse.y)
+            else if (mouse.button === Qt.LeftButton && pad.absolute)
+                pad.sendAim(Qt.point(mouse.x, mouse.y))
         }
         onPressAndHold: {
             if (!pad.moved && mouse.source === Qt.MouseEventSynthesizedByQt && pad.hasPointToSpherical)
@@ -303,6 +337,11 @@ Item {
         MenuItem {
             text: qsTr("Send STOP command.")
             onTriggered: pad.sendStop()
+        }
+        Menu {
+            title: qsTr("Orientation")
+            MenuItem { text: qsTr("Absolute"); checkable: true; checked: pad.absolute; onTriggered: pad.absolute = true }
+            MenuItem { text: qsTr("Relative"); checkable: true; checked: !pad.absolute; onTriggered: pad.absolute = false }
         }
         Menu {
             title: qsTr("Zoom mode")

@@ -17,12 +17,12 @@
 namespace tavin::gui::pb {
 namespace {
 
-using Setup = ::tavin::pb::projection::Setup;
+using Setup_message = ::tavin::pb::projection::Setup;
 
 // Two scenes (the first refers to views "v1", "v2", "v3"), two views (the
 // first with a camera reference and an image plane), one camera.
-Setup fixture() {
-    Setup setup;
+Setup_message fixture() {
+    Setup_message setup;
     setup.set_uid(std::string("\x00\xff\x80", 3));
     auto* scene = setup.add_scenes();
     scene->set_uid("s1");
@@ -44,35 +44,35 @@ Message_wrapper_base* sub(Message_wrapper_base& w, const char* field, uint index
 struct Case {
     const char* what;
     std::function<void(Message_wrapper_base&)> act;
-    std::function<void(const Setup&)> check;
+    std::function<void(const Setup_message&)> check;
 };
 
 TEST(MessageWrapperExtrasTest, RemoveIsRepeatedAndExistsOverASetup) {
     const std::vector<Case> cases = {
         {"middle element of a repeated bytes field, order kept",
          [](auto& w) { sub(w, "scenes")->remove("views", 1); },
-         [](const Setup& s) {
+         [](const Setup_message& s) {
              ASSERT_EQ(s.scenes(0).views_size(), 2);
              EXPECT_EQ(s.scenes(0).views(0), "v1");
              EXPECT_EQ(s.scenes(0).views(1), "v3");
          }},
         {"first element of a repeated message field",
          [](auto& w) { w.remove("views", 0); },
-         [](const Setup& s) {
+         [](const Setup_message& s) {
              ASSERT_EQ(s.views_size(), 1);
              EXPECT_EQ(s.views(0).uid(), "v2");
          }},
         {"index past the end changes nothing", [](auto& w) { w.remove("scenes", 2); },
-         [](const Setup& s) { EXPECT_EQ(s.scenes_size(), 2); }},
+         [](const Setup_message& s) { EXPECT_EQ(s.scenes_size(), 2); }},
         {"singular reference is cleared", [](auto& w) { sub(w, "views")->remove("camera", 7); },
-         [](const Setup& s) {
+         [](const Setup_message& s) {
              EXPECT_FALSE(s.views(0).has_camera());
              EXPECT_TRUE(s.views(0).has_image_plane());
          }},
         {"singular message is cleared", [](auto& w) { sub(w, "views")->remove("image_plane", 0); },
-         [](const Setup& s) { EXPECT_FALSE(s.views(0).has_image_plane()); }},
+         [](const Setup_message& s) { EXPECT_FALSE(s.views(0).has_image_plane()); }},
         {"unknown name changes nothing", [](auto& w) { w.remove("nope", 0); },
-         [](const Setup& s) { EXPECT_EQ(s.SerializeAsString(), fixture().SerializeAsString()); }},
+         [](const Setup_message& s) { EXPECT_EQ(s.SerializeAsString(), fixture().SerializeAsString()); }},
         {"is_repeated and exists",
          [](auto& w) {
              EXPECT_TRUE(w.is_repeated("scenes"));
@@ -87,11 +87,11 @@ TEST(MessageWrapperExtrasTest, RemoveIsRepeatedAndExistsOverASetup) {
              view->setHex("camera", "00");
              EXPECT_TRUE(view->exists("camera"));
          },
-         [](const Setup& s) { EXPECT_EQ(s.views(1).camera(), std::string(1, '\0')); }},
+         [](const Setup_message& s) { EXPECT_EQ(s.views(1).camera(), std::string(1, '\0')); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Setup setup = fixture();
+        Setup_message setup = fixture();
         Message_wrapper_base wrapper(&setup);
         c.act(wrapper);
         c.check(setup);
@@ -99,7 +99,7 @@ TEST(MessageWrapperExtrasTest, RemoveIsRepeatedAndExistsOverASetup) {
 }
 
 TEST(MessageWrapperExtrasTest, WrapperOverARemovedElementIsLeftWithoutMessage) {
-    Setup setup = fixture();
+    Setup_message setup = fixture();
     Message_wrapper_base wrapper(&setup);
     auto* first = sub(wrapper, "views", 0);
     auto* second = sub(wrapper, "views", 1);
@@ -115,7 +115,7 @@ TEST(MessageWrapperExtrasTest, HexPairRoundTripsEveryByteValue) {
     QByteArray all;
     for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
     const QString hex = QString::fromLatin1(all.toHex());
-    Setup setup = fixture();
+    Setup_message setup = fixture();
     Message_wrapper_base wrapper(&setup);
 
     EXPECT_EQ(wrapper.getHex("uid"), QVariant(QStringLiteral("00ff80")));

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QQuickWindow>
 #include <QDir>
@@ -213,6 +214,9 @@ class Setup : public QObject {
     Q_OBJECT
 public Q_SLOTS:
     void applicationAvailable() {
+        // The file dialog keeps its settings under these.
+        QCoreApplication::setOrganizationName("Tavinworks");
+        QCoreApplication::setOrganizationDomain("tavinworks.invalid");
         gst_init(nullptr, nullptr);
         tavin::gui::gst::register_qt_plugin_once();
         tavin::gui::qml::Plugin().registerTypes("Tavin");

@@ -362,14 +362,14 @@ Item {
                 width: 10
                 height: 10
                 radius: 5
-                anchors.verticalCenter: parent.verticalCenter
+                y: (port.height - height) / 2
                 color: port.color
             }
             Label {
                 visible: port.isOut
                 anchors.right: circle.left
                 anchors.rightMargin: 5
-                anchors.verticalCenter: parent.verticalCenter
+                y: (port.height - height) / 2
                 text: port.label
                 font.pixelSize: 11
                 color: Material.color(Material.Grey)

@@ -80,6 +80,9 @@ Item {
             var added = view.topo.nodeList[view.topo.nodeList.length - 1]
             compare(added.fieldName, "cameras")
             compare(added.uid.length, 32)
+            // A random uid: version 4, variant 10.
+            compare(added.uid.charAt(12), "4")
+            verify("89ab".indexOf(added.uid.charAt(16)) >= 0, added.uid)
             compare(added.x, x.x + x.width + 100)
             compare(added.y, x.y)
             compare(edges(x).length, 1)

@@ -67,4 +67,55 @@ void Message_wrapper_base::add(const QString& field_name, const QVariant& value)
         detail::add_scalar(*message_, *field, value);
 }
 
+void Message_wrapper_base::remove(const QString& field_name, uint index) {
+    if (!message_) return;
+    const auto* field = detail::find_field(*message_, field_name, false);
+    if (!field) return;
+    const auto* reflection = message_->GetReflection();
+    if (!field->is_repeated()) {
+        reflection->ClearField(message_, field);
+        return;
+    }
+    const int size = reflection->FieldSize(*message_, field);
+    if (index >= static_cast<uint>(size)) return;
+    // Bubbles the element to the end, keeping the others' order. Elements of
+    // a message field move as pointers, so their wrappers stay right.
+    for (int i = static_cast<int>(index); i + 1 < size; ++i) reflection->SwapElements(message_, field, i, i + 1);
+    if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE)
+        detach_inside(reflection->GetRepeatedMessage(*message_, field, size - 1));
+    reflection->RemoveLast(message_, field);
+}
+
+void Message_wrapper_base::detach_inside(const google::protobuf::Message& gone) {
+    for (auto* child : findChildren<Message_wrapper_base*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->message_ == &gone) child->attach(nullptr);
+}
+
+bool Message_wrapper_base::is_repeated(const QString& field_name) const {
+    if (!message_) return false;
+    const auto* field = detail::find_field(*message_, field_name, false);
+    return field && field->is_repeated();
+}
+
+bool Message_wrapper_base::exists(const QString& field_name) const {
+    if (!message_) return false;
+    const auto* field = detail::find_field(*message_, field_name, false);
+    return field && !field->is_repeated() && message_->GetReflection()->HasField(*message_, field);
+}
+
+QVariant Message_wrapper_base::getHex(const QString& field_name, uint index) {
+    if (!message_) return {};
+    const auto* field = detail::readable_field(*message_, field_name, index);
+    if (!field || field->type() != FieldDescriptor::TYPE_BYTES) return {};
+    return QString::fromLatin1(detail::bytes_value(*message_, *field, index).toHex());
+}
+
+void Message_wrapper_base::setHex(const QString& field_name, const QString& hex, uint index) {
+    if (!message_) return;
+    const auto* field = detail::find_field(*message_, field_name, false);
+    if (!field || field->type() != FieldDescriptor::TYPE_BYTES) return;
+    const auto bytes = detail::from_hex(hex);
+    if (bytes) detail::set_scalar(*message_, *field, QVariant(*bytes), index);
+}
+
 } // namespace tavin::gui::pb

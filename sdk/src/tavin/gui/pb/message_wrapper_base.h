@@ -48,6 +48,23 @@ public:
     Q_INVOKABLE QVariant add(const QString& field_name);
     // Appends the converted value to a repeated scalar field.
     Q_INVOKABLE void add(const QString& field_name, const QVariant& value);
+    // Removes element `index` of a repeated own field; clears a singular one
+    // (the index ignored). Wrappers asked from this one over a removed
+    // element are left without a message.
+    Q_INVOKABLE void remove(const QString& field_name, uint index);
+    // Whether the own field of that name is repeated; false for none.
+    Q_INVOKABLE bool is_repeated(const QString& field_name) const;
+    // Whether the singular own field of that name is set; false for a
+    // repeated field and for none.
+    Q_INVOKABLE bool exists(const QString& field_name) const;
+    // A bytes field as lowercase hex text, two digits per byte: lossless,
+    // where `get` decodes the bytes as UTF-8. Undefined as for `get`.
+    Q_INVOKABLE QVariant getHex(const QString& field_name, uint index);
+    Q_INVOKABLE QVariant getHex(const QString& field_name) { return getHex(field_name, 0); }
+    // Stores the bytes the hex text spells (either case) in a bytes field,
+    // as `set` does; text that is no whole hex changes nothing.
+    Q_INVOKABLE void setHex(const QString& field_name, const QString& hex, uint index);
+    Q_INVOKABLE void setHex(const QString& field_name, const QString& hex) { setHex(field_name, hex, 0); }
 
     google::protobuf::Message* message() const noexcept { return message_; }
 
@@ -57,6 +74,9 @@ protected:
     void attach(google::protobuf::Message* message) noexcept;
 
 private:
+    // Detaches the wrappers below this one whose message lies inside `gone`.
+    void detach_inside(const google::protobuf::Message& gone);
+
     google::protobuf::Message* message_ = nullptr;
 };
 

@@ -66,7 +66,16 @@ bool store(Message& message, const FieldDescriptor& field, const QVariant& value
     case FieldDescriptor::CPPTYPE_DOUBLE: TAVIN_STORE(Double, v->toDouble()); break;
     case FieldDescriptor::CPPTYPE_FLOAT: TAVIN_STORE(Float, v->toFloat()); break;
     case FieldDescriptor::CPPTYPE_BOOL: TAVIN_STORE(Bool, v->toBool()); break;
-    case FieldDescriptor::CPPTYPE_STRING: TAVIN_STORE(String, v->toString().toStdString()); break;
+    case FieldDescriptor::CPPTYPE_STRING:
+        // Bytes given as bytes stay as they are: through text, bytes that are
+        // no UTF-8 would turn into other, longer ones.
+        if (field.type() == FieldDescriptor::TYPE_BYTES && value.userType() == QMetaType::QByteArray) {
+            const QByteArray raw = value.toByteArray();
+            TAVIN_STORE(String, std::string(raw.constData(), static_cast<std::size_t>(raw.size())));
+        } else {
+            TAVIN_STORE(String, v->toString().toStdString());
+        }
+        break;
     case FieldDescriptor::CPPTYPE_ENUM: {
         // A number outside the enum would land among the unknown fields.
         const int number = v->toInt();
@@ -133,12 +142,7 @@ QVariant scalar_value(const Message& message, const FieldDescriptor& field, uint
         return QVariant(repeated ? r->GetRepeatedBool(message, &field, i) : r->GetBool(message, &field));
     case FieldDescriptor::CPPTYPE_ENUM:
         return QVariant(repeated ? r->GetRepeatedEnumValue(message, &field, i) : r->GetEnumValue(message, &field));
-    case FieldDescriptor::CPPTYPE_STRING: {
-        std::string scratch;
-        const std::string& bytes = repeated ? r->GetRepeatedStringReference(message, &field, i, &scratch)
-                                            : r->GetStringReference(message, &field, &scratch);
-        return QVariant(QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size())));
-    }
+    case FieldDescriptor::CPPTYPE_STRING: return QVariant(QString::fromUtf8(bytes_value(message, field, index)));
     case FieldDescriptor::CPPTYPE_MESSAGE: break;
     }
     return {};
@@ -152,6 +156,23 @@ bool set_scalar(Message& message, const FieldDescriptor& field, const QVariant& 
 bool add_scalar(Message& message, const FieldDescriptor& field, const QVariant& value) {
     if (!field.is_repeated()) return false;
     return store(message, field, value, std::nullopt);
+}
+
+QByteArray bytes_value(const Message& message, const FieldDescriptor& field, uint index) {
+    if (field.cpp_type() != FieldDescriptor::CPPTYPE_STRING || !index_in_range(message, field, index)) return {};
+    const auto* r = message.GetReflection();
+    std::string scratch;
+    const std::string& bytes = field.is_repeated()
+                                   ? r->GetRepeatedStringReference(message, &field, static_cast<int>(index), &scratch)
+                                   : r->GetStringReference(message, &field, &scratch);
+    return QByteArray(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+std::optional<QByteArray> from_hex(const QString& hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    for (const QChar c : hex)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return std::nullopt;
+    return QByteArray::fromHex(hex.toLatin1());
 }
 
 QString to_json(const Message& message) { return QString::fromStdString(::tavin::pb::to_json_string(message)); }

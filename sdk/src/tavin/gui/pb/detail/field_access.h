@@ -6,6 +6,9 @@
 // Nothing here throws on bad input: a missing field, an index past the
 // end or a value of the wrong kind gives an invalid QVariant, 0 or false.
 
+#include <optional>
+
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -42,8 +45,18 @@ bool index_in_range(const google::protobuf::Message& message, const google::prot
 QVariant scalar_value(const google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field,
                       uint index);
 
+// The raw bytes of a string or bytes field at the index (ignored for a
+// singular field); empty for an index past the end.
+QByteArray bytes_value(const google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field,
+                       uint index);
+
+// The bytes that hex text (either case, two digits a byte) spells; none for
+// anything else.
+std::optional<QByteArray> from_hex(const QString& hex);
+
 // Stores the value, converted to the field's type, at an existing index (a
-// singular field ignores it); false when the value does not convert, an
+// singular field ignores it; a QByteArray goes into a bytes field as its
+// raw bytes, any other value as its text in UTF-8); false when the value does not convert, an
 // enum number is no value of its type, or the field holds messages.
 bool set_scalar(google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field,
                 const QVariant& value, uint index);

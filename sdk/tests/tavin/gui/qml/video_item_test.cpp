@@ -202,7 +202,9 @@ protected:
     // `needed` white pixels inside `area`, five rounds at most (a slow build
     // draws few of its frames); the last picture is saved at `path`. Gives
     // the white count of the last picture.
-    int send_stream_until_white(QQuickWindow& window, const QRect& area, int needed, const QString& path) {
+    // Pixels brighter than `level` in every channel count as the ball's.
+    int send_stream_until_white(QQuickWindow& window, const QRect& area, int needed, const QString& path,
+                                int level = 200) {
         int white = 0;
         for (int round = 0; round < 5 && white <= needed; ++round) {
             send_stream();
@@ -212,7 +214,7 @@ protected:
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x) {
                     const QRgb p = shot.pixel(x, y);
-                    if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) ++white;
+                    if (qRed(p) > level && qGreen(p) > level && qBlue(p) > level) ++white;
                 }
         }
         return white;
@@ -587,6 +589,18 @@ namespace pbc = ::tavin::pb::controlmessages::v1;
 // The setup half of the video controller.
 class VideoControllerSetupTest : public VideoItemSystemTest {
 protected:
+    static void SetUpTestSuite() {
+#if defined(__SANITIZE_THREAD__)
+        // The thread checker cannot see the threaded render loop's hand-over
+        // between the GUI and render threads (Qt is not built for it). On the
+        // basic loop the GUI thread draws, which is what these tests check:
+        // setups arriving on another thread while the GUI thread renders.
+        // Each test runs in a process of its own, before any window.
+        qputenv("QSG_RENDER_LOOP", "basic");
+#endif
+        VideoItemSystemTest::SetUpTestSuite();
+    }
+
     using Model = std::shared_ptr<prj::model::Setup>;
     struct Entry {
         int type;
@@ -853,8 +867,11 @@ TEST_F(VideoControllerSetupTest, BoundCamerasShowTheStreamInTheScene) {
     ASSERT_TRUE(send_stream_until([&] { return stream->framesDrawn() > 0; })) << "the hidden item draws";
     // pose.pto's cameras look at yaw 30, -45 and 0 of the full circle the
     // window shows: the ball is drawn inside their part of the picture.
+    // The scene draws the ball at half brightness where one camera alone
+    // sees it (full where two overlap), so the ball's pixels are those
+    // well above the black of the picture.
     const int white = send_stream_until_white(view, QRect(QPoint(200, 60), QPoint(440, 260)), 50,
-                                              shots + "/scene_of_the_stream.png");
+                                              shots + "/scene_of_the_stream.png", 100);
     EXPECT_GT(white, 50) << "the ball in the scene";
 }
 

@@ -867,9 +867,10 @@ TEST_F(VideoControllerSetupTest, BoundCamerasShowTheStreamInTheScene) {
     ASSERT_TRUE(send_stream_until([&] { return stream->framesDrawn() > 0; })) << "the hidden item draws";
     // pose.pto's cameras look at yaw 30, -45 and 0 of the full circle the
     // window shows: the ball is drawn inside their part of the picture.
-    // The scene draws the ball at half brightness where one camera alone
-    // sees it (full where two overlap), so the ball's pixels are those
-    // well above the black of the picture.
+    // The three cameras' pictures overlap and every camera shows the same
+    // stream: the scene blends one camera's ball with another's black
+    // background into grey, and is white only where two balls meet. So
+    // the ball's pixels are those well above the black of the picture.
     const int white = send_stream_until_white(view, QRect(QPoint(200, 60), QPoint(440, 260)), 50,
                                               shots + "/scene_of_the_stream.png", 100);
     EXPECT_GT(white, 50) << "the ball in the scene";

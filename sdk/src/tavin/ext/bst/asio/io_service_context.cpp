@@ -108,21 +108,24 @@ namespace pimpl {
 
 // Runs one runnable for its lifetime. The posted start and the destructor
 // share a small record, so that a runner destroyed before its runnable has
-// begun keeps it from ever starting.
+// begun keeps it from ever starting. Only the record holds the runnable for
+// the posted start, so a start cancelled while queued keeps nothing alive.
 class Io_service_runnable_runner : public run::Runnable_runner {
 public:
     Io_service_runnable_runner(std::shared_ptr<run::Runnable> runnable,
                                const std::shared_ptr<Io_service_context::State>& state, int mode)
-        : runnable_(check_pointer(std::move(runnable))), start_(std::make_shared<Start>()) {
+        : runnable_(check_pointer(std::move(runnable))), start_(std::make_shared<Start>(runnable_)) {
         blocking_ = runnable_->type() == run::Runnable::blocking;
         if (blocking_) {
             grow(*state, true);
-            boost::asio::post(*state->context, [runnable = runnable_, start = start_, blocked = state->blocked] {
-                if (!start->begin()) return;
+            boost::asio::post(*state->context, [start = start_, blocked = state->blocked] {
+                auto runnable = start->begin();
+                if (!runnable) return;
                 {
                     Blocked_scope scope(*blocked);
                     run_guarded(*runnable);
                 }
+                runnable.reset();
                 start->finish();
             });
         } else if (mode == 0) {
@@ -130,16 +133,23 @@ public:
             run_guarded(*runnable_);
             start_->finish();
         } else {
-            boost::asio::post(*state->context, [runnable = runnable_, start = start_] {
-                if (!start->begin()) return;
+            boost::asio::post(*state->context, [start = start_] {
+                auto runnable = start->begin();
+                if (!runnable) return;
                 run_guarded(*runnable);
+                // Let go before the runner learns the run is over.
+                runnable.reset();
                 start->finish();
             });
         }
     }
 
     ~Io_service_runnable_runner() override {
-        const auto [in_progress, from_inside] = start_->cancel();
+        // A start still queued lets go of the runnable here, not whenever a
+        // pool thread gets to it: what the runnable owns goes with the
+        // runner.
+        auto [in_progress, from_inside, unstarted] = start_->cancel();
+        unstarted.reset();
         if (!blocking_) {
             stop_guarded();
             // A non-blocking run is short (it sets up and returns). One under
@@ -170,20 +180,23 @@ public:
 
 private:
     struct Start {
+        explicit Start(std::shared_ptr<run::Runnable> runnable_) : runnable(std::move(runnable_)) {}
+
         std::mutex mutex;
         std::condition_variable finished_condition;
+        std::shared_ptr<run::Runnable> runnable;  // until begun or cancelled
         bool cancelled = false;
         bool begun = false;
         bool finished = false;
         std::thread::id thread;  // running the runnable
 
-        // False when the runner is already gone.
-        bool begin() {
+        // The runnable to run; empty when the runner is already gone.
+        std::shared_ptr<run::Runnable> begin() {
             std::lock_guard lock(mutex);
-            if (cancelled) return false;
+            if (cancelled) return nullptr;
             begun = true;
             thread = std::this_thread::get_id();
-            return true;
+            return std::move(runnable);
         }
         void finish() {
             std::lock_guard lock(mutex);
@@ -193,13 +206,14 @@ private:
         struct Cancelled {
             bool in_progress;  // begun and not finished
             bool from_inside;  // on the thread running it
+            std::shared_ptr<run::Runnable> unstarted;  // let go by the caller, outside the lock
         };
         // Keeps the runnable from beginning.
         Cancelled cancel() {
             std::lock_guard lock(mutex);
             cancelled = true;
             const bool in_progress = begun && !finished;
-            return {in_progress, in_progress && thread == std::this_thread::get_id()};
+            return {in_progress, in_progress && thread == std::this_thread::get_id(), std::move(runnable)};
         }
         bool wait_finished(std::chrono::milliseconds timeout) {
             std::unique_lock lock(mutex);

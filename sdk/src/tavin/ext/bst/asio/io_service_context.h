@@ -54,9 +54,10 @@ public:
     // a pool thread of its own; a non-blocking one runs at once in this
     // thread (mode 0) or on a pool thread (mode 1). Destroying the runner
     // stops the runnable and waits until its run has ended; one that had
-    // not begun by then never runs. A non-blocking run under way is stopped,
-    // waited for, and stopped again once it has returned, so nothing it
-    // started after the first stop stays running. Destroyed from inside that
+    // not begun by then never runs, and its queued start keeps no reference
+    // to it (what it owns goes with the runner). A non-blocking run under
+    // way is stopped, waited for, and stopped again once it has returned, so
+    // nothing it started after the first stop stays running. Destroyed from inside that
     // run (on its thread), it only asks for the stop: the run ends once
     // control goes back to it.
     // An empty runnable throws Invalid_pointer.

@@ -135,7 +135,10 @@ TEST(IoServiceContext, NonBlockingRunnableModes) {
     EXPECT_THROW(pool.make_runner(nullptr, 1), Invalid_pointer);
 }
 
-TEST(IoServiceContext, RunnerDestroyedBeforeItsRunnableBeganKeepsItFromStarting) {
+// Nor do the starts still queued hold the runnables: what a runnable owns
+// (a layer, and through it the process singletons) goes with its runner,
+// not whenever a busy pool gets to the cancelled start.
+TEST(IoServiceContext, RunnerDestroyedBeforeItsRunnableBeganKeepsItFromStartingAndLetsGoOfIt) {
     // Minimum 0: the pool starts without threads, so the first posted
     // handler occupies the one thread the blocking runnable makes it grow.
     Io_service_context pool(0);
@@ -151,6 +154,8 @@ TEST(IoServiceContext, RunnerDestroyedBeforeItsRunnableBeganKeepsItFromStarting)
     auto other = pool.make_runner(non_blocking, 1);
     runner.reset();
     other.reset();
+    EXPECT_EQ(blocking.use_count(), 1);
+    EXPECT_EQ(non_blocking.use_count(), 1);
     release.count_down();
     drain(pool);
     EXPECT_EQ(steps, 0);

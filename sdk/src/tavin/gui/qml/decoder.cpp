@@ -159,13 +159,24 @@ bool Decoder::handle_message(GstMessage* message) {
     GstState pending = GST_STATE_VOID_PENDING;
     gst_message_parse_state_changed(message, &old_state, &new_state, &pending);
     if (new_state < 0 || new_state > 4 || pending < 0 || pending > 4) return true;
+    run_actions(new_state, pending, false);
+    // A removal waits for the pipeline's way down through READY to NULL;
+    // sent while the pipeline rested at READY, it sees NULL reached without
+    // that step, and a branch made for it would stay, its sink holding the
+    // gone item. Removals without a branch change nothing then: playing
+    // again would move the pipeline past the state an addition waits for.
+    if (new_state == GST_STATE_NULL && pending == GST_STATE_VOID_PENDING)
+        run_actions(GST_STATE_READY, GST_STATE_NULL, true);
+    return true;
+}
+
+void Decoder::run_actions(int new_state, int pending_state, bool only_made_branches) {
     Action action;
-    while (state_actions_[new_state][pending].pop(action)) {
+    while (state_actions_[new_state][pending_state].pop(action)) {
         if (action.kind == Action_kind::add) run_add(action);
-        else run_remove(action);
+        else if (!only_made_branches || branches_.count(action.item) != 0) run_remove(action);
         action = Action{};
     }
-    return true;
 }
 
 void Decoder::play() { gst_element_set_state(pipeline(), GST_STATE_PLAYING); }

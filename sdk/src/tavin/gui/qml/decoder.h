@@ -99,6 +99,9 @@ private:
 
     // False when the cell was full (the action dropped).
     bool push(int new_state, int pending_state, Action&& action);
+    // Runs the actions waiting for the pipeline to report this state;
+    // removals only where their branch was made when asked.
+    void run_actions(int new_state, int pending_state, bool only_made_branches);
     void run_add(Action& action);
     void run_remove(Action& action);
     // Whether an addition for the item is still wanted; takes it.

@@ -217,13 +217,16 @@ TEST_F(DecoderTest, BranchesAreNumberedAndRemovingOneLeavesTheOtherPlaying) {
 
 // An item may go as soon as its removal returns: an addition still waiting
 // for its state change is cancelled, so no sink is handed the gone item and
-// no branch is left for it. (Here the removal's own state change never
-// comes: the pipeline is at READY already when it is sent to NULL.)
+// no branch is left for it. On a slow machine an addition may run before
+// its removal is sent, with the pipeline resting at READY; the removal then
+// runs once NULL is reached and takes the branch out. Each item has a
+// source of its own, as every video item has.
 TEST_F(DecoderTest, ARemovalCancelsAWaitingAdditionSoTheItemMayGoAtOnce) {
     Decoder decoder;
     GstElement* pipeline = decoder.pipeline();
     Feed feed(decoder, items[0], "t_1", "ball", false);
-    ASSERT_TRUE(spin_until([&] { return feed.ready(); }));
+    Feed shown(decoder, items[1], "t_2", "ball", false);
+    ASSERT_TRUE(spin_until([&] { return feed.ready() && shown.ready(); }));
     const gui::gst::Element_ptr element = feed.source().element();
     for (int i = 0; i < 3; ++i) {
         QQmlComponent component(view.engine());
@@ -234,10 +237,10 @@ TEST_F(DecoderTest, ARemovalCancelsAWaitingAdditionSoTheItemMayGoAtOnce) {
         decoder.remove_branch(element, doomed);
         delete doomed;
     }
-    decoder.add_branch(element, items[1]);
-    EXPECT_TRUE(playing(1)) << names_below(pipeline);
+    decoder.add_branch(shown.source().element(), items[1]);
+    EXPECT_TRUE(playing(1));
     const auto factories = factories_below(pipeline);
-    EXPECT_EQ(std::count(factories.begin(), factories.end(), "glsinkbin"), 1) << names_below(pipeline);
+    EXPECT_EQ(std::count(factories.begin(), factories.end(), "glsinkbin"), 1);
 }
 
 TEST_F(DecoderTest, ADecoderPluginLimitsWhatDecodebinUses) {

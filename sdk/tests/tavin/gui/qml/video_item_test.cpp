@@ -855,11 +855,13 @@ TEST_F(VideoControllerSetupTest, BoundCamerasShowTheStreamInTheScene) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     video().set_root_item(qvariant_cast<QQuickItem*>(page->property("textures")));
     deliver({{pbc::PROJECTION_SETUP, setup_json("cameras", "?sink=video out"), "cameras"}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("cameraCount").toInt() == 3; }, 5000));
+    // Deadlines for a thread-checked build on a loaded machine, where the
+    // loader's rounds take seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("cameraCount").toInt() == 3; }, 20000));
     QMetaObject::invokeMethod(page, "bind");
     auto* stream = qobject_cast<Video_item*>(video().getSource("?sink=video out"));
     ASSERT_NE(stream, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("boundCount").toInt() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("boundCount").toInt() == 3; }, 20000));
     for (auto* camera : display()->findChildren<prj::qt::model::QCamera*>())
         EXPECT_EQ(camera->getSource(), stream) << camera->getSourceQuery().toStdString();
     const QString shots = QString(TAVIN_BINARY_DIR) + "/screenshots";

@@ -9,12 +9,8 @@
 #include "tavin/core/text.h"
 #include "tavin/log/entry.h"
 
-#ifndef GL_PIXEL_PACK_BUFFER
-#define GL_PIXEL_PACK_BUFFER 0x88EB
-#endif
-#ifndef GL_PIXEL_PACK_BUFFER_BINDING
-#define GL_PIXEL_PACK_BUFFER_BINDING 0x88ED
-#endif
+#include "tavin/gui/qml/detail/pixel_pack_names.h"
+
 #ifndef GL_VERTEX_ARRAY_BINDING
 #define GL_VERTEX_ARRAY_BINDING 0x85B5
 #endif

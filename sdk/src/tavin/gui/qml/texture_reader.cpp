@@ -4,12 +4,7 @@
 #include <QOpenGLFunctions>
 #include <QSize>
 
-#ifndef GL_PIXEL_PACK_BUFFER
-#define GL_PIXEL_PACK_BUFFER 0x88EB
-#endif
-#ifndef GL_PIXEL_PACK_BUFFER_BINDING
-#define GL_PIXEL_PACK_BUFFER_BINDING 0x88ED
-#endif
+#include "tavin/gui/qml/detail/pixel_pack_names.h"
 
 namespace tavin::gui::qml {
 

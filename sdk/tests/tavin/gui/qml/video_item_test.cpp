@@ -10,6 +10,7 @@
 #include "tavin/gui/qml/video_item.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -813,25 +814,46 @@ TEST_F(VideoControllerSetupTest, SetupsArriveWhileTheSceneIsDrawn) {
     content->set_id("drawn");
     const auto safe = std::make_shared<Control_message_holder>(std::move(message));
     QSignalSpy rebuilt(&video(), &Video_controller::setupChanged);
+    // Each setup after the first waits for a frame drawn since the one
+    // before, so setups and frames interleave however fast the machine is.
+    std::mutex mutex;
+    std::condition_variable drawn;
+    int frames = 0;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        {
+            std::lock_guard lock(mutex);
+            ++frames;
+        }
+        drawn.notify_all();
+    });
     std::atomic<bool> done{false};
+    std::atomic<bool> starved{false};
     std::thread control([&] {
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 20 && !starved; ++i) {
+            int seen = 0;
+            {
+                std::lock_guard lock(mutex);
+                seen = frames;
+            }
             video().on_control_message(safe);
-            std::this_thread::sleep_for(10ms);
+            std::unique_lock lock(mutex);
+            if (!drawn.wait_for(lock, 10s, [&] { return frames > seen; })) starved = true;
         }
         done = true;
     });
-    int frames = 0;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { ++frames; });
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             view.update();
             return done.load();
         },
-        20000));
+        60000));
     control.join();
+    EXPECT_FALSE(starved) << "no frame drawn between two setups";
     EXPECT_TRUE(QTest::qWaitFor([&] { return rebuilt.count() == 20; }, 5000)) << rebuilt.count();
-    EXPECT_GT(frames, 0);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_GT(frames, 0);
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return root->findChildren<prj::qt::model::QSetup*>().size() == 1u; }, 5000));
 }
 

@@ -310,9 +310,10 @@ TEST_F(QelvaneServicesTest, RecordsFromATimerIntoTheWriterPlugInAndAPeerReadsItB
     EXPECT_GE(figures["largest gap ms"], 0) << said;
     EXPECT_LT(figures["largest gap ms"], 500) << said;
     EXPECT_GE(figures["span ms"], 2000) << said;
-    // At least 80 % of the ticks the span allows (seen: 88 % in a loaded
-    // `ctest -j 16` run); a pause that doubled the interval would give 50 %.
-    EXPECT_GE(figures["records"] * 50 * 10, figures["span ms"] * 8) << said;
+    // At least 80 % of the ticks the span allows outside its largest gap
+    // (seen: 88 % in a loaded `ctest -j 16` run, and one stall of 416 ms
+    // at load 43); a pause that doubled the interval would give 50 %.
+    EXPECT_GE(figures["records"] * 50 * 10, (figures["span ms"] - figures["largest gap ms"]) * 8) << said;
     EXPECT_EQ(program->output().find("Unable to start."), std::string::npos) << program->output();
     EXPECT_EQ(peer.wait(), 0);
 }

@@ -90,8 +90,11 @@ double brightness(const fs::path& picture, const Region& r) {
 // The camera loader's one line saying that GStreamer's Qt video module is
 // missing (the QtAV path is taken) is the program's own, not a diagnostic.
 bool has_qt_diagnostic(const std::string& all) {
-    const std::string out = std::regex_replace(
+    // No tile server runs beside these windows: the map's own report that
+    // it gave up on a tile is the environment speaking, not the window.
+    std::string out = std::regex_replace(
         all, std::regex("Debug: Error loading GstGLVideoItem: [^\n]*\n \\([^\n]*\\)"), "");
+    out = std::regex_replace(out, std::regex("Warning: QGeoTileRequestManager: Failed to fetch tile [^\n]*"), "");
     return std::regex_search(out, std::regex("(^|\n)(Warning|Critical|Fatal): ")) ||
            out.find(".qml:") != std::string::npos;
 }

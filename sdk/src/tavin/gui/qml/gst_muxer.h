@@ -5,12 +5,12 @@
 //
 // run by the GStreamer pipeline runner. The render thread reads the
 // recorded texture back after every rendered frame (after_rendering) while
-// the appsrc plays, converted to I420 on the GPU where the context and the
-// size allow it and the GPU is one (then videoconvert passes the frames
-// through), else as RGBA, which videoconvert converts with a few threads
-// (a software rasterizer's shader costs more processor time than that, in
-// the render thread's path); a job on the
-// process thread pool pushes the frames, in grab order, into the appsrc,
+// the appsrc plays: converted to I420 on the GPU where the context and the
+// size allow it (then videoconvert passes the frames through), else as
+// RGBA, which videoconvert converts with a few threads. A software
+// rasterizer reads RGBA too: its shader cost more processor time than
+// videoconvert's converter, and the render thread waited for it. A job on
+// the process thread pool pushes the frames, in grab order, into the appsrc,
 // each stamped with the running time of its grab (a variable frame rate). A push
 // the appsrc refuses stops the recording. stop ends the stream at the
 // appsrc and waits (at most finish_deadline) until the end of stream has

@@ -1,10 +1,13 @@
 #include "tavin/gui/qml/gst_muxer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QSGTexture>
 #include <QSize>
 
@@ -30,6 +33,23 @@ using gui::gst::Caps_ptr;
 using gui::gst::Element_ptr;
 
 void warn(const Text& text) { log::Entry(log::Severity::Warning).write(prefix_message(Text("Gst_muxer"), text)); }
+
+// Whether the context draws on the processor. There the shader that
+// converts to I420 costs about three times what videoconvert's converter
+// does, and it runs in the render thread's path: the rasterizer's threads
+// finish it before the read-back returns.
+bool renders_in_software(QOpenGLContext& context) {
+    const auto* renderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    if (renderer == nullptr) return false;
+    const std::string_view name(renderer);
+    for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (name.find(software) != std::string_view::npos) return true;
+    return false;
+}
+
+// Threads videoconvert converts a frame with: RGBA frames are converted in
+// the encoder's streaming thread, which one thread alone would bound.
+guint converter_threads() { return std::clamp(g_get_num_processors() / 2, 1u, 4u); }
 
 } // namespace
 
@@ -117,6 +137,7 @@ bool Gst_muxer::init() {
              g_object_set(element, "is-live", TRUE, "do-timestamp", TRUE, "format", GST_FORMAT_TIME, nullptr);
              appsrc = Element_ptr(element);
          }},
+        {"videoconvert", [](GstElement* element) { g_object_set(element, "n-threads", converter_threads(), nullptr); }},
         {"x264enc",
          [](GstElement* element) {
              gst_util_set_object_arg(G_OBJECT(element), "pass", "quant");
@@ -212,6 +233,8 @@ void Gst_muxer::set_gl_context(QOpenGLContext* context) {
     gl_context_ = std::move(wrapped);
 }
 
+void Gst_muxer::set_gpu_conversion(Gpu_conversion conversion) { gpu_conversion_ = conversion; }
+
 Gl_context_ptr Gst_muxer::gl_context() const {
     std::lock_guard lock(mutex_);
     return gl_context_;
@@ -249,7 +272,9 @@ void Gst_muxer::after_rendering(QSGTexture* texture) {
         reader_tried_context_ = context;
         reader_tried_width_ = size.width();
         reader_tried_height_ = size.height();
-        reader_ = I420_reader::create(*context, size);
+        reader_ = gpu_conversion_ == Gpu_conversion::always || !renders_in_software(*context)
+                      ? I420_reader::create(*context, size)
+                      : nullptr;
     }
 
     Element_ptr appsrc;

@@ -4,11 +4,13 @@
 //   appsrc ! videoconvert ! video/x-raw,format=I420 ! x264enc ! mp4mux ! filesink
 //
 // run by the GStreamer pipeline runner. The render thread reads the
-// recorded texture back into a storage of a small frame pool after every
-// rendered frame (after_rendering) while the appsrc plays, converted to
-// I420 on the GPU where the context and the size allow it (then
-// videoconvert passes the frames through), else as RGBA; a job on the
-// process thread pool pushes the frames, in grab order, into the appsrc,
+// recorded texture back after every rendered frame (after_rendering) while
+// the appsrc plays: converted to I420 on the GPU where the context and the
+// size allow it (then videoconvert passes the frames through), else as
+// RGBA, which videoconvert converts with a few threads. A software
+// rasterizer reads RGBA too: its shader cost more processor time than
+// videoconvert's converter, and the render thread waited for it. A job on
+// the process thread pool pushes the frames, in grab order, into the appsrc,
 // each stamped with the running time of its grab (a variable frame rate). A push
 // the appsrc refuses stops the recording. stop ends the stream at the
 // appsrc and waits (at most finish_deadline) until the end of stream has
@@ -76,6 +78,12 @@ public:
     // The runner's handling, then the answer to "gst.gl.app_context".
     bool handle_message(GstMessage* message);
 
+    // Where frames are converted to I420: on the GPU unless the context
+    // renders in software (automatic), or on the GPU wherever it can.
+    // Read when the texture is first measured in a context.
+    enum class Gpu_conversion { automatic, always };
+    void set_gpu_conversion(Gpu_conversion conversion);
+
     // Forgets the measured texture (the next grab measures again) and
     // wraps the window's context for GL elements that ask for one.
     void set_gl_context(QOpenGLContext* context);
@@ -105,6 +113,7 @@ private:
 
     std::shared_ptr<ext::bst::asio::Io_service_context> pool_;
     std::atomic<bool> built_{false};
+    std::atomic<Gpu_conversion> gpu_conversion_{Gpu_conversion::automatic};
     // From stop's end of stream until the next run: grabs and refused
     // pushes are expected and ignored.
     std::atomic<bool> finishing_{false};

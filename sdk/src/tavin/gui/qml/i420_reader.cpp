@@ -1,10 +1,13 @@
 #include "tavin/gui/qml/i420_reader.h"
 
 #include <string>
+#include <utility>
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLShaderProgram>
+#include <QVector2D>
+#include <QVector3D>
 
 #include "tavin/core/text.h"
 #include "tavin/log/entry.h"
@@ -30,42 +33,55 @@ void main() {
 }
 )";
 
-// Target rows [0, h): four luma samples a pixel. Rows [h, h + h/4): the U
-// plane, [h + h/4, h + h/2): the V plane, two chroma rows (w/2 samples
-// each) in every target row of w/4 pixels.
-constexpr const char* fragment_body = R"(
+// Each plane is drawn by a program of its own into its band of the target:
+// a software rasterizer runs both sides of every branch, so one program
+// choosing the plane per fragment cost twice the fetches.
+//
+// Target rows [0, h): four luma samples a pixel, fetched at texel centres
+// through a nearest sampler.
+constexpr const char* luma_body = R"(
 uniform sampler2D source;
-uniform ivec2 size;
+uniform vec2 texel;  // 1 / size
 out vec4 color;
-const vec3 kY = vec3(0.2126, 0.7152, 0.0722);
-vec3 texel(int x, int y) { return texelFetch(source, ivec2(x, y), 0).rgb; }
-float luma(int x, int y) { return (16.0 + 219.0 * dot(kY, texel(x, y))) / 255.0; }
-// The 2 x 2 block from (x, y) on, averaged by one linear fetch at its centre.
-float chroma(int x, int y, bool v) {
-    vec3 c = texture(source, vec2(float(x + 1), float(y + 1)) / vec2(size)).rgb;
-    float l = dot(kY, c);
-    float d = v ? (c.r - l) / 1.5748 : (c.b - l) / 1.8556;
-    return (128.0 + 224.0 * d) / 255.0;
-}
+const vec3 kY = vec3(0.2126, 0.7152, 0.0722) * (219.0 / 255.0);
+const float kY0 = 16.0 / 255.0;
+float luma(float x, float y) { return kY0 + dot(kY, texture(source, vec2(x, y) * texel).rgb); }
 void main() {
-    int ox = int(gl_FragCoord.x);
-    int oy = int(gl_FragCoord.y);
-    if (oy < size.y) {
-        int x = ox * 4;
-        color = vec4(luma(x, oy), luma(x + 1, oy), luma(x + 2, oy), luma(x + 3, oy));
-        return;
-    }
-    int r = oy - size.y;
-    int quarter = size.y / 4;
-    bool v = r >= quarter;
-    if (v) r -= quarter;
-    int perRow = size.x / 8;
-    int second = ox / perRow;
-    int y = 2 * (2 * r + second);
-    int x = 2 * 4 * (ox - second * perRow);
-    color = vec4(chroma(x, y, v), chroma(x + 2, y, v), chroma(x + 4, y, v), chroma(x + 6, y, v));
+    float x = floor(gl_FragCoord.x) * 4.0 + 0.5;
+    float y = gl_FragCoord.y;
+    color = vec4(luma(x, y), luma(x + 1.0, y), luma(x + 2.0, y), luma(x + 3.0, y));
 }
 )";
+
+// Target rows [h, h + h/4): the U plane, [h + h/4, h + h/2): the V plane,
+// drawn by this program once each with the plane's row and coefficients.
+// Every target row of w/4 pixels holds two chroma rows of w/2 samples;
+// each sample is the 2 x 2 block averaged by one linear fetch at its
+// centre.
+constexpr const char* chroma_body = R"(
+uniform sampler2D source;
+uniform vec2 texel;      // 1 / size
+uniform float first;     // the plane's first target row
+uniform float per_row;   // target pixels a chroma row: w / 8
+uniform vec3 weights;    // (B - Y) / 1.8556 or (R - Y) / 1.5748, times 224 / 255
+out vec4 color;
+float chroma(float x, float y) { return 128.0 / 255.0 + dot(weights, texture(source, vec2(x, y) * texel).rgb); }
+void main() {
+    float ox = floor(gl_FragCoord.x);
+    float second = ox >= per_row ? 1.0 : 0.0;
+    float y = 2.0 * (2.0 * (floor(gl_FragCoord.y) - first) + second) + 1.0;
+    float x = 8.0 * (ox - second * per_row) + 1.0;
+    color = vec4(chroma(x, y), chroma(x + 2.0, y), chroma(x + 4.0, y), chroma(x + 6.0, y));
+}
+)";
+
+// BT.709 limited range: chroma weights of (R, G, B).
+constexpr float kr = 0.2126f;
+constexpr float kg = 0.7152f;
+constexpr float kb = 0.0722f;
+constexpr float chroma_scale = 224.0f / 255.0f;
+const QVector3D u_weights = QVector3D(-kr, -kg, 1.0f - kb) * (chroma_scale / 1.8556f);
+const QVector3D v_weights = QVector3D(1.0f - kr, -kg, -kb) * (chroma_scale / 1.5748f);
 
 void warn(const std::string& text) {
     log::Entry(log::Severity::Warning).write(prefix_message(Text("I420_reader"), Text(text)));
@@ -135,12 +151,14 @@ std::unique_ptr<I420_reader> I420_reader::create(QOpenGLContext& context, const 
     std::unique_ptr<I420_reader> reader(new I420_reader(context, size));
     const char* header = context.isOpenGLES() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                               : "#version 330 core\n";
-    auto& program = *reader->program_;
-    if (!program.addShaderFromSourceCode(QOpenGLShader::Vertex, QByteArray(header) + vertex_body) ||
-        !program.addShaderFromSourceCode(QOpenGLShader::Fragment, QByteArray(header) + fragment_body) ||
-        !program.link()) {
-        warn("the conversion shader does not build (" + program.log().toStdString() + "); frames are read as RGBA");
-        return nullptr;
+    for (auto [program, body] : {std::pair{reader->luma_.get(), luma_body}, std::pair{reader->chroma_.get(), chroma_body}}) {
+        if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, QByteArray(header) + vertex_body) ||
+            !program->addShaderFromSourceCode(QOpenGLShader::Fragment, QByteArray(header) + body) ||
+            !program->link()) {
+            warn("the conversion shader does not build (" + program->log().toStdString() +
+                 "); frames are read as RGBA");
+            return nullptr;
+        }
     }
     QOpenGLExtraFunctions& gl = *context.extraFunctions();
     GLint previous_texture = 0;
@@ -160,12 +178,16 @@ std::unique_ptr<I420_reader> I420_reader::create(QOpenGLContext& context, const 
     gl.glBindFramebuffer(GL_FRAMEBUFFER, previous_framebuffer);
     gl.glBindTexture(GL_TEXTURE_2D, previous_texture);
     gl.glGenVertexArrays(1, &reader->vertex_array_);
-    // Linear whatever the texture's own filter: chroma is averaged by it.
-    gl.glGenSamplers(1, &reader->sampler_);
-    gl.glSamplerParameteri(reader->sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.glSamplerParameteri(reader->sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.glSamplerParameteri(reader->sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.glSamplerParameteri(reader->sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The filters chosen here whatever the texture's own: luma is fetched
+    // exactly, chroma averaged by the linear filter.
+    gl.glGenSamplers(2, reader->samplers_);
+    for (int i = 0; i < 2; ++i) {
+        const GLint filter = i == 0 ? GL_NEAREST : GL_LINEAR;
+        gl.glSamplerParameteri(reader->samplers_[i], GL_TEXTURE_MIN_FILTER, filter);
+        gl.glSamplerParameteri(reader->samplers_[i], GL_TEXTURE_MAG_FILTER, filter);
+        gl.glSamplerParameteri(reader->samplers_[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.glSamplerParameteri(reader->samplers_[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     if (!complete) {
         warn("the conversion target is incomplete; frames are read as RGBA");
         return nullptr;
@@ -174,14 +196,17 @@ std::unique_ptr<I420_reader> I420_reader::create(QOpenGLContext& context, const 
 }
 
 I420_reader::I420_reader(QOpenGLContext& context, const QSize& size)
-    : context_(&context), size_(size), program_(std::make_unique<QOpenGLShaderProgram>()) {}
+    : context_(&context),
+      size_(size),
+      luma_(std::make_unique<QOpenGLShaderProgram>()),
+      chroma_(std::make_unique<QOpenGLShaderProgram>()) {}
 
 I420_reader::~I420_reader() {
     // Elsewhere the names stay with the context and go with it.
     if (QOpenGLContext::currentContext() != context_) return;
     QOpenGLExtraFunctions& gl = *context_->extraFunctions();
     if (vertex_array_ != 0) gl.glDeleteVertexArrays(1, &vertex_array_);
-    if (sampler_ != 0) gl.glDeleteSamplers(1, &sampler_);
+    if (samplers_[0] != 0) gl.glDeleteSamplers(2, samplers_);
     if (framebuffer_ != 0) gl.glDeleteFramebuffers(1, &framebuffer_);
     if (target_ != 0) gl.glDeleteTextures(1, &target_);
 }
@@ -192,22 +217,39 @@ bool I420_reader::read(unsigned texture, std::uint8_t* out) {
     while (gl.glGetError() != GL_NO_ERROR) {
     }
     const int width = size_.width() / 4;
-    const int height = size_.height() * 3 / 2;
+    const int height = size_.height();
+    const QVector2D texel(1.0f / float(size_.width()), 1.0f / float(size_.height()));
     gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    gl.glViewport(0, 0, width, height);
     for (GLenum capability : {GL_BLEND, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_CULL_FACE})
         gl.glDisable(capability);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    program_->bind();
-    program_->setUniformValue("source", 0);
-    gl.glUniform2i(program_->uniformLocation("size"), size_.width(), size_.height());
+    gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D, texture);
-    gl.glBindSampler(0, sampler_);
     gl.glBindVertexArray(vertex_array_);
+
+    luma_->bind();
+    luma_->setUniformValue("source", 0);
+    luma_->setUniformValue("texel", texel);
+    gl.glBindSampler(0, samplers_[0]);
+    gl.glViewport(0, 0, width, height);
     gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    chroma_->bind();
+    chroma_->setUniformValue("source", 0);
+    chroma_->setUniformValue("texel", texel);
+    chroma_->setUniformValue("per_row", float(size_.width() / 8));
+    gl.glBindSampler(0, samplers_[1]);
+    const int quarter = height / 4;
+    for (auto [first, weights] : {std::pair{height, u_weights}, std::pair{height + quarter, v_weights}}) {
+        chroma_->setUniformValue("first", float(first));
+        chroma_->setUniformValue("weights", weights);
+        gl.glViewport(0, first, width, quarter);
+        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    gl.glReadPixels(0, 0, width, height * 3 / 2, GL_RGBA, GL_UNSIGNED_BYTE, out);
     return gl.glGetError() == GL_NO_ERROR;
 }
 

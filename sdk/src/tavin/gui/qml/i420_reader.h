@@ -2,13 +2,13 @@
 // tavin::gui::qml::I420_reader: reads an RGBA texture back as one I420
 // frame (BT.709, limited range, chroma averaged over each 2 × 2 block by
 // one linear fetch),
-// converted on the GPU: a shader draws the three planes into a framebuffer
+// converted on the GPU: two shaders draw the three planes into a framebuffer
 // a quarter as wide as the frame, four samples in each RGBA pixel, so that
 // glReadPixels hands over the frame in GStreamer's I420 layout, a third of
 // the bytes of the RGBA picture, and nothing is left to convert on the CPU.
 // Rows follow the texture's own order, as read_texture_rgba reads them.
 //
-// Needs OpenGL 3.3 or OpenGL ES 3.0 (texelFetch, gl_VertexID) and a frame
+// Needs OpenGL 3.3 or OpenGL ES 3.0 (gl_VertexID, sampler objects) and a frame
 // whose width is a multiple of 8 and height a multiple of 4 (supports()).
 // Made, used and destroyed on the thread where its context is current; the
 // GL state it touches is restored after each read.
@@ -46,11 +46,12 @@ private:
 
     QOpenGLContext* context_;
     QSize size_;
-    std::unique_ptr<QOpenGLShaderProgram> program_;
+    std::unique_ptr<QOpenGLShaderProgram> luma_;
+    std::unique_ptr<QOpenGLShaderProgram> chroma_;
     unsigned vertex_array_ = 0;
     unsigned framebuffer_ = 0;
     unsigned target_ = 0;
-    unsigned sampler_ = 0;
+    unsigned samplers_[2] = {0, 0};  // nearest for luma, linear for chroma
 };
 
 } // namespace tavin::gui::qml

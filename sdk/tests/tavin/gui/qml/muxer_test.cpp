@@ -182,22 +182,27 @@ TEST_F(MuxerTest, RecordsEveryRenderedFrameInOrderAsH264InMp4) {
     }
 }
 
-// Sizes that fit I420's planes are converted on the GPU, others read as
-// RGBA and converted by videoconvert: both give the picture at its size,
-// the right way up and in its colours (the red marker over white and black
-// bars), which a luma-only reading would not tell.
+// Sizes that fit I420's planes are converted on the GPU (here, a software
+// rasterizer, only when asked to), others read as RGBA and converted by
+// videoconvert: both give the picture at its size, the right way up and in
+// its colours (the red marker over white and black bars), which a
+// luma-only reading would not tell.
 TEST_F(MuxerTest, BothReadbackPathsKeepSizeAndColours) {
     struct Case {
         QSize size;
+        Gst_muxer::Gpu_conversion conversion;
         const char* path;
     };
-    for (const Case& c : {Case{{1920, 1080}, "converted on the GPU"}, Case{{1004, 562}, "read as RGBA"}}) {
+    for (const Case& c : {Case{{1920, 1080}, Gst_muxer::Gpu_conversion::always, "converted on the GPU"},
+                          Case{{1920, 1080}, Gst_muxer::Gpu_conversion::automatic, "as the renderer suits"},
+                          Case{{1004, 562}, Gst_muxer::Gpu_conversion::always, "read as RGBA"}}) {
         SCOPED_TRACE(c.path);
         scene.item("capture")->setProperty("textureSize", c.size);
         test::Frame_counter swapped(scene.window());
         ASSERT_TRUE(wait_until([&] { return swapped.count() >= 2; }, 10s));
         const auto file = dir / ("colours_" + std::to_string(c.size.width()) + ".mp4");
         Muxer muxer;
+        muxer.pipeline()->set_gpu_conversion(c.conversion);
         muxer.set_location(QUrl::fromLocalFile(QString::fromStdString(file.string())));
         record(muxer, 500ms);
         EXPECT_EQ(probe(file, "-show_entries stream=width,height -of csv=p=0"),

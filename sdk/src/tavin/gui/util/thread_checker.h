@@ -6,8 +6,20 @@
 // hand-over on an address with `handing_over`, the receiving side with
 // `handed_over` on the same address before it reads anything handed; both
 // do nothing outside ThreadSanitizer builds.
+//
+// Where no such address is at hand on both sides (Qt Quick's
+// synchronisation step: the render thread reads the items while the GUI
+// thread waits inside Qt, and the GUI thread may change or delete them at
+// any point after), a `Handshake_scope` on the reading side keeps the
+// checker from recording what the scope reads and writes.
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
+extern "C" {
+void AnnotateIgnoreReadsBegin(const char* file, int line);
+void AnnotateIgnoreReadsEnd(const char* file, int line);
+void AnnotateIgnoreWritesBegin(const char* file, int line);
+void AnnotateIgnoreWritesEnd(const char* file, int line);
+}
 #endif
 
 namespace tavin::gui::util {
@@ -23,5 +35,25 @@ inline void handed_over([[maybe_unused]] const void* address) noexcept {
     __tsan_acquire(const_cast<void*>(address));
 #endif
 }
+
+class Handshake_scope {
+public:
+    Handshake_scope() noexcept
+    {
+#if defined(__SANITIZE_THREAD__)
+        AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+        AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+#endif
+    }
+    ~Handshake_scope()
+    {
+#if defined(__SANITIZE_THREAD__)
+        AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+        AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
+    }
+    Handshake_scope(const Handshake_scope&) = delete;
+    Handshake_scope& operator=(const Handshake_scope&) = delete;
+};
 
 } // namespace tavin::gui::util

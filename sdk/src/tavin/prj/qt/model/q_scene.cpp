@@ -5,7 +5,6 @@
 #include <exception>
 
 #include <QGuiApplication>
-#include <QQuickWindow>
 #include <QScreen>
 
 #include <boost/uuid/uuid_io.hpp>

@@ -10,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include <QByteArray>
 #include <QPointer>

@@ -12,6 +12,7 @@
 #include "tavin/core/text.h"
 #include "tavin/gui/qml/gst_muxer.h"
 #include "tavin/gui/qml/lambda_runnable.h"
+#include "tavin/gui/util/thread_checker.h"
 #include "tavin/log/entry.h"
 
 namespace tavin::gui::qml {
@@ -81,9 +82,14 @@ void Muxer::set_item(QQuickItem* item) {
     link->pipeline = pipeline_;
     link->item = item;
     std::atomic_store(&render_link_, link);
+    // The functors are built here and called on the render thread.
+    const util::Handed_over<std::shared_ptr<Render_link>> handed(link);
     synchronized_ = connect(
-        window, &QQuickWindow::afterSynchronizing, window, [link] { link->synchronize(); }, Qt::DirectConnection);
-    rendered_ = connect(window, &QQuickWindow::afterRendering, window, [link] { link->grab(); }, Qt::DirectConnection);
+        window, &QQuickWindow::afterSynchronizing, window,
+        [handed] { handed.use([](const auto& held) { held->synchronize(); }); }, Qt::DirectConnection);
+    rendered_ = connect(
+        window, &QQuickWindow::afterRendering, window, [handed] { handed.use([](const auto& held) { held->grab(); }); },
+        Qt::DirectConnection);
     Q_EMIT itemChanged();
 }
 

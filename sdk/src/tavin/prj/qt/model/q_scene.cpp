@@ -5,9 +5,6 @@
 #include <exception>
 
 #include <QGuiApplication>
-#include <QQuickWindow>
-#include <QSGDynamicTexture>
-#include <QSGTextureProvider>
 #include <QScreen>
 
 #include <boost/uuid/uuid_io.hpp>
@@ -65,7 +62,12 @@ QScene::QScene(std::shared_ptr<node_type> t_scene, QSetup::Object_factory& t_fac
     construct([&t_factory](const auto& node) { return t_factory.get_view(node); });
 }
 
-QScene::~QScene() = default;
+QScene::~QScene()
+{
+    // ~QQuickItem leaves the parent item and emits parentChanged when this
+    // is no scene any more.
+    disconnect(this, &QQuickItem::parentChanged, this, &QScene::parentChangedHandler);
+}
 
 void QScene::construct(const View_source& t_views)
 {
@@ -96,9 +98,6 @@ void QScene::construct(const View_source& t_views)
         Q_EMIT changed(false);
     }
     scene->views = std::move(shown);
-
-    connect(this, &QQuickItem::windowChanged, this, &QScene::windowChangedHandler);
-    windowChangedHandler(window());
 }
 
 QQuickFramebufferObject::Renderer* QScene::createRenderer() const
@@ -230,21 +229,6 @@ void QScene::parentHeightChangedHandler()
 {
     if (auto* parent = parentItem())
         setHeight(parent->height());
-}
-
-void QScene::windowChangedHandler(QQuickWindow* t_window)
-{
-    if (!t_window)
-        return;
-    connect(t_window, &QQuickWindow::beforeRendering, this, &QScene::beforeRenderingHandler, Qt::DirectConnection);
-}
-
-void QScene::beforeRenderingHandler()
-{
-    for (const auto& provider : m_renderProviders)
-        if (provider)
-            if (auto* texture = qobject_cast<QSGDynamicTexture*>(provider->texture()))
-                texture->updateTexture();
 }
 
 QVector2D QScene::pointToSpherical(double x, double y) const

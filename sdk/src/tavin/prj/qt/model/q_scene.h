@@ -5,12 +5,11 @@
 // refresh of values, follows its parent's size and maps a point on the item
 // to the yaw and pitch seen there.
 //
-// GUI thread, except beforeRenderingHandler (render thread), which uses only
-// what the renderer took at its last synchronisation.
+// GUI thread. Its renderer reads it only while synchronising, with the GUI
+// thread blocked.
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include <QByteArray>
 #include <QPointer>
@@ -24,8 +23,6 @@
 
 #include "tavin/prj/model/scene.h"
 #include "tavin/prj/qt/model/q_view.h"
-
-class QSGTextureProvider;
 
 namespace tavin::prj::qt::scenegraph {
 class QSceneRenderer;
@@ -79,8 +76,6 @@ private Q_SLOTS:
     void parentWidthChangedHandler();
     void parentHeightChangedHandler();
     void parentChangedHandler(QQuickItem* t_parent);
-    void windowChangedHandler(QQuickWindow* t_window);
-    void beforeRenderingHandler();
 
 private:
     friend class scenegraph::QSceneRenderer;
@@ -102,9 +97,6 @@ private:
     bool needsRebuild = true;
     QSize backBufferSize;
     QPointer<QQuickItem> m_parentItem;
-    // Taken by the renderer's synchronize, read by beforeRenderingHandler:
-    // both on the render thread.
-    std::vector<QPointer<QSGTextureProvider>> m_renderProviders;
 };
 
 } // namespace tavin::prj::qt::model

@@ -8,12 +8,15 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QQuickWindow>
+#include <QSGDynamicTexture>
+#include <QSGTextureProvider>
 #include <QScreen>
 
 #include <boost/uuid/uuid_io.hpp>
 #include <fmt/format.h>
 
 #include "tavin/core/text.h"
+#include "tavin/gui/util/thread_checker.h"
 #include "tavin/log/entry.h"
 #include "tavin/prj/model/view.h"
 #include "tavin/prj/qt/model/q_scene.h"
@@ -57,14 +60,23 @@ void point_attributes(QOpenGLExtraFunctions* gl)
 
 std::atomic<std::uint64_t> QSceneRenderer::rebuilds_{0};
 
-QSceneRenderer::QSceneRenderer(model::QScene* item) : item_(item)
+QSceneRenderer::QSceneRenderer(model::QScene* item)
 {
+    // Made while the item is synchronised: the GUI thread waits inside Qt.
+    const gui::util::Handshake_scope handshake;
     const QSize size = back_buffer(item ? item->backBufferSize : QSize(1, 1));
     rect_ = QRectF(0, 0, size.width(), size.height());
+    // Before the node connects its own drawing to the same signal.
+    if (auto* window = item ? item->window() : nullptr) {
+        frame_start_ = std::make_unique<QObject>();
+        QObject::connect(window, &QQuickWindow::beforeRendering, frame_start_.get(), [this] { update_sources(); },
+                         Qt::DirectConnection);
+    }
 }
 
 QSceneRenderer::~QSceneRenderer()
 {
+    frame_start_.reset();
     views_.clear();
     release_gl();
 }
@@ -74,14 +86,16 @@ QOpenGLFramebufferObject* QSceneRenderer::createFramebufferObject(const QSize& s
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
     const QSize own(std::max(1, int(rect_.width())), std::max(1, int(rect_.height())));
-    return new QOpenGLFramebufferObject(item_ && item_->textureFollowsItemSize() ? size : own, format);
+    return new QOpenGLFramebufferObject(follows_item_size_ ? size : own, format);
 }
 
 void QSceneRenderer::synchronize(QQuickFramebufferObject* item)
 {
+    // The GUI thread waits inside Qt while this runs.
+    const gui::util::Handshake_scope handshake;
     auto* scene = static_cast<model::QScene*>(item);
-    item_ = scene;
     window_ = item->window();
+    follows_item_size_ = item->textureFollowsItemSize();
     if (scene->needsRebuild) {
         const QSize size = back_buffer(scene->backBufferSize);
         if (size != rect_.size().toSize()) {
@@ -114,14 +128,22 @@ void QSceneRenderer::take_views(model::QScene& scene)
                          max_layers, max_layer_bytes >> 20));
     }
     taken_.clear();
-    scene.m_renderProviders.clear();
+    providers_.clear();
     for (std::size_t i = 0; i < kept; ++i) {
         model::QView* view = scene.viewList.at(int(i));
         QQuickItem* source = view && view->getCamera() ? view->getCamera()->getSource() : nullptr;
         Taken_view taken{boost::uuids::to_string(view->getModel()->uid), build_view(*view->getModel(), Flavour::shader), take_view_source(source)};
-        scene.m_renderProviders.push_back(taken.source.provider);
+        providers_.push_back(taken.source.provider);
         taken_.push_back(std::move(taken));
     }
+}
+
+void QSceneRenderer::update_sources()
+{
+    for (const auto& provider : providers_)
+        if (provider)
+            if (auto* texture = qobject_cast<QSGDynamicTexture*>(provider->texture()))
+                texture->updateTexture();
 }
 
 void QSceneRenderer::render()

@@ -6,7 +6,10 @@
 // refreshes the views' values.
 //
 // Render thread. Everything it needs of the item, its views and their
-// sources is taken in synchronize, while the GUI thread is blocked.
+// sources is taken in synchronize, while the GUI thread is blocked. The
+// sources' live textures are brought up to date at the start of every
+// frame by a receiver the renderer owns, so nothing of the item (which the
+// GUI thread may delete while a frame is drawn) is read then.
 
 #include <memory>
 #include <vector>
@@ -60,10 +63,11 @@ private:
     bool create_layers();
     void release_gl();
     void take_views(model::QScene& scene);
+    void update_sources();
 
     Step step_ = Step::rebuild;
-    model::QScene* item_;
     QRectF rect_;
+    bool follows_item_size_ = false;
     QPointer<QQuickWindow> window_;
     std::unique_ptr<QOpenGLShaderProgram> program_;
     std::unique_ptr<QOpenGLBuffer> vertices_;
@@ -73,6 +77,13 @@ private:
     std::vector<std::unique_ptr<QViewRenderer>> views_;
     std::vector<Taken_view> taken_;
     bool warned_left_out_ = false;
+    // The texture providers of the views' sources, taken at synchronisation.
+    std::vector<QPointer<QSGTextureProvider>> providers_;
+    // Receives the window's beforeRendering on the render thread, where it
+    // is made and destroyed, so no frame can reach a renderer being
+    // destroyed. Made before the framebuffer node connects its own drawing,
+    // so the sources are up to date before the views sample them.
+    std::unique_ptr<QObject> frame_start_;
     static std::atomic<std::uint64_t> rebuilds_;
 };
 

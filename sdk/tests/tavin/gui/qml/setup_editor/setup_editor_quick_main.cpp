@@ -10,6 +10,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
 
 #include <QByteArray>
 #include <QColor>
@@ -210,6 +215,23 @@ private:
     tavin::prj::qt::model::QSetup* live_;
 };
 
+// Mesa's GL driver, loaded when the first window was shown, is unloaded
+// when the application closes its display, and what the driver's globals
+// still hold then reads as leaked to the leak checker, which runs after.
+// Kept loaded to the process's end, those blocks stay reachable.
+void keep_gl_driver_loaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.size() > 7 && name.substr(name.size() - 7) == "_dri.so")
+                static_cast<std::vector<std::string>*>(found)->emplace_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const auto& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 class Setup : public QObject {
     Q_OBJECT
 public Q_SLOTS:
@@ -232,6 +254,7 @@ public Q_SLOTS:
         context->setContextProperty("quuid", new tavin::prj::qt::QUidGenerator(engine));
         context->setContextProperty("tavin", new Application_stand_in(engine));
     }
+    void cleanupTestCase() { keep_gl_driver_loaded(); }
 };
 
 } // namespace

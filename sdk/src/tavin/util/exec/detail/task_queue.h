@@ -67,9 +67,11 @@
 // Thread-safe. One mutex guards the lists; tasks run, and are built and
 // destroyed, outside it. The counts (waiting tasks per sender, active tasks
 // per receiver) are atomic, so a worker's own kept delivery of the kind
-// that never waits is pushed and started, and a task whose receiver has
-// nothing waiting ends, without the mutex: a chain of such hops on one
-// worker does not touch the lock the other workers and the senders share.
+// that never waits is pushed and started, one of a waiting kind let in
+// under the mutex is started, and a task whose receiver has nothing
+// waiting ends, without the mutex: a chain of such hops on one worker
+// touches the lock the other workers and the senders share at most once
+// a hop.
 // A receiver that has tasks waiting is marked; a task that ends on it takes
 // the mutex to let the next one in. Nodes come from a free list (and one
 // spare per worker, for its kept delivery, and the inbox's spare stack), so
@@ -110,8 +112,9 @@ struct Worker_context {
     // that was (steady clock ticks): see Task_queue::may_spin_now.
     std::uint64_t switches_seen = 0;
     std::int64_t switches_looked = 0;
-    // When its current task started (steady clock ticks), 0 between tasks;
-    // read by wake-ups under the queue's lock.
+    // When its current task started (steady clock ticks), 0 between tasks
+    // and while spinning is not paused; read by wake-ups under the queue's
+    // lock.
     std::atomic<std::int64_t> task_started{0};
 };
 Worker_context& worker_context() noexcept;
@@ -199,7 +202,10 @@ public:
             } else if (!context.kept_one) {
                 context.kept_one = true;
                 if constexpr (runs_own_first) {
-                    if (!context.spare) context.spare = allocate();
+                    // The worker's spare goes back: the kept node becomes
+                    // its spare when the task starts, which then needs no
+                    // lock.
+                    if (context.spare) free(static_cast<Node*>(std::exchange(context.spare, nullptr)));
                     context.kept.store(node, std::memory_order_release);
                 } else {
                     make_ready(node);
@@ -936,14 +942,17 @@ private:
     }
 
     // Runs a taken task outside the lock; what it holds goes outside the
-    // lock too.
+    // lock too. Its start is stamped only while spinning is paused, when
+    // wake-ups read it (claim_wake_up): a look at the clock costs as much
+    // as a tenth of a short delivery.
     template <typename Run>
-    static void run(Run& run_task, Worker_context& context, Task& task) {
+    void run(Run& run_task, Worker_context& context, Task& task) {
         context.kept_one = false;
-        context.task_started.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+        const bool stamped = stamping_.load(std::memory_order_relaxed);
+        if (stamped) context.task_started.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
         run_task(task.function);
         task.function.reset();
-        context.task_started.store(0, std::memory_order_relaxed);
+        if (stamped) context.task_started.store(0, std::memory_order_relaxed);
     }
 
     // Takes a sleeper off the list unless a wake-up has claimed it.
@@ -990,7 +999,7 @@ private:
             }
             const auto now = Clock::now();
             if (now - last >= preempted_gap) {
-                no_spin_until_.store((now + spin_pause).time_since_epoch().count(), std::memory_order_relaxed);
+                pause_spinning(now);
                 return false;
             }
             if (now >= end) return false;
@@ -999,7 +1008,7 @@ private:
     }
 
     bool may_spin() const noexcept {
-        return Clock::now().time_since_epoch().count() >= no_spin_until_.load(std::memory_order_relaxed);
+        return Clock::now().time_since_epoch().count() >= no_spin_until_.load(std::memory_order_seq_cst);
     }
 
     // The same, for a worker about to spin, which first looks (at most once
@@ -1012,13 +1021,29 @@ private:
     // than a spinner, which the kernel has as likely taken off its core.
     bool may_spin_now(Worker_context& context) noexcept {
         if (!may_spin()) return false;
+        // The pause is over: task starts go unstamped again. Looked at
+        // again once cleared: a pause set meanwhile sets the flag again.
+        if (stamping_.load(std::memory_order_relaxed)) {
+            stamping_.store(false, std::memory_order_seq_cst);
+            if (!may_spin()) {
+                stamping_.store(true, std::memory_order_seq_cst);
+                return false;
+            }
+        }
         const auto now = Clock::now();
         if (now - Clock::time_point(Clock::duration(context.switches_looked)) < switches_look_interval) return true;
         context.switches_looked = now.time_since_epoch().count();
         const std::uint64_t switches = involuntary_switches();
         if (std::exchange(context.switches_seen, switches) == switches) return true;
-        no_spin_until_.store((now + spin_pause).time_since_epoch().count(), std::memory_order_relaxed);
+        pause_spinning(now);
         return false;
+    }
+
+    // The flag after the pause's end: whoever clears the flag and then
+    // finds the pause on sets it again.
+    void pause_spinning(Clock::time_point now) noexcept {
+        no_spin_until_.store((now + spin_pause).time_since_epoch().count(), std::memory_order_seq_cst);
+        stamping_.store(true, std::memory_order_seq_cst);
     }
 
     Node* allocate() {
@@ -1049,6 +1074,9 @@ private:
     // records are found without the lock and made under it (their counts
     // are atomic).
     alignas(cache_line) std::atomic<bool> running_{false};
+    // Task starts are stamped (spinning is paused); written only when
+    // that changes.
+    std::atomic<bool> stamping_{false};
     Key_table<First_key, Sender> senders_;
     Key_table<Second_key, Receiver> receivers_;
     // What idle workers spin on: the ready tasks and the pushes of threads

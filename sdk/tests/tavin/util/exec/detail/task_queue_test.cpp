@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -325,6 +326,41 @@ TEST(TaskQueue, KindOneTaskWaitsForARunningKeptTaskOfItsReceiverAndStartsAfterIt
     EXPECT_FALSE(tavin::test::eventually([&] { return serial_ran.load(); }, std::chrono::milliseconds(50)));
     kept_may_end = true;
     ASSERT_TRUE(tavin::test::eventually([&] { return serial_ran.load(); }));
+    EXPECT_FALSE(overlapped);
+}
+
+// Two chains of hops, each hop pushed by the one before it (so kept by its
+// worker), alternate between a serial receiver they share and a parallel
+// one of their own: the kept serial hop starts without the lock and its
+// node serves the next kept hop. Every hop runs, and the shared receiver
+// never runs two at once.
+TEST(TaskQueue, ChainsOfKeptSerialAndParallelHopsRunWholeAndOneAtATimeOnTheSerialReceiver) {
+    Smart_queue queue;
+    Two_workers workers(queue);
+    constexpr int hops = 2000;
+    constexpr std::uint32_t shared = 5;
+    std::atomic<int> on_shared{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<int> ran[2] = {0, 0};
+    std::function<void(int, int)> hop = [&](int chain, int i) {
+        ++ran[chain];
+        if (i == hops) return;
+        const auto sender = static_cast<std::uint32_t>(10 + chain);
+        if (i % 2 == 0) {
+            EXPECT_TRUE(queue.push(
+                [&, chain, i] {
+                    if (on_shared.fetch_add(1) != 0) overlapped = true;
+                    hop(chain, i + 1);
+                    on_shared.fetch_sub(1);
+                },
+                sender, shared, 1));
+        } else {
+            EXPECT_TRUE(queue.push([&, chain, i] { hop(chain, i + 1); }, sender, 20 + chain, 0));
+        }
+    };
+    for (int chain = 0; chain < 2; ++chain) ASSERT_TRUE(queue.push([&, chain] { hop(chain, 0); }, 30, 31, 0));
+    ASSERT_TRUE(tavin::test::eventually([&] { return ran[0].load() == hops + 1 && ran[1].load() == hops + 1; },
+                                        std::chrono::seconds(20)));
     EXPECT_FALSE(overlapped);
 }
 

@@ -17,6 +17,7 @@
 #include "tavin/log/entry.h"
 #include "tavin/prj/model/view.h"
 #include "tavin/prj/qt/model/q_scene.h"
+#include "tavin/prj/qt/scenegraph/view_coverage.h"
 #include "tavin/prj/qt/scenegraph/view_program.h"
 
 namespace tavin::prj::qt::scenegraph {
@@ -27,8 +28,10 @@ const char* const channel = "tavin::prj::qt::scenegraph";
 
 void warn(const std::string& text) { log::Entry(log::Severity::Warning).write(prefix_message(Text(channel), Text(text))); }
 
-// Two triangles over the viewport: positions, then texture coordinates.
-const float quad[24] = {-1, -1, -1, 1, 1, 1, -1, -1, 1, -1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 1, 1};
+// Two triangles over the viewport: positions, texture coordinates, then
+// the positions upside down (a view drawing the scene's picture directly).
+const float quad[36] = {-1, -1, -1, 1, 1, 1, -1, -1, 1, -1, 1, 1, 0, 0,  0, 1,  1, 1,
+                        0,  0,  1,  0, 1, 1, -1, 1, -1, -1, 1, -1, -1, 1, 1, 1, 1, -1};
 
 QSize screen_size()
 {
@@ -230,6 +233,8 @@ void QSceneRenderer::rebuild()
     gl->glDeleteFramebuffers(1, &clearing);
     vertices_->release();
     vao_->release();
+    // What the item's framebuffer holds is not known.
+    item_target_ = View_target{GLuint(entry), true, std::nullopt};
     step_ = Step::draw;
     draw();
 }
@@ -250,23 +255,21 @@ void QSceneRenderer::draw()
     gl->glDisable(GL_CULL_FACE);
     gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-    // The composite shows the layers as the views left them last frame.
     vao_->bind();
-    program_->bind();
-    gl->glActiveTexture(GL_TEXTURE0);
-    layers_->bind();
     vertices_->bind();
-    point_attributes(gl);
-    gl->glDrawArrays(GL_TRIANGLES, 0, 6);
-    layers_->release();
-    program_->release();
-
-    for (auto& view : views_) {
-        vertices_->bind();
-        if (view->render()) {
-            point_attributes(gl);
-            gl->glDrawArrays(GL_TRIANGLES, 0, 6);
-        }
+    const QSize picture(viewport[2], viewport[3]);
+    if (item_target_.framebuffer != GLuint(entry))
+        item_target_ = View_target{GLuint(entry), true, std::nullopt};
+    if (views_.size() == 1) {
+        // The only layer: the view draws the picture the composite would.
+        views_.front()->draw(item_target_, picture);
+    } else {
+        std::vector<Regions> drawn;
+        for (auto& view : views_)
+            drawn.push_back(view->draw(view->layerTarget(), rect_.size().toSize()));
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, entry);
+        gl->glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        compose(drawn, picture);
     }
     vertices_->release();
     vao_->release();
@@ -275,6 +278,41 @@ void QSceneRenderer::draw()
     if (window_)
         window_->resetOpenGLState();
     update();
+}
+
+void QSceneRenderer::compose(const std::vector<Regions>& drawn, QSize picture)
+{
+    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+    // Outside the rectangles the views drew in, every layer is transparent
+    // black, and so is the composite.
+    Regions keep;
+    if (picture == rect_.size().toSize() &&
+        std::all_of(drawn.begin(), drawn.end(), [](const Regions& r) { return r.has_value(); })) {
+        keep.emplace();
+        for (const auto& regions : drawn)
+            for (const auto& rect : flipped(*regions, picture.height()))
+                keep->push_back(rect);
+    }
+    clear_target(item_target_, keep);
+    if (keep && keep->empty())
+        return;
+
+    program_->bind();
+    gl->glActiveTexture(GL_TEXTURE0);
+    layers_->bind();
+    point_attributes(gl);
+    if (keep) {
+        gl->glEnable(GL_SCISSOR_TEST);
+        for (const auto& rect : *keep) {
+            gl->glScissor(rect.x(), rect.y(), rect.width(), rect.height());
+            gl->glDrawArrays(GL_TRIANGLES, 0, 6);
+        }
+        gl->glDisable(GL_SCISSOR_TEST);
+    } else {
+        gl->glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+    layers_->release();
+    program_->release();
 }
 
 } // namespace tavin::prj::qt::scenegraph

@@ -5,6 +5,11 @@
 // framebuffer. A structural change rebuilds all of it; a dynamic one only
 // refreshes the views' values.
 //
+// Each frame the views draw their layers, then the composite shows them.
+// A scene of one view draws it straight into the item's framebuffer, as the
+// composite of its layer would look. Views and composite draw only where a
+// view can show anything (view_coverage); the rest stays transparent black.
+//
 // Render thread. Everything it needs of the item, its views and their
 // sources is taken in synchronize, while the GUI thread is blocked.
 
@@ -57,6 +62,9 @@ private:
 
     void rebuild();
     void draw();
+    // Composes the layers into the bound picture, only where the views
+    // drew (one entry per view renderer).
+    void compose(const std::vector<Regions>& drawn, QSize picture);
     bool create_layers();
     void release_gl();
     void take_views(model::QScene& scene);
@@ -71,6 +79,8 @@ private:
     std::unique_ptr<QOpenGLVertexArrayObject> vao_;
     std::unique_ptr<QOpenGLTexture> layers_;
     std::vector<std::unique_ptr<QViewRenderer>> views_;
+    // The item's framebuffer, as the composite or a scene's only view left it.
+    View_target item_target_;
     std::vector<Taken_view> taken_;
     bool warned_left_out_ = false;
     static std::atomic<std::uint64_t> rebuilds_;

@@ -112,6 +112,150 @@ struct Interval {
     double low, high;
 };
 
+using Direction = std::array<double, 3>;
+
+// The yaw and pitch box of the directions a camera can show, in the view's
+// frame; `round` when it takes every yaw (it holds a pole).
+struct Sphere_box {
+    Interval yaw{0, 0};
+    Interval pitch{0, 0};
+    bool round = false;
+};
+
+// The camera's frame and the view's: the camera turns world directions by
+// bck_rot, the view turns its own into the world by fwd_rot.
+struct Frames {
+    Mat3 bck, fwd;
+
+    Direction to_view(const Direction& c) const
+    {
+        Direction world{}, view{};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                world[j] += at(bck, i, j) * c[i];
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                view[j] += at(fwd, i, j) * world[i];
+        return view;
+    }
+    Direction to_camera(const Direction& v) const
+    {
+        Direction world{}, camera{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                world[i] += at(fwd, i, j) * v[j];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                camera[i] += at(bck, i, j) * world[j];
+        return camera;
+    }
+};
+
+Direction unit(const Direction& d)
+{
+    const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    return {d[0] / n, d[1] / n, d[2] / n};
+}
+Direction cross(const Direction& a, const Direction& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double dot(const Direction& a, const Direction& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double yaw_of(const Direction& d) { return -std::atan2(d[0], d[1]); }
+double pitch_of(const Direction& d) { return std::asin(std::clamp(d[2], -1.0, 1.0)); }
+
+// A cap of half angle theta about the camera's axis (+Y in its frame).
+std::optional<Sphere_box> cap_box(double theta, const Frames& frames)
+{
+    const Direction axis = frames.to_view({0, 1, 0});
+    const double length = std::sqrt(dot(axis, axis));
+    if (!(length > 0) || !std::isfinite(length))
+        return std::nullopt;
+    const Direction a = unit(axis);
+    const double pitch0 = pitch_of(a);
+    Sphere_box box;
+    box.pitch = {pitch0 - theta, pitch0 + theta};
+    const double sine = std::sin(std::min(theta, pi / 2)), cosine = std::cos(pitch0);
+    box.round = box.pitch.high >= pi / 2 || box.pitch.low <= -pi / 2 || sine >= cosine;
+    if (!box.round) {
+        const double half = std::asin(sine / cosine) + angle_margin;
+        box.yaw = {yaw_of(a) - half, yaw_of(a) + half};
+    }
+    return box;
+}
+
+// A rectilinear camera shows a pyramid: a quadrilateral of great-circle
+// arcs through its corners (x = ±bx, y = ±by, scaled by sh and sv). Yaw
+// runs monotonically along an arc that misses the poles, so the corners
+// bound it; pitch peaks at a corner or inside an arc.
+std::optional<Sphere_box> pyramid_box(double bx, double by, double sh, double sv, const Frames& frames)
+{
+    const double signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    Direction corners[4];
+    for (int k = 0; k < 4; ++k)
+        corners[k] = unit(frames.to_view({-signs[k][0] * bx * sh, 1, signs[k][1] * by * sv}));
+    Sphere_box box;
+    box.pitch = {pi, -pi};
+    for (int k = 0; k < 4; ++k) {
+        const Direction& a = corners[k];
+        const Direction& b = corners[(k + 1) % 4];
+        for (const double p : {pitch_of(a), pitch_of(b)}) {
+            box.pitch.low = std::min(box.pitch.low, p);
+            box.pitch.high = std::max(box.pitch.high, p);
+        }
+        // The arc's highest and lowest points, when they lie on it.
+        const Direction n = cross(a, b);
+        const double nn = dot(n, n);
+        if (!(nn > 0))
+            continue;
+        const Direction top = {-n[2] * n[0] / nn, -n[2] * n[1] / nn, 1 - n[2] * n[2] / nn};
+        if (!(dot(top, top) > 1e-24))
+            continue;
+        for (const double side : {1.0, -1.0}) {
+            const Direction t = unit({side * top[0], side * top[1], side * top[2]});
+            if (dot(cross(a, t), n) >= 0 && dot(cross(t, b), n) >= 0) {
+                box.pitch.low = std::min(box.pitch.low, pitch_of(t));
+                box.pitch.high = std::max(box.pitch.high, pitch_of(t));
+            }
+        }
+    }
+    // A pole inside (or on the edge, within a little): every yaw.
+    for (const double z : {1.0, -1.0}) {
+        const Direction c = frames.to_camera({0, 0, z});
+        const double tolerance = 1.001;
+        if (c[1] > 0 && std::abs(c[0] / c[1]) <= bx * sh * tolerance + 1e-9 &&
+            std::abs(c[2] / c[1]) <= by * sv * tolerance + 1e-9) {
+            box.round = true;
+            (z > 0 ? box.pitch.high : box.pitch.low) = z * pi / 2;
+        }
+    }
+    box.pitch = {box.pitch.low - angle_margin, box.pitch.high + angle_margin};
+    if (!box.round) {
+        double turned = 0, low = 0, high = 0;
+        for (int k = 0; k < 4; ++k) {
+            double step = yaw_of(corners[(k + 1) % 4]) - yaw_of(corners[k]);
+            step -= 2 * pi * std::round(step / (2 * pi));
+            turned += step;
+            low = std::min(low, turned);
+            high = std::max(high, turned);
+        }
+        // Near a pole a little angle is much yaw.
+        const double steepest = std::max(std::abs(box.pitch.low), std::abs(box.pitch.high));
+        const double cosine = std::cos(std::min(steepest, pi / 2));
+        if (cosine < 0.05) {
+            box.round = true;
+        } else {
+            const double margin = angle_margin / cosine;
+            const double first = yaw_of(corners[0]);
+            box.yaw = {first + low - margin, first + high + margin};
+        }
+    }
+    if (!std::isfinite(box.pitch.low) || !std::isfinite(box.pitch.high) || !std::isfinite(box.yaw.low) ||
+        !std::isfinite(box.yaw.high))
+        return std::nullopt;
+    return box;
+}
+
 } // namespace
 
 std::optional<std::vector<QRect>> view_coverage(const View_computation& computation, const Shader_context& context,
@@ -131,38 +275,30 @@ std::optional<std::vector<QRect>> view_coverage(const View_computation& computat
     if (!fwd_sh || !fwd_sv || !(std::abs(*fwd_sh) > 0) || !(std::abs(*fwd_sv) > 0) ||
         std::abs(*fwd_sh) > pi + slack || std::abs(*fwd_sv) > pi / 2 + slack)
         return std::nullopt;
-    double theta = cone_half_angle(camera, context);
-    if (!(theta >= 0) || !std::isfinite(theta))
+    const Frames frames{rotation_of(context, "bck_rot"), rotation_of(context, "fwd_rot")};
+    std::optional<Sphere_box> box;
+    double bx = 0, by = 0;
+    const auto* bck_sh = find_value<float>(context, "bck_scale_hfov");
+    const auto* bck_sv = find_value<float>(context, "bck_scale_vfov");
+    if (camera.lens.backward_projection.which() == 4 && bck_sh && bck_sv && projected_box(camera, bx, by)) {
+        box = pyramid_box(bx, by, std::abs(*bck_sh), std::abs(*bck_sv), frames);
+    } else {
+        const double cone = cone_half_angle(camera, context);
+        if (!(cone >= 0) || !std::isfinite(cone) || cone + angle_margin >= pi)
+            return std::nullopt;
+        box = cap_box(cone + angle_margin, frames);
+    }
+    if (!box)
         return std::nullopt;
-    theta += angle_margin;
-    if (theta >= pi)
-        return std::nullopt;
-
-    // The camera's axis (+Y in its frame) in the view's frame: the camera
-    // turns world directions by bck_rot, the view turns its own into the
-    // world by fwd_rot.
-    const Mat3 bck = rotation_of(context, "bck_rot"), fwd = rotation_of(context, "fwd_rot");
-    const std::array<double, 3> world{at(bck, 1, 0), at(bck, 1, 1), at(bck, 1, 2)};
-    std::array<double, 3> axis{};
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i)
-            axis[j] += at(fwd, i, j) * world[i];
-    const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
-    if (!(length > 0) || !std::isfinite(length))
-        return std::nullopt;
-    const double yaw0 = -std::atan2(axis[0], axis[1]);
-    const double pitch0 = std::asin(std::clamp(axis[2] / length, -1.0, 1.0));
-
-    // The box of a spherical cap: round the whole circle of yaws when it
-    // holds a pole.
-    Interval pitch{pitch0 - theta, pitch0 + theta};
+    Interval pitch = box->pitch;
     std::vector<Interval> yaws;
-    const double sine = std::sin(std::min(theta, pi / 2)), cosine = std::cos(pitch0);
-    if (pitch.high >= pi / 2 || pitch.low <= -pi / 2 || sine >= cosine) {
+    if (box->round || box->yaw.high - box->yaw.low >= 2 * pi) {
         yaws.push_back({-pi, pi});
     } else {
-        const double half = std::asin(sine / cosine) + angle_margin;
-        Interval yaw{yaw0 - half, yaw0 + half};
+        // Into -π..π, in two pieces across the view's back.
+        Interval yaw = box->yaw;
+        const double shift = 2 * pi * std::round((yaw.low + yaw.high) / 2 / (2 * pi));
+        yaw = {yaw.low - shift, yaw.high - shift};
         yaws.push_back(yaw);
         if (yaw.low < -pi)
             yaws.push_back({yaw.low + 2 * pi, yaw.high + 2 * pi});

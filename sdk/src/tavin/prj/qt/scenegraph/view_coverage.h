@@ -1,11 +1,12 @@
 #pragma once
 // tavin::prj::qt::scenegraph::view_coverage: a conservative bound of where a
 // view program can draw anything in its layer, so that a renderer draws
-// (and composes) only there. The camera's picture lies inside a cone about
-// its axis, whose half angle follows from its lens; an equirectangular view
-// sees that cone inside a box of yaw and pitch, split in two where it
-// crosses the view's back. Pixels outside the rectangles are invalid in the
-// view program: they are transparent black.
+// (and composes) only there. A rectilinear camera's picture lies inside the
+// pyramid through the corners of its image, any other camera's inside a
+// cone about its axis whose half angle follows from its lens; an
+// equirectangular view sees either inside a box of yaw and pitch, split in
+// two where it crosses the view's back. Pixels outside the rectangles are
+// invalid in the view program: they are transparent black.
 //
 // Pure, any thread.
 

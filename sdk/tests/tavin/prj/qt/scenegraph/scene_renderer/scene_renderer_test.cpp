@@ -33,6 +33,8 @@
 #include "tavin/prj/qt/model/optic.h"
 #include "tavin/prj/qt/model/q_intrinsic.h"
 #include "tavin/prj/qt/model/q_camera.h"
+#include "tavin/prj/qt/model/q_extrinsic.h"
+#include "tavin/prj/qt/model/spatial.h"
 #include "tavin/prj/qt/model/q_scene.h"
 #include "tavin/prj/qt/model/q_setup.h"
 #include "tavin/prj/qt/scenegraph/q_scene_renderer.h"
@@ -356,6 +358,56 @@ TEST(SceneRenderer, DynamicChangesRefreshStructuralOnesRebuildOnce)
     views.clear(&views);
     const QImage cleared = window.picture();
     EXPECT_EQ(qAlpha(cleared.pixel(180, 90)), 0);
+}
+
+// A camera turned through its dynamic pose leaves nothing where it was:
+// the picture equals that of a scene built with the camera there, for a
+// scene of one view (drawn straight into the item) and of two (composed).
+TEST(SceneRenderer, TurnedCameraLeavesNothingBehind)
+{
+    test::Temp_dir dir;
+    const std::string image_path = (dir / "src.png").string();
+    ASSERT_TRUE(source_image().save(QString::fromStdString(image_path)));
+    const auto scene_with = [](const std::string& images) {
+        auto setup = util::pto::parse("p f2 w360 h180 v360\n" + images, [](const std::string& r) { FAIL() << r; });
+        auto scene = std::make_shared<prj::model::Scene>(*setup->scenes.begin());
+        for (const auto& view : scene->views)
+            view->camera->extrinsic->orientation.dynamic = true;
+        return scene;
+    };
+    const std::string moving = "i w160 h120 f0 v60 r0 p10 y-90 n\"src.png\"\n";
+    const std::string there = "i w160 h120 f0 v60 r0 p10 y0 n\"src.png\"\n";
+    const std::string still = "i w160 h120 f0 v60 r0 p0 y150 n\"src.png\"\n";
+    for (const std::string& others : {std::string(), still}) {
+        SCOPED_TRACE(others.empty() ? "one view" : "two views");
+        Scene_window window(image_path, scene_with(moving + others), QSize(360, 180), false);
+        const QImage before = window.picture();
+        const auto rebuilds = scenegraph::QSceneRenderer::rebuilds();
+        auto views = window.scene->getViews();
+        model::QExtrinsic* pose = nullptr;
+        for (int i = 0; i < window.scene->viewCount(); ++i) {
+            auto* extrinsic = views.at(&views, i)->getCamera()->getExtrinsic();
+            const auto euler = boost::get<prj::model::spatial::rotation::Euler>(
+                extrinsic->getModel()->orientation.rotation);
+            if (std::abs(std::abs(euler.yaw) - M_PI / 2) < 1e-6)
+                pose = extrinsic;
+        }
+        ASSERT_TRUE(pose);
+        auto euler = boost::get<prj::model::spatial::rotation::Euler>(pose->getModel()->orientation.rotation);
+        euler.yaw = 0;
+        pose->setOrientation(QVariant::fromValue(model::spatial::rotation::QEuler(euler)));
+        const QImage turned = window.picture();
+        EXPECT_EQ(scenegraph::QSceneRenderer::rebuilds(), rebuilds);
+
+        Scene_window expected(image_path, scene_with(there + others), QSize(360, 180), false);
+        const QImage wanted = expected.picture();
+        EXPECT_NE(turned, before);
+        int differing = 0;
+        for (int y = 0; y < wanted.height(); ++y)
+            for (int x = 0; x < wanted.width(); ++x)
+                differing += turned.pixel(x, y) != wanted.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // A marker drawn into a full-sphere camera at a known yaw and pitch is read

@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
+#include <QRegion>
 #include <QQuickWindow>
 #include <QScreen>
 
@@ -263,13 +264,16 @@ void QSceneRenderer::draw()
     if (views_.size() == 1) {
         // The only layer: the view draws the picture the composite would.
         views_.front()->draw(item_target_, picture);
+    } else if (picture == rect_.size().toSize() &&
+               std::all_of(views_.begin(), views_.end(), [&](const auto& v) { return v->coverage(picture).has_value(); })) {
+        draw_split(GLuint(entry), picture);
     } else {
-        std::vector<Regions> drawn;
         for (auto& view : views_)
-            drawn.push_back(view->draw(view->layerTarget(), rect_.size().toSize()));
+            view->draw(view->layerTarget(), rect_.size().toSize());
         gl->glBindFramebuffer(GL_FRAMEBUFFER, entry);
         gl->glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        compose(drawn, picture);
+        clear_target(item_target_, std::nullopt);
+        compose(std::nullopt);
     }
     vertices_->release();
     vao_->release();
@@ -280,30 +284,66 @@ void QSceneRenderer::draw()
     update();
 }
 
-void QSceneRenderer::compose(const std::vector<Regions>& drawn, QSize picture)
+namespace {
+
+std::vector<QRect> rects_of(const QRegion& region) { return {region.begin(), region.end()}; }
+
+} // namespace
+
+void QSceneRenderer::draw_split(unsigned entry, QSize picture)
 {
     auto* gl = QOpenGLContext::currentContext()->extraFunctions();
-    // Outside the rectangles the views drew in, every layer is transparent
-    // black, and so is the composite.
-    Regions keep;
-    if (picture == rect_.size().toSize() &&
-        std::all_of(drawn.begin(), drawn.end(), [](const Regions& r) { return r.has_value(); })) {
-        keep.emplace();
-        for (const auto& regions : drawn)
-            for (const auto& rect : flipped(*regions, picture.height()))
-                keep->push_back(rect);
+    // Where each view can show anything this frame.
+    std::vector<QRegion> covered(views_.size());
+    for (std::size_t i = 0; i < views_.size(); ++i)
+        if (views_[i]->prepare()) {
+            const Regions rects = views_[i]->coverage(picture);
+            for (const auto& rect : *rects)
+                covered[i] += rect;
+        }
+    QRegion all, shared;
+    std::vector<QRegion> own(views_.size());
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+        QRegion others;
+        for (std::size_t j = 0; j < views_.size(); ++j)
+            if (j != i)
+                others += covered[j];
+        // Where others may draw too, the view draws its layer for the
+        // composite; where only it can, the picture is what the composite
+        // of its layer would be, drawn directly.
+        const QRegion overlap = covered[i] & others;
+        own[i] = covered[i] - others;
+        all += covered[i];
+        shared += overlap;
+        auto& layer = views_[i]->layerTarget();
+        const std::vector<QRect> rects = rects_of(overlap);
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
+        gl->glViewport(0, 0, picture.width(), picture.height());
+        clear_target(layer, rects);
+        views_[i]->paint(layer, picture, rects);
     }
-    clear_target(item_target_, keep);
-    if (keep && keep->empty())
-        return;
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, entry);
+    gl->glViewport(0, 0, picture.width(), picture.height());
+    clear_target(item_target_, flipped(rects_of(all), picture.height()));
+    for (std::size_t i = 0; i < views_.size(); ++i)
+        views_[i]->paint(item_target_, picture, flipped(rects_of(own[i]), picture.height()));
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, entry);
+    gl->glViewport(0, 0, picture.width(), picture.height());
+    compose(flipped(rects_of(shared), picture.height()));
+}
 
+void QSceneRenderer::compose(const Regions& where)
+{
+    if (where && where->empty())
+        return;
+    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
     program_->bind();
     gl->glActiveTexture(GL_TEXTURE0);
     layers_->bind();
     point_attributes(gl);
-    if (keep) {
+    if (where) {
         gl->glEnable(GL_SCISSOR_TEST);
-        for (const auto& rect : *keep) {
+        for (const auto& rect : *where) {
             gl->glScissor(rect.x(), rect.y(), rect.width(), rect.height());
             gl->glDrawArrays(GL_TRIANGLES, 0, 6);
         }

@@ -62,9 +62,13 @@ private:
 
     void rebuild();
     void draw();
-    // Composes the layers into the bound picture, only where the views
-    // drew (one entry per view renderer).
-    void compose(const std::vector<Regions>& drawn, QSize picture);
+    // Views with a known coverage: each draws its layer only where another
+    // view may draw too, which alone is composed; elsewhere it draws the
+    // picture directly.
+    void draw_split(unsigned entry, QSize picture);
+    // Composes the layers into the bound picture in the rectangles given
+    // (none: everywhere); clears nothing.
+    void compose(const Regions& where);
     bool create_layers();
     void release_gl();
     void take_views(model::QScene& scene);

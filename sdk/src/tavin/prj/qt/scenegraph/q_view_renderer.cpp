@@ -149,29 +149,51 @@ bool QViewRenderer::initialize()
     return true;
 }
 
-Regions QViewRenderer::draw(View_target& target, QSize viewport)
+bool QViewRenderer::prepare()
 {
-    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
     // A layer source renders its texture here: before the view's framebuffer
     // is bound.
-    QSGTexture* texture = usable_ && source_.provider ? source_.provider->texture() : nullptr;
-    if (auto* dynamic = qobject_cast<QSGDynamicTexture*>(texture))
+    texture_ = usable_ && source_.provider ? source_.provider->texture() : nullptr;
+    if (auto* dynamic = qobject_cast<QSGDynamicTexture*>(texture_))
         dynamic->updateTexture();
-    if (texture && texture->isAtlasTexture())
-        texture = texture->removedFromAtlas();
+    if (texture_ && texture_->isAtlasTexture())
+        texture_ = texture_->removedFromAtlas();
+    return texture_ != nullptr;
+}
 
+Regions QViewRenderer::coverage(QSize viewport) const
+{
+    // Rectangles of the layer hold for a picture of the layer's size.
+    if (!coverage_ || viewport != rect_.size().toSize())
+        return std::nullopt;
+    return coverage_;
+}
+
+Regions QViewRenderer::draw(View_target& target, QSize viewport)
+{
+    const bool ready = prepare();
+    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
     gl->glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     gl->glViewport(0, 0, viewport.width(), viewport.height());
-    // Rectangles of the layer hold for a picture of the layer's size.
-    Regions regions;
-    if (coverage_ && viewport == rect_.size().toSize())
-        regions = target.direct ? flipped(*coverage_, viewport.height()) : *coverage_;
-    if (!texture || (regions && regions->empty())) {
+    Regions regions = coverage(viewport);
+    if (!ready || (regions && regions->empty())) {
         clear_target(target, std::vector<QRect>());
         return std::vector<QRect>();
     }
+    if (regions && target.direct)
+        regions = flipped(*regions, viewport.height());
     clear_target(target, regions);
+    paint(target, viewport, regions);
+    return coverage(viewport);
+}
 
+void QViewRenderer::paint(const View_target& target, QSize viewport, const Regions& regions)
+{
+    if (!texture_ || (regions && regions->empty()))
+        return;
+    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    gl->glViewport(0, 0, viewport.width(), viewport.height());
     program_->bind();
     for (const auto& [name, value] : context_.values)
         if (value.dynamic)
@@ -179,7 +201,7 @@ Regions QViewRenderer::draw(View_target& target, QSize viewport)
     program_->setUniformValue("t_source_flip", source_.top_row_first ? 1.0f : 0.0f);
     program_->setUniformValue("t_direct", target.direct ? 1.0f : 0.0f);
     gl->glActiveTexture(GL_TEXTURE0);
-    texture->bind();
+    texture_->bind();
     gl->glEnableVertexAttribArray(0);
     gl->glEnableVertexAttribArray(1);
     gl->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(target.direct ? 96 : 0));
@@ -195,7 +217,6 @@ Regions QViewRenderer::draw(View_target& target, QSize viewport)
         gl->glDrawArrays(GL_TRIANGLES, 0, 6);
     }
     program_->release();
-    return regions;
 }
 
 void QViewRenderer::refresh(View_computation computation, View_source source, bool build)

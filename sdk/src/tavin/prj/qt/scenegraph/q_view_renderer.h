@@ -26,6 +26,7 @@
 #include "tavin/prj/qt/scenegraph/view_computation.h"
 
 class QQuickItem;
+class QSGTexture;
 
 namespace tavin::prj::qt::model {
 class QView;
@@ -78,12 +79,21 @@ public:
     // Warning) when the framebuffer is incomplete or the program does not
     // build: the view is then skipped.
     bool initialize();
-    // Draws the view into the target's framebuffer (the target's
-    // viewport is set) where it can cover anything, clearing what it
-    // covered before and no longer does. Returns where it drew: nothing
-    // without a source texture. The quad buffer is bound: positions at
-    // offset 0, texture coordinates at 48, positions upside down at 96.
+    // Takes this frame's source texture (a layer source renders it now);
+    // false when there is none or the view is unusable.
+    bool prepare();
+    // Where the view can draw in a picture of `viewport` pixels (layer
+    // rows): none when not known.
+    Regions coverage(QSize viewport) const;
+    // Draws the view into the target's framebuffer where it can cover
+    // anything, clearing what it covered before and no longer does. Returns
+    // where it drew, in layer rows: nothing without a source texture. The
+    // quad buffer is bound: positions at offset 0, texture coordinates at
+    // 48, positions upside down at 96.
     Regions draw(View_target& target, QSize viewport);
+    // Draws the prepared view into the target in the given rectangles of
+    // the target's rows (none: all of it), clearing nothing.
+    void paint(const View_target& target, QSize viewport, const Regions& regions);
     View_target& layerTarget() { return layer_target_; }
     // New values from a computation taken at synchronisation.
     void refresh(View_computation computation, View_source source, bool build = false);
@@ -107,6 +117,7 @@ private:
     unsigned framebuffer_ = 0;
     std::unique_ptr<QOpenGLShaderProgram> program_;
     View_source source_;
+    QSGTexture* texture_ = nullptr;
     View_target layer_target_;
     // Where the program can draw in the layer, for the current values.
     Regions coverage_;

@@ -2,6 +2,7 @@
 // Hugin's nona on the same project, and the renderer's reaction to dynamic
 // and structural changes.
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -61,11 +62,29 @@ QImage source_image()
     return image;
 }
 
+// Qt's render loop blocks the GUI thread while the render thread
+// synchronises, through futexes a thread checker cannot see. The render
+// thread releases each frame it rendered here, and the GUI thread acquires
+// after waiting for frames: changes made then are seen to follow the reads
+// of those frames' synchronisation. Declared before the window it watches.
+class Render_fence {
+public:
+    void watch(QQuickWindow& window)
+    {
+        QObject::connect(&window, &QQuickWindow::afterRendering, &window,
+                         [this] { frames_.fetch_add(1, std::memory_order_release); }, Qt::DirectConnection);
+    }
+    void acquire() const { frames_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<int> frames_{0};
+};
+
 // Frames are swapped on the render thread; they are counted on this one
 // (a signal spy would share its state between the two threads).
 class Frame_counter {
 public:
-    explicit Frame_counter(QQuickWindow& window)
+    explicit Frame_counter(QQuickWindow& window, const Render_fence* fence = nullptr) : fence_(fence)
     {
         QObject::connect(&window, &QQuickWindow::frameSwapped, &receiver_, [this] { ++count_; },
                          Qt::QueuedConnection);
@@ -74,10 +93,14 @@ public:
     bool wait(int milliseconds = 5000)
     {
         const int target = count_ + 1;
-        return QTest::qWaitFor([&] { return count_ >= target; }, milliseconds);
+        const bool swapped = QTest::qWaitFor([&] { return count_ >= target; }, milliseconds);
+        if (fence_)
+            fence_->acquire();
+        return swapped;
     }
 
 private:
+    const Render_fence* fence_;
     QObject receiver_;
     int count_ = 0;
 };
@@ -87,6 +110,7 @@ private:
 struct Scene_window {
     // The engine outlives the window, which deletes the objects it made.
     QQmlEngine engine;
+    Render_fence fence;
     QQuickWindow window;
     QQuickItem* image = nullptr;
     QScene* scene = nullptr;
@@ -94,6 +118,7 @@ struct Scene_window {
 
     Scene_window(const std::string& image_path, std::shared_ptr<prj::model::Scene> model, QSize size, bool es)
     {
+        fence.watch(window);
         // Uncovered pixels stay transparent in the grab.
         QSurfaceFormat format;
         format.setAlphaBufferSize(8);
@@ -121,14 +146,16 @@ struct Scene_window {
     // The picture after the given number of frames (5 s each at most).
     QImage picture(int frames = 3)
     {
-        Frame_counter swapped(window);
+        Frame_counter swapped(window, &fence);
         window.show();
         for (int i = 0; i < frames; ++i) {
             scene->update();
             if (!swapped.wait(5000))
                 break;
         }
-        return window.grabWindow().convertToFormat(QImage::Format_RGBA8888);
+        QImage grabbed = window.grabWindow().convertToFormat(QImage::Format_RGBA8888);
+        fence.acquire();
+        return grabbed;
     }
 };
 
@@ -500,7 +527,9 @@ TEST(SetupWindow, ShowsAParsedProjectAndSurvivesReplacementsEveryFrame)
     ASSERT_TRUE(parsed) << report;
     // The engine outlives the window, which deletes the objects it made.
     QQmlEngine engine;
+    Render_fence fence;
     QQuickWindow window;
+    fence.watch(window);
     window.resize(600, 300);
     QQmlComponent component(&engine);
     component.setData(QByteArray("import QtQuick 2.15\nItem { Image { x: 700; source: \"file://") +
@@ -525,7 +554,7 @@ TEST(SetupWindow, ShowsAParsedProjectAndSurvivesReplacementsEveryFrame)
     ASSERT_EQ(setup->getScenes()->count(), 1);
     ASSERT_EQ(setup->getViews()->count(), 3);
 
-    Frame_counter swapped(window);
+    Frame_counter swapped(window, &fence);
     window.show();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(swapped.wait(5000));

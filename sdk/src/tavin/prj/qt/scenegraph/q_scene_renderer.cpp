@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
+#include <QRegion>
 #include <QQuickWindow>
 #include <QSGDynamicTexture>
 #include <QSGTextureProvider>
@@ -20,6 +21,7 @@
 #include "tavin/log/entry.h"
 #include "tavin/prj/model/view.h"
 #include "tavin/prj/qt/model/q_scene.h"
+#include "tavin/prj/qt/scenegraph/view_coverage.h"
 #include "tavin/prj/qt/scenegraph/view_program.h"
 
 namespace tavin::prj::qt::scenegraph {
@@ -30,8 +32,10 @@ const char* const channel = "tavin::prj::qt::scenegraph";
 
 void warn(const std::string& text) { log::Entry(log::Severity::Warning).write(prefix_message(Text(channel), Text(text))); }
 
-// Two triangles over the viewport: positions, then texture coordinates.
-const float quad[24] = {-1, -1, -1, 1, 1, 1, -1, -1, 1, -1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 1, 1};
+// Two triangles over the viewport: positions, texture coordinates, then
+// the positions upside down (a view drawing the scene's picture directly).
+const float quad[36] = {-1, -1, -1, 1, 1, 1, -1, -1, 1, -1, 1, 1, 0, 0,  0, 1,  1, 1,
+                        0,  0,  1,  0, 1, 1, -1, 1, -1, -1, 1, -1, -1, 1, 1, 1, 1, -1};
 
 QSize screen_size()
 {
@@ -252,6 +256,8 @@ void QSceneRenderer::rebuild()
     gl->glDeleteFramebuffers(1, &clearing);
     vertices_->release();
     vao_->release();
+    // What the item's framebuffer holds is not known.
+    item_target_ = View_target{GLuint(entry), true, std::nullopt};
     step_ = Step::draw;
     draw();
 }
@@ -272,23 +278,24 @@ void QSceneRenderer::draw()
     gl->glDisable(GL_CULL_FACE);
     gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-    // The composite shows the layers as the views left them last frame.
     vao_->bind();
-    program_->bind();
-    gl->glActiveTexture(GL_TEXTURE0);
-    layers_->bind();
     vertices_->bind();
-    point_attributes(gl);
-    gl->glDrawArrays(GL_TRIANGLES, 0, 6);
-    layers_->release();
-    program_->release();
-
-    for (auto& view : views_) {
-        vertices_->bind();
-        if (view->render()) {
-            point_attributes(gl);
-            gl->glDrawArrays(GL_TRIANGLES, 0, 6);
-        }
+    const QSize picture(viewport[2], viewport[3]);
+    if (item_target_.framebuffer != GLuint(entry))
+        item_target_ = View_target{GLuint(entry), true, std::nullopt};
+    if (views_.size() == 1) {
+        // The only layer: the view draws the picture the composite would.
+        views_.front()->draw(item_target_, picture);
+    } else if (picture == rect_.size().toSize() &&
+               std::all_of(views_.begin(), views_.end(), [&](const auto& v) { return v->coverage(picture).has_value(); })) {
+        draw_split(GLuint(entry), picture);
+    } else {
+        for (auto& view : views_)
+            view->draw(view->layerTarget(), rect_.size().toSize());
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, entry);
+        gl->glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        clear_target(item_target_, std::nullopt);
+        compose(std::nullopt);
     }
     vertices_->release();
     vao_->release();
@@ -297,6 +304,77 @@ void QSceneRenderer::draw()
     if (window_)
         window_->resetOpenGLState();
     update();
+}
+
+namespace {
+
+std::vector<QRect> rects_of(const QRegion& region) { return {region.begin(), region.end()}; }
+
+} // namespace
+
+void QSceneRenderer::draw_split(unsigned entry, QSize picture)
+{
+    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+    // Where each view can show anything this frame.
+    std::vector<QRegion> covered(views_.size());
+    for (std::size_t i = 0; i < views_.size(); ++i)
+        if (views_[i]->prepare()) {
+            const Regions rects = views_[i]->coverage(picture);
+            for (const auto& rect : *rects)
+                covered[i] += rect;
+        }
+    QRegion all, shared;
+    std::vector<QRegion> own(views_.size());
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+        QRegion others;
+        for (std::size_t j = 0; j < views_.size(); ++j)
+            if (j != i)
+                others += covered[j];
+        // Where others may draw too, the view draws its layer for the
+        // composite; where only it can, the picture is what the composite
+        // of its layer would be, drawn directly.
+        const QRegion overlap = covered[i] & others;
+        own[i] = covered[i] - others;
+        all += covered[i];
+        shared += overlap;
+        auto& layer = views_[i]->layerTarget();
+        const std::vector<QRect> rects = rects_of(overlap);
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
+        gl->glViewport(0, 0, picture.width(), picture.height());
+        clear_target(layer, rects);
+        views_[i]->paint(layer, picture, rects);
+    }
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, entry);
+    gl->glViewport(0, 0, picture.width(), picture.height());
+    clear_target(item_target_, flipped(rects_of(all), picture.height()));
+    for (std::size_t i = 0; i < views_.size(); ++i)
+        views_[i]->paint(item_target_, picture, flipped(rects_of(own[i]), picture.height()));
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, entry);
+    gl->glViewport(0, 0, picture.width(), picture.height());
+    compose(flipped(rects_of(shared), picture.height()));
+}
+
+void QSceneRenderer::compose(const Regions& where)
+{
+    if (where && where->empty())
+        return;
+    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+    program_->bind();
+    gl->glActiveTexture(GL_TEXTURE0);
+    layers_->bind();
+    point_attributes(gl);
+    if (where) {
+        gl->glEnable(GL_SCISSOR_TEST);
+        for (const auto& rect : *where) {
+            gl->glScissor(rect.x(), rect.y(), rect.width(), rect.height());
+            gl->glDrawArrays(GL_TRIANGLES, 0, 6);
+        }
+        gl->glDisable(GL_SCISSOR_TEST);
+    } else {
+        gl->glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+    layers_->release();
+    program_->release();
 }
 
 } // namespace tavin::prj::qt::scenegraph

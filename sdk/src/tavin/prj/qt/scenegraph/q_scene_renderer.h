@@ -5,6 +5,11 @@
 // framebuffer. A structural change rebuilds all of it; a dynamic one only
 // refreshes the views' values.
 //
+// Each frame the views draw their layers, then the composite shows them.
+// A scene of one view draws it straight into the item's framebuffer, as the
+// composite of its layer would look. Views and composite draw only where a
+// view can show anything (view_coverage); the rest stays transparent black.
+//
 // Render thread. Everything it needs of the item, its views and their
 // sources is taken in synchronize, while the GUI thread is blocked. The
 // sources' live textures are brought up to date at the start of every
@@ -60,6 +65,13 @@ private:
 
     void rebuild();
     void draw();
+    // Views with a known coverage: each draws its layer only where another
+    // view may draw too, which alone is composed; elsewhere it draws the
+    // picture directly.
+    void draw_split(unsigned entry, QSize picture);
+    // Composes the layers into the bound picture in the rectangles given
+    // (none: everywhere); clears nothing.
+    void compose(const Regions& where);
     bool create_layers();
     void release_gl();
     void take_views(model::QScene& scene);
@@ -75,6 +87,8 @@ private:
     std::unique_ptr<QOpenGLVertexArrayObject> vao_;
     std::unique_ptr<QOpenGLTexture> layers_;
     std::vector<std::unique_ptr<QViewRenderer>> views_;
+    // The item's framebuffer, as the composite or a scene's only view left it.
+    View_target item_target_;
     std::vector<Taken_view> taken_;
     bool warned_left_out_ = false;
     // The texture providers of the views' sources, taken at synchronisation.

@@ -1,5 +1,7 @@
 #include "tavin/prj/qt/scenegraph/q_view_renderer.h"
 
+#include <algorithm>
+
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QQuickItem>
@@ -14,6 +16,7 @@
 #include "tavin/prj/model/view.h"
 #include "tavin/prj/qt/model/q_view.h"
 #include "tavin/prj/qt/scenegraph/set_uniform.h"
+#include "tavin/prj/qt/scenegraph/view_coverage.h"
 #include "tavin/prj/qt/scenegraph/view_program.h"
 
 namespace tavin::prj::qt::scenegraph {
@@ -37,6 +40,31 @@ bool mirrored(const QObject* object)
 } // namespace
 
 std::atomic<std::uint64_t> QViewRenderer::links_{0};
+
+void clear_target(View_target& target, const Regions& keep)
+{
+    // The draw that follows writes every pixel of `keep`: what lies outside
+    // it and may hold colour is cleared.
+    const auto kept = [&](const QRect& r) {
+        return std::any_of(keep->begin(), keep->end(), [&](const QRect& k) { return k.contains(r); });
+    };
+    if (keep && !(target.written && std::all_of(target.written->begin(), target.written->end(), kept))) {
+        auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+        gl->glClearColor(0, 0, 0, 0);
+        if (!target.written) {
+            gl->glDisable(GL_SCISSOR_TEST);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+        } else {
+            gl->glEnable(GL_SCISSOR_TEST);
+            for (const auto& r : *target.written) {
+                gl->glScissor(r.x(), r.y(), r.width(), r.height());
+                gl->glClear(GL_COLOR_BUFFER_BIT);
+            }
+            gl->glDisable(GL_SCISSOR_TEST);
+        }
+    }
+    target.written = keep;
+}
 
 View_source take_view_source(const QQuickItem* source)
 {
@@ -62,6 +90,9 @@ QViewRenderer::QViewRenderer(std::string uid, QRectF rect, std::uint64_t layer, 
     context_.build = true;
     context_ = generate_view_program(computation_, std::move(context_));
     context_.build = false;
+    coverage_ = view_coverage(computation_, context_, rect_.size().toSize());
+    // The scene renderer clears the layers when it makes them.
+    layer_target_.written = std::vector<QRect>();
 }
 
 QViewRenderer::~QViewRenderer()
@@ -88,6 +119,7 @@ bool QViewRenderer::initialize()
     gl->glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, layers_, 0, static_cast<GLint>(layer_));
     const GLenum status = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, bound);
+    layer_target_.framebuffer = framebuffer_;
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         warn(fmt::format("View {} is skipped: its layer's framebuffer is not complete (status 0x{:x})", uid, status));
         return false;
@@ -117,34 +149,74 @@ bool QViewRenderer::initialize()
     return true;
 }
 
-bool QViewRenderer::render()
+bool QViewRenderer::prepare()
 {
-    if (!usable_)
-        return false;
-    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
     // A layer source renders its texture here: before the view's framebuffer
     // is bound.
-    QSGTexture* texture = source_.provider ? source_.provider->texture() : nullptr;
-    if (auto* dynamic = qobject_cast<QSGDynamicTexture*>(texture))
+    texture_ = usable_ && source_.provider ? source_.provider->texture() : nullptr;
+    if (auto* dynamic = qobject_cast<QSGDynamicTexture*>(texture_))
         dynamic->updateTexture();
-    if (texture && texture->isAtlasTexture())
-        texture = texture->removedFromAtlas();
+    if (texture_ && texture_->isAtlasTexture())
+        texture_ = texture_->removedFromAtlas();
+    return texture_ != nullptr;
+}
 
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    gl->glClearColor(0, 0, 0, 0);
-    gl->glClear(GL_COLOR_BUFFER_BIT);
-    gl->glViewport(0, 0, static_cast<int>(rect_.width()), static_cast<int>(rect_.height()));
-    if (!texture)
-        return false;
+Regions QViewRenderer::coverage(QSize viewport) const
+{
+    // Rectangles of the layer hold for a picture of the layer's size.
+    if (!coverage_ || viewport != rect_.size().toSize())
+        return std::nullopt;
+    return coverage_;
+}
 
+Regions QViewRenderer::draw(View_target& target, QSize viewport)
+{
+    const bool ready = prepare();
+    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    gl->glViewport(0, 0, viewport.width(), viewport.height());
+    Regions regions = coverage(viewport);
+    if (!ready || (regions && regions->empty())) {
+        clear_target(target, std::vector<QRect>());
+        return std::vector<QRect>();
+    }
+    if (regions && target.direct)
+        regions = flipped(*regions, viewport.height());
+    clear_target(target, regions);
+    paint(target, viewport, regions);
+    return coverage(viewport);
+}
+
+void QViewRenderer::paint(const View_target& target, QSize viewport, const Regions& regions)
+{
+    if (!texture_ || (regions && regions->empty()))
+        return;
+    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    gl->glViewport(0, 0, viewport.width(), viewport.height());
     program_->bind();
     for (const auto& [name, value] : context_.values)
         if (value.dynamic)
             set_uniform(*program_, value);
     program_->setUniformValue("t_source_flip", source_.top_row_first ? 1.0f : 0.0f);
+    program_->setUniformValue("t_direct", target.direct ? 1.0f : 0.0f);
     gl->glActiveTexture(GL_TEXTURE0);
-    texture->bind();
-    return true;
+    texture_->bind();
+    gl->glEnableVertexAttribArray(0);
+    gl->glEnableVertexAttribArray(1);
+    gl->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(target.direct ? 96 : 0));
+    gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(48));
+    if (regions) {
+        gl->glEnable(GL_SCISSOR_TEST);
+        for (const auto& r : *regions) {
+            gl->glScissor(r.x(), r.y(), r.width(), r.height());
+            gl->glDrawArrays(GL_TRIANGLES, 0, 6);
+        }
+        gl->glDisable(GL_SCISSOR_TEST);
+    } else {
+        gl->glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+    program_->release();
 }
 
 void QViewRenderer::refresh(View_computation computation, View_source source, bool build)
@@ -154,6 +226,7 @@ void QViewRenderer::refresh(View_computation computation, View_source source, bo
     context_.build = build;
     context_ = generate_view_program(computation_, std::move(context_));
     context_.build = false;
+    coverage_ = view_coverage(computation_, context_, rect_.size().toSize());
 }
 
 void QViewRenderer::textureProviderDestroyed(QObject*) { source_.provider.clear(); }

@@ -10,18 +10,23 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QOpenGLShaderProgram>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QSGTextureProvider>
 
 #include "tavin/prj/qt/scenegraph/shader_context.h"
 #include "tavin/prj/qt/scenegraph/view_computation.h"
 
 class QQuickItem;
+class QSGTexture;
 
 namespace tavin::prj::qt::model {
 class QView;
@@ -41,6 +46,25 @@ struct View_source {
 // The source as the item stands now; call it while the GUI thread is blocked.
 View_source take_view_source(const QQuickItem* source);
 
+// Rectangles of a picture in GL window coordinates; none stands for the
+// whole picture.
+using Regions = std::optional<std::vector<QRect>>;
+
+// A picture a view draws into: its layer, or the scene's own picture when
+// the view is the scene's only one.
+struct View_target {
+    unsigned framebuffer = 0;
+    // The picture's rows run the other way: the scene's picture, drawn
+    // directly with what the scene program would make of the layer.
+    bool direct = false;
+    // Outside these the picture is known to be transparent black.
+    Regions written;
+};
+
+// Clears the target outside `keep` where it may hold colour, and records
+// that only `keep` may; the target's framebuffer is bound.
+void clear_target(View_target& target, const Regions& keep);
+
 class QViewRenderer : public QObject {
     Q_OBJECT
 public:
@@ -55,9 +79,22 @@ public:
     // Warning) when the framebuffer is incomplete or the program does not
     // build: the view is then skipped.
     bool initialize();
-    // Clears the layer; true when the source texture is bound and the quad
-    // is to be drawn.
-    bool render();
+    // Takes this frame's source texture (a layer source renders it now);
+    // false when there is none or the view is unusable.
+    bool prepare();
+    // Where the view can draw in a picture of `viewport` pixels (layer
+    // rows): none when not known.
+    Regions coverage(QSize viewport) const;
+    // Draws the view into the target's framebuffer where it can cover
+    // anything, clearing what it covered before and no longer does. Returns
+    // where it drew, in layer rows: nothing without a source texture. The
+    // quad buffer is bound: positions at offset 0, texture coordinates at
+    // 48, positions upside down at 96.
+    Regions draw(View_target& target, QSize viewport);
+    // Draws the prepared view into the target in the given rectangles of
+    // the target's rows (none: all of it), clearing nothing.
+    void paint(const View_target& target, QSize viewport, const Regions& regions);
+    View_target& layerTarget() { return layer_target_; }
     // New values from a computation taken at synchronisation.
     void refresh(View_computation computation, View_source source, bool build = false);
 
@@ -80,6 +117,10 @@ private:
     unsigned framebuffer_ = 0;
     std::unique_ptr<QOpenGLShaderProgram> program_;
     View_source source_;
+    QSGTexture* texture_ = nullptr;
+    View_target layer_target_;
+    // Where the program can draw in the layer, for the current values.
+    Regions coverage_;
     bool usable_ = false;
     static std::atomic<std::uint64_t> links_;
 };

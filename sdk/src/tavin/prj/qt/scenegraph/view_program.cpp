@@ -56,6 +56,9 @@ bool t_valid;
 // 1 when the source texture's row 0 is the image's top (uploaded images,
 // mirrored layers): the chain ends with the top last.
 uniform highp float t_source_flip;
+// 1 when the view draws straight into the scene's picture (its only
+// layer): the colour is then what the scene program makes of the layer.
+uniform highp float t_direct;
 )";
 
 const char* const view_main_opening = R"(void main()
@@ -69,6 +72,9 @@ const char* const view_main_opening = R"(void main()
 )";
 
 const char* const view_main_end = R"(    t_fragment = t_valid ? vec4(t_colour.rgb, t_weight) : vec4(0.0);
+    // Opaque wherever the layer's 8-bit weight would not be 0.
+    if (t_direct > 0.5)
+        t_fragment = t_fragment.a * 255.0 >= 0.5 ? vec4(t_fragment.rgb, 1.0) : vec4(0.0);
 }
 )";
 
@@ -94,11 +100,16 @@ const int t_layers = {1};
 void main()
 {{
     // Each layer weighs its colour by its alpha. The item's texture is shown
-    // with row 0 at the top, the layers have the scene's top last.
+    // with row 0 at the top, the layers have the scene's top last. The
+    // picture has the layers' size: each pixel reads its own texel. Views
+    // beyond the layers read the last one, as a clamped layer coordinate
+    // does.
+    highp ivec3 size = textureSize(sources, 0);
+    highp ivec2 at = clamp(ivec2(vec2(t_coord.x, 1.0 - t_coord.y) * vec2(size.xy)), ivec2(0), size.xy - 1);
     highp vec3 sum = vec3(0.0);
     highp float weight = 0.0;
     for (int i = 0; i < t_layers; ++i) {{
-        highp vec4 layer = texture(sources, vec3(t_coord.x, 1.0 - t_coord.y, float(i)));
+        highp vec4 layer = texelFetch(sources, ivec3(at, min(i, size.z - 1)), 0);
         sum += layer.rgb * layer.a;
         weight += layer.a;
     }}

@@ -2,6 +2,7 @@
 // Hugin's nona on the same project, and the renderer's reaction to dynamic
 // and structural changes.
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -33,6 +34,8 @@
 #include "tavin/prj/qt/model/optic.h"
 #include "tavin/prj/qt/model/q_intrinsic.h"
 #include "tavin/prj/qt/model/q_camera.h"
+#include "tavin/prj/qt/model/q_extrinsic.h"
+#include "tavin/prj/qt/model/spatial.h"
 #include "tavin/prj/qt/model/q_scene.h"
 #include "tavin/prj/qt/model/q_setup.h"
 #include "tavin/prj/qt/scenegraph/q_scene_renderer.h"
@@ -59,11 +62,29 @@ QImage source_image()
     return image;
 }
 
+// Qt's render loop blocks the GUI thread while the render thread
+// synchronises, through futexes a thread checker cannot see. The render
+// thread releases each frame it rendered here, and the GUI thread acquires
+// after waiting for frames: changes made then are seen to follow the reads
+// of those frames' synchronisation. Declared before the window it watches.
+class Render_fence {
+public:
+    void watch(QQuickWindow& window)
+    {
+        QObject::connect(&window, &QQuickWindow::afterRendering, &window,
+                         [this] { frames_.fetch_add(1, std::memory_order_release); }, Qt::DirectConnection);
+    }
+    void acquire() const { frames_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<int> frames_{0};
+};
+
 // Frames are swapped on the render thread; they are counted on this one
 // (a signal spy would share its state between the two threads).
 class Frame_counter {
 public:
-    explicit Frame_counter(QQuickWindow& window)
+    explicit Frame_counter(QQuickWindow& window, const Render_fence* fence = nullptr) : fence_(fence)
     {
         QObject::connect(&window, &QQuickWindow::frameSwapped, &receiver_, [this] { ++count_; },
                          Qt::QueuedConnection);
@@ -72,10 +93,14 @@ public:
     bool wait(int milliseconds = 5000)
     {
         const int target = count_ + 1;
-        return QTest::qWaitFor([&] { return count_ >= target; }, milliseconds);
+        const bool swapped = QTest::qWaitFor([&] { return count_ >= target; }, milliseconds);
+        if (fence_)
+            fence_->acquire();
+        return swapped;
     }
 
 private:
+    const Render_fence* fence_;
     QObject receiver_;
     int count_ = 0;
 };
@@ -85,6 +110,7 @@ private:
 struct Scene_window {
     // The engine outlives the window, which deletes the objects it made.
     QQmlEngine engine;
+    Render_fence fence;
     QQuickWindow window;
     QQuickItem* image = nullptr;
     QScene* scene = nullptr;
@@ -92,6 +118,7 @@ struct Scene_window {
 
     Scene_window(const std::string& image_path, std::shared_ptr<prj::model::Scene> model, QSize size, bool es)
     {
+        fence.watch(window);
         // Uncovered pixels stay transparent in the grab.
         QSurfaceFormat format;
         format.setAlphaBufferSize(8);
@@ -119,14 +146,16 @@ struct Scene_window {
     // The picture after the given number of frames (5 s each at most).
     QImage picture(int frames = 3)
     {
-        Frame_counter swapped(window);
+        Frame_counter swapped(window, &fence);
         window.show();
         for (int i = 0; i < frames; ++i) {
             scene->update();
             if (!swapped.wait(5000))
                 break;
         }
-        return window.grabWindow().convertToFormat(QImage::Format_RGBA8888);
+        QImage grabbed = window.grabWindow().convertToFormat(QImage::Format_RGBA8888);
+        fence.acquire();
+        return grabbed;
     }
 };
 
@@ -358,6 +387,56 @@ TEST(SceneRenderer, DynamicChangesRefreshStructuralOnesRebuildOnce)
     EXPECT_EQ(qAlpha(cleared.pixel(180, 90)), 0);
 }
 
+// A camera turned through its dynamic pose leaves nothing where it was:
+// the picture equals that of a scene built with the camera there, for a
+// scene of one view (drawn straight into the item) and of two (composed).
+TEST(SceneRenderer, TurnedCameraLeavesNothingBehind)
+{
+    test::Temp_dir dir;
+    const std::string image_path = (dir / "src.png").string();
+    ASSERT_TRUE(source_image().save(QString::fromStdString(image_path)));
+    const auto scene_with = [](const std::string& images) {
+        auto setup = util::pto::parse("p f2 w360 h180 v360\n" + images, [](const std::string& r) { FAIL() << r; });
+        auto scene = std::make_shared<prj::model::Scene>(*setup->scenes.begin());
+        for (const auto& view : scene->views)
+            view->camera->extrinsic->orientation.dynamic = true;
+        return scene;
+    };
+    const std::string moving = "i w160 h120 f0 v60 r0 p10 y-90 n\"src.png\"\n";
+    const std::string there = "i w160 h120 f0 v60 r0 p10 y0 n\"src.png\"\n";
+    const std::string still = "i w160 h120 f0 v60 r0 p0 y150 n\"src.png\"\n";
+    for (const std::string& others : {std::string(), still}) {
+        SCOPED_TRACE(others.empty() ? "one view" : "two views");
+        Scene_window window(image_path, scene_with(moving + others), QSize(360, 180), false);
+        const QImage before = window.picture();
+        const auto rebuilds = scenegraph::QSceneRenderer::rebuilds();
+        auto views = window.scene->getViews();
+        model::QExtrinsic* pose = nullptr;
+        for (int i = 0; i < window.scene->viewCount(); ++i) {
+            auto* extrinsic = views.at(&views, i)->getCamera()->getExtrinsic();
+            const auto euler = boost::get<prj::model::spatial::rotation::Euler>(
+                extrinsic->getModel()->orientation.rotation);
+            if (std::abs(std::abs(euler.yaw) - M_PI / 2) < 1e-6)
+                pose = extrinsic;
+        }
+        ASSERT_TRUE(pose);
+        auto euler = boost::get<prj::model::spatial::rotation::Euler>(pose->getModel()->orientation.rotation);
+        euler.yaw = 0;
+        pose->setOrientation(QVariant::fromValue(model::spatial::rotation::QEuler(euler)));
+        const QImage turned = window.picture();
+        EXPECT_EQ(scenegraph::QSceneRenderer::rebuilds(), rebuilds);
+
+        Scene_window expected(image_path, scene_with(there + others), QSize(360, 180), false);
+        const QImage wanted = expected.picture();
+        EXPECT_NE(turned, before);
+        int differing = 0;
+        for (int y = 0; y < wanted.height(); ++y)
+            for (int x = 0; x < wanted.width(); ++x)
+                differing += turned.pixel(x, y) != wanted.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // A marker drawn into a full-sphere camera at a known yaw and pitch is read
 // back there by pointToSpherical at the marker's centre in the picture.
 TEST(SceneRenderer, PointToSphericalFindsRenderedMarkers)
@@ -448,7 +527,9 @@ TEST(SetupWindow, ShowsAParsedProjectAndSurvivesReplacementsEveryFrame)
     ASSERT_TRUE(parsed) << report;
     // The engine outlives the window, which deletes the objects it made.
     QQmlEngine engine;
+    Render_fence fence;
     QQuickWindow window;
+    fence.watch(window);
     window.resize(600, 300);
     QQmlComponent component(&engine);
     component.setData(QByteArray("import QtQuick 2.15\nItem { Image { x: 700; source: \"file://") +
@@ -473,7 +554,7 @@ TEST(SetupWindow, ShowsAParsedProjectAndSurvivesReplacementsEveryFrame)
     ASSERT_EQ(setup->getScenes()->count(), 1);
     ASSERT_EQ(setup->getViews()->count(), 3);
 
-    Frame_counter swapped(window);
+    Frame_counter swapped(window, &fence);
     window.show();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(swapped.wait(5000));

@@ -22,7 +22,9 @@
 // add_branch hands the item to the branch's qmlglsink at once, on the
 // caller's thread, which must be one where the item is known to live (the
 // item's own); the runner's thread never touches the item, which serves it
-// only as the branch's key. remove_branch drops the item's waiting
+// only as the branch's key. An item that has not drawn yet (its
+// "itemInitialized" false) gets no branch: its sink would fail and restart
+// the whole pipeline. remove_branch drops the item's waiting
 // additions (they never run) and, when a branch of the item is made or
 // being made, returns once the runner's thread has taken it out (or the
 // pipeline has stopped running), so the item may go as soon as

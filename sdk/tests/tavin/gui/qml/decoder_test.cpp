@@ -282,8 +282,8 @@ TEST_F(DecoderTest, ADecoderPluginLimitsWhatDecodebinUses) {
 TEST_F(DecoderTest, SixtyFiveAdditionsWaitingForOneStateChangeRunSixtyFour) {
     Decoder decoder;
     GstElement* pipeline = decoder.pipeline();
-    // The next addition's state change follows as soon as the first branch
-    // is in the pipeline, as when two items start together.
+    // The next addition follows as soon as the first branch is in the
+    // pipeline, as when two items start together.
     Feed a(decoder, items[0], "t_1");
     ASSERT_TRUE(spin_until([&] { return a.ready() && has_element(pipeline, "glsinkbin_1"); }));
 
@@ -327,8 +327,8 @@ TEST_F(DecoderTest, SixtyFiveAdditionsWaitingForOneStateChangeRunSixtyFour) {
     g_signal_handler_disconnect(pipeline, handler);
     ASSERT_TRUE(reached) << "the held addition did not start";
 
-    // The waiting additions run on the state change the held one waits in:
-    // branch numbers 3 to 66 (64 runs), so the next branch is number 67.
+    // 64 of the additions queued meanwhile wait and run once the held one
+    // is done: branch numbers 3 to 66, so the next branch is number 67.
     ASSERT_TRUE(spin_until([&] {
         GstState state, pending;
         gst_element_get_state(pipeline, &state, &pending, 0);

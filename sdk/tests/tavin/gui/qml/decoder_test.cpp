@@ -258,6 +258,24 @@ TEST_F(DecoderTest, ARemovalCancelsAWaitingAdditionSoTheItemMayGoAtOnce) {
     }
 }
 
+// Its sink would fail "Could not initialize window system" and the error
+// restart every branch, after a long wait: the next item would stay dark.
+TEST_F(DecoderTest, AnItemThatHasNotDrawnGetsNoBranch) {
+    Decoder decoder;
+    Feed undrawn_feed(decoder, items[0], "t_1", "ball", false);
+    Feed shown(decoder, items[1], "t_2", "ball", false);
+    ASSERT_TRUE(spin_until([&] { return undrawn_feed.ready() && shown.ready(); }));
+    QQmlComponent component(view.engine());
+    component.setData("import org.freedesktop.gstreamer.GLVideoItem 1.0\nGstGLVideoItem {}", QUrl());
+    std::unique_ptr<QQuickItem> undrawn(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_NE(undrawn, nullptr);
+    decoder.add_branch(undrawn_feed.source().element(), undrawn.get());
+    decoder.add_branch(shown.source().element(), items[1]);
+    EXPECT_TRUE(playing(1)) << names_below(decoder.pipeline());
+    const auto factories = factories_below(decoder.pipeline());
+    EXPECT_EQ(std::count(factories.begin(), factories.end(), "glsinkbin"), 1);
+}
+
 TEST_F(DecoderTest, ADecoderPluginLimitsWhatDecodebinUses) {
     struct {
         const char* plugin;

@@ -3,28 +3,40 @@
 // GStreamer video items and draws it into them. The pipeline starts empty
 // and grows one branch per item:
 //   source element ! queueN ! decoder_N (decodebin) ! glsinkbin_N (sink_N, a qmlglsink)
-// Branches are added and removed while the pipeline plays. add_branch and
-// remove_branch only push an action into a lock-free table and change the
-// pipeline's state; the runner's thread runs the action when the pipeline
-// reports the state it waits for (READY on the way up for an addition,
-// READY on the way to NULL for a removal) and plays the pipeline again, so
-// the other branches keep running.
+// Branches are added and removed while the pipeline plays.
 //
-// Each (new state, pending state) cell holds at most 64 waiting actions;
-// one more is dropped. Branch numbers grow for the life of the decoder.
+// add_branch and remove_branch never change the pipeline's state: they
+// queue an action and wake the runner's thread, which alone moves the
+// pipeline. There, whenever actions wait (on the wake, and again on every
+// state change of the pipeline, the current state read afresh), the
+// pipeline is taken down to READY, every waiting action runs in the order
+// asked, and the pipeline plays again, so the other branches go on. While
+// the pipeline heads for NULL (an error or an end of stream, before the
+// runner's restart) the actions run where it is and nothing plays it.
+// An action thus never waits for a transient state report that the
+// pipeline's own moves may carry it past.
+//
+// At most 64 additions wait at once; one more is dropped. Branch numbers
+// grow for the life of the decoder.
 //
 // add_branch hands the item to the branch's qmlglsink at once, on the
 // caller's thread, which must be one where the item is known to live (the
 // item's own); the runner's thread never touches the item, which serves it
-// only as the branch's key. remove_branch cancels an addition still
-// waiting, so an item may go as soon as remove_branch returns.
+// only as the branch's key. An item that has not drawn yet (its
+// "itemInitialized" false) gets no branch: its sink would fail and restart
+// the whole pipeline. remove_branch drops the item's waiting
+// additions (they never run) and, when a branch of the item is made or
+// being made, returns once the runner's thread has taken it out (or the
+// pipeline has stopped running), so the item may go as soon as
+// remove_branch returns.
 //
-// add_branch and remove_branch: any thread. Everything else, the branch map
-// among it, belongs to the runner's thread.
+// add_branch and remove_branch: any thread but the runner's. Everything
+// else, the branch map among it, belongs to the runner's thread.
 
-#include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -54,7 +66,8 @@ public:
     // The bus watch (runner's thread).
     bool handle_message(GstMessage* message);
 
-    static constexpr std::size_t cell_capacity = 64;
+    // Additions waiting at once.
+    static constexpr std::size_t add_capacity = 64;
 
 private:
     struct Branch {
@@ -70,49 +83,37 @@ private:
         gui::gst::Element_ptr source;
         QQuickItem* item = nullptr;  // the key, never dereferenced
         gui::gst::Element_ptr sink;  // an addition's qmlglsink, its widget set
+        std::uint64_t ticket = 0;    // a removal's, told done through removed_
     };
 
-    // A fixed-capacity lock-free stack (Treiber, with tagged indices against
-    // ABA) over a pool of its own: pushes from any thread, pops from any.
-    class Action_stack {
-    public:
-        Action_stack();
-        // False (and the action released) when all nodes are in use.
-        bool push(Action&& action);
-        bool pop(Action& action);
-
-    private:
-        static constexpr std::uint32_t none = 0xffffffffu;
-        struct Node {
-            Action action;
-            std::atomic<std::uint32_t> next{none};
-        };
-        static bool pop_index(std::atomic<std::uint64_t>& head, std::array<Node, cell_capacity>& nodes,
-                              std::uint32_t& index);
-        static void push_index(std::atomic<std::uint64_t>& head, std::array<Node, cell_capacity>& nodes,
-                               std::uint32_t index);
-
-        std::array<Node, cell_capacity> nodes_;
-        std::atomic<std::uint64_t> free_;
-        std::atomic<std::uint64_t> used_;
-    };
-
-    // False when the cell was full (the action dropped).
-    bool push(int new_state, int pending_state, Action&& action);
-    // Runs the actions waiting for the pipeline to report this state;
-    // removals only where their branch was made when asked.
-    void run_actions(int new_state, int pending_state, bool only_made_branches);
+    // Wakes the runner's thread through the bus, once until it has looked.
+    void wake();
+    // Runs every waiting action (runner's thread).
+    void run_waiting();
+    // Whether the pipeline heads for NULL: nothing may play it then.
+    bool halting() const;
+    // Tells waiting removals when the runner cannot run them.
+    void set_halted(bool halted);
     void run_add(Action& action);
     void run_remove(Action& action);
-    // Whether an addition for the item is still wanted; takes it.
-    bool take_pending_add(QQuickItem* item);
-    void play();
 
-    std::mutex pending_mutex_;  // guards pending_adds_
-    // Items with an addition waiting, once per addition.
-    std::multiset<QQuickItem*> pending_adds_;
+    std::mutex mutex_;  // guards what follows, down to removed_
+    std::condition_variable removal_ran_;
+    // In the order asked; additions at most add_capacity, removals at most
+    // one per item of placed_.
+    std::deque<Action> waiting_;
+    std::size_t waiting_adds_ = 0;
+    // Items whose branch is made or being made on the runner's thread.
+    std::set<QQuickItem*> placed_;
+    std::uint64_t next_ticket_ = 0;
+    std::uint64_t removed_ = 0;  // tickets up to this one have run
+    bool halted_ = false;        // the runner cannot run actions now
+
+    std::atomic<bool> wake_posted_{false};
+    std::atomic<bool> closing_{false};
+
+    // The runner's thread only.
     std::map<QQuickItem*, Branch> branches_;
-    std::array<std::array<Action_stack, 5>, 5> state_actions_;
     std::string decoder_plugin_;
     std::uint64_t branch_count_ = 0;
 };

@@ -136,12 +136,13 @@ void Gst_item_handler::unregister_item(QQuickItem* item) {
 void Gst_item_handler::unregister_all() {
     if (items_.empty()) return;
     for (const auto& [item, entry] : items_) *entry.registered = false;
-    if (const auto presentation = presentation_.lock()) {
-        for (const auto& [item, entry] : items_) {
-            presentation->destroy_presentation(entry.source->query().id());
-            const gui::gst::Element_ptr element = entry.source->element();
-            entry.decoder->remove_branch(element, item);
-        }
+    // The branches go even when the presentation has gone first: a branch
+    // left in the shared decoder would keep drawing into a gone item.
+    const auto presentation = presentation_.lock();
+    for (const auto& [item, entry] : items_) {
+        if (presentation) presentation->destroy_presentation(entry.source->query().id());
+        const gui::gst::Element_ptr element = entry.source->element();
+        entry.decoder->remove_branch(element, item);
     }
     items_.clear();
 }

@@ -193,10 +193,12 @@ TEST_F(DecoderTest, BranchesAreNumberedAndRemovingOneLeavesTheOtherPlaying) {
     if (const char* dir = std::getenv("TAVIN_SCREENSHOT_DIR"))
         view.grabWindow().save(QString(dir) + "/decoder_two_items.png");
 
-    // The first item goes; the second keeps playing.
+    // The first item goes, its branch out by the time remove_branch
+    // returns; the second keeps playing.
     a->stop();
     decoder->remove_branch(a->source().element(), items[0]);
-    ASSERT_TRUE(spin_until([&] { return !has_element(pipeline, "queue1") && !has_element(pipeline, "t_1"); }));
+    EXPECT_FALSE(has_element(pipeline, "queue1"));
+    EXPECT_FALSE(has_element(pipeline, "t_1"));
     EXPECT_TRUE(playing(1));
 
     // A third item gets the next number.
@@ -216,30 +218,61 @@ TEST_F(DecoderTest, BranchesAreNumberedAndRemovingOneLeavesTheOtherPlaying) {
 }
 
 // An item may go as soon as its removal returns: an addition still waiting
-// for its state change is cancelled, so no sink is handed the gone item and
-// no branch is left for it. On a slow machine an addition may run before
-// its removal is sent, with the pipeline resting at READY; the removal then
-// runs once NULL is reached and takes the branch out. Each item has a
-// source of its own, as every video item has.
+// is cancelled, so no sink is handed the gone item and no branch is left
+// for it; one already being made is taken out before remove_branch
+// returns. An item that has not drawn yet gets no branch: its sink would
+// fail and restart the whole pipeline, and the next item's addition with
+// it. Each item has a source of its own, as every video item has.
 TEST_F(DecoderTest, ARemovalCancelsAWaitingAdditionSoTheItemMayGoAtOnce) {
-    Decoder decoder;
-    GstElement* pipeline = decoder.pipeline();
-    Feed feed(decoder, items[0], "t_1", "ball", false);
-    Feed shown(decoder, items[1], "t_2", "ball", false);
-    ASSERT_TRUE(spin_until([&] { return feed.ready() && shown.ready(); }));
-    const gui::gst::Element_ptr element = feed.source().element();
-    for (int i = 0; i < 3; ++i) {
-        QQmlComponent component(view.engine());
-        component.setData("import org.freedesktop.gstreamer.GLVideoItem 1.0\nGstGLVideoItem {}", QUrl());
-        auto* doomed = qobject_cast<QQuickItem*>(component.create());
-        ASSERT_NE(doomed, nullptr);
-        decoder.add_branch(element, doomed);
-        decoder.remove_branch(element, doomed);
-        delete doomed;
+    struct {
+        const char* name;
+        bool drawn;
+    } cases[] = {{"items drawn in the window", true}, {"items never drawn", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoder decoder;
+        GstElement* pipeline = decoder.pipeline();
+        Feed feed(decoder, items[0], "t_1", "ball", false);
+        Feed shown(decoder, items[1], "t_2", "ball", false);
+        ASSERT_TRUE(spin_until([&] { return feed.ready() && shown.ready(); }));
+        const gui::gst::Element_ptr element = feed.source().element();
+        for (int i = 0; i < 3; ++i) {
+            QQmlComponent component(view.engine());
+            component.setData("import org.freedesktop.gstreamer.GLVideoItem 1.0\n"
+                              "GstGLVideoItem { x: 640; width: 320; height: 240 }",
+                              QUrl());
+            auto* doomed = qobject_cast<QQuickItem*>(component.create());
+            ASSERT_NE(doomed, nullptr);
+            if (c.drawn) {
+                doomed->setParentItem(root);
+                ASSERT_TRUE(spin_until([&] { return doomed->property("itemInitialized").toBool(); }));
+            }
+            decoder.add_branch(element, doomed);
+            decoder.remove_branch(element, doomed);
+            delete doomed;
+        }
+        decoder.add_branch(shown.source().element(), items[1]);
+        EXPECT_TRUE(playing(1)) << names_below(pipeline);
+        const auto factories = factories_below(pipeline);
+        EXPECT_EQ(std::count(factories.begin(), factories.end(), "glsinkbin"), 1);
     }
+}
+
+// Its sink would fail "Could not initialize window system" and the error
+// restart every branch, after a long wait: the next item would stay dark.
+TEST_F(DecoderTest, AnItemThatHasNotDrawnGetsNoBranch) {
+    Decoder decoder;
+    Feed undrawn_feed(decoder, items[0], "t_1", "ball", false);
+    Feed shown(decoder, items[1], "t_2", "ball", false);
+    ASSERT_TRUE(spin_until([&] { return undrawn_feed.ready() && shown.ready(); }));
+    QQmlComponent component(view.engine());
+    component.setData("import org.freedesktop.gstreamer.GLVideoItem 1.0\nGstGLVideoItem {}", QUrl());
+    std::unique_ptr<QQuickItem> undrawn(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_NE(undrawn, nullptr);
+    decoder.add_branch(undrawn_feed.source().element(), undrawn.get());
     decoder.add_branch(shown.source().element(), items[1]);
-    EXPECT_TRUE(playing(1));
-    const auto factories = factories_below(pipeline);
+    EXPECT_TRUE(playing(1)) << names_below(decoder.pipeline());
+    const auto factories = factories_below(decoder.pipeline());
     EXPECT_EQ(std::count(factories.begin(), factories.end(), "glsinkbin"), 1);
 }
 
@@ -267,8 +300,8 @@ TEST_F(DecoderTest, ADecoderPluginLimitsWhatDecodebinUses) {
 TEST_F(DecoderTest, SixtyFiveAdditionsWaitingForOneStateChangeRunSixtyFour) {
     Decoder decoder;
     GstElement* pipeline = decoder.pipeline();
-    // The next addition's state change follows as soon as the first branch
-    // is in the pipeline, as when two items start together.
+    // The next addition follows as soon as the first branch is in the
+    // pipeline, as when two items start together.
     Feed a(decoder, items[0], "t_1");
     ASSERT_TRUE(spin_until([&] { return a.ready() && has_element(pipeline, "glsinkbin_1"); }));
 
@@ -312,8 +345,8 @@ TEST_F(DecoderTest, SixtyFiveAdditionsWaitingForOneStateChangeRunSixtyFour) {
     g_signal_handler_disconnect(pipeline, handler);
     ASSERT_TRUE(reached) << "the held addition did not start";
 
-    // The waiting additions run on the state change the held one waits in:
-    // branch numbers 3 to 66 (64 runs), so the next branch is number 67.
+    // 64 of the additions queued meanwhile wait and run once the held one
+    // is done: branch numbers 3 to 66, so the next branch is number 67.
     ASSERT_TRUE(spin_until([&] {
         GstState state, pending;
         gst_element_get_state(pipeline, &state, &pending, 0);

@@ -233,6 +233,34 @@ protected:
         }
     }
 
+    static bool has_element(GstElement* bin, const char* name) {
+        GstElement* element = gst_bin_get_by_name(GST_BIN(bin), name);
+        if (element != nullptr) gst_object_unref(element);
+        return element != nullptr;
+    }
+
+    // A GStreamer item drawn in the window, registered for the stream
+    // (with a decoder of its own or the shared one) and with its branch
+    // made, the stream sent once.
+    std::unique_ptr<QQuickItem> gst_item_with_branch(bool new_decoder) {
+        QQmlComponent component(view.engine());
+        component.setData("import org.freedesktop.gstreamer.GLVideoItem 1.0\nGstGLVideoItem {}", QUrl());
+        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
+        [&] {
+            ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+            item->setParentItem(root);
+            item->setSize(QSizeF(320, 240));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return item->property("itemInitialized").toBool(); }, 10000));
+            video().register_item(item.get(), "?sink=video out&name=gst", new_decoder);
+            ASSERT_EQ(video().gst_items().items().size(), 1u);
+            GstElement* pipeline = video().gst_items().items().begin()->second.decoder->pipeline();
+            send_stream();
+            // No grab before the branch is there: a grab would render the window.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return has_element(pipeline, "glsinkbin_1"); }, 10000));
+        }();
+        return item;
+    }
+
     static Video_system* system_;
     static media_test::Stream* stream_;
     static test::Temp_dir* stream_dir_;
@@ -420,30 +448,26 @@ TEST_F(VideoItemSystemTest, GstRegistryMakesDecodersAsAsked) {
 // A GStreamer item in a window where nothing else changes: its branch is
 // added once the window renders, which the registry asks for.
 TEST_F(VideoItemSystemTest, GstItemShowsTheStreamInAStillWindow) {
-    QQmlComponent component(view.engine());
-    component.setData("import org.freedesktop.gstreamer.GLVideoItem 1.0\nGstGLVideoItem {}", QUrl());
-    std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
-    item->setParentItem(root);
-    item->setSize(QSizeF(320, 240));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item->property("itemInitialized").toBool(); }, 10000));
-    video().register_item(item.get(), "?sink=video out&name=gst", true);
-    ASSERT_EQ(video().gst_items().items().size(), 1u);
-    GstElement* pipeline = video().gst_items().items().begin()->second.decoder->pipeline();
-    send_stream();
-    // No grab before the branch is there: a grab would render the window.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "glsinkbin_1");
-            if (sink != nullptr) gst_object_unref(sink);
-            return sink != nullptr;
-        },
-        10000));
+    std::unique_ptr<QQuickItem> item;
+    ASSERT_NO_FATAL_FAILURE(item = gst_item_with_branch(true));
     EXPECT_EQ(item->implicitWidth(), 320);
     const int white = send_stream_until_white(view, QRect(QPoint(0, 0), view.size()), 300,
                                               QString::fromStdString((stream_dir_->path() / "gst_item.png").string()));
     EXPECT_GT(white, 300) << "the ball";
     video().unregister_item(item.get());
+}
+
+// A reset after the presentation has gone still takes the items' branches
+// out of the shared decoder: left there, a sink would keep drawing into an
+// item that is gone.
+TEST_F(VideoItemSystemTest, AResetWithThePresentationGoneTakesTheBranchesOut) {
+    std::unique_ptr<QQuickItem> item;
+    ASSERT_NO_FATAL_FAILURE(item = gst_item_with_branch(false));
+    GstElement* pipeline = video().gst_items().shared_decoder()->pipeline();
+    video().set_presentation(nullptr);
+    video().on_window_visible(false);
+    EXPECT_TRUE(video().gst_items().items().empty());
+    EXPECT_FALSE(has_element(pipeline, "glsinkbin_1"));
 }
 
 // The operator's stream window, under each display framework: the program's

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -922,6 +923,8 @@ TEST_F(VideoControllerSetupTest, BoundCamerasShowTheStreamInTheScene) {
     const int white = send_stream_until_white(view, QRect(QPoint(200, 60), QPoint(440, 260)), 50,
                                               shots + "/scene_of_the_stream.png", 100);
     EXPECT_GT(white, 50) << "the ball in the scene";
+    // A failed picture is kept apart: the next passing run overwrites the other.
+    if (white <= 50) QFile::copy(shots + "/scene_of_the_stream.png", shots + "/scene_of_the_stream.failed.png");
 }
 
 } // namespace

@@ -363,16 +363,7 @@ void QSceneRenderer::compose(const Regions& where)
     gl->glActiveTexture(GL_TEXTURE0);
     layers_->bind();
     point_attributes(gl);
-    if (where) {
-        gl->glEnable(GL_SCISSOR_TEST);
-        for (const auto& rect : *where) {
-            gl->glScissor(rect.x(), rect.y(), rect.width(), rect.height());
-            gl->glDrawArrays(GL_TRIANGLES, 0, 6);
-        }
-        gl->glDisable(GL_SCISSOR_TEST);
-    } else {
-        gl->glDrawArrays(GL_TRIANGLES, 0, 6);
-    }
+    draw_quad(where);
     layers_->release();
     program_->release();
 }

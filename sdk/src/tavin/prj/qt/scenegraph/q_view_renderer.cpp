@@ -66,6 +66,21 @@ void clear_target(View_target& target, const Regions& keep)
     target.written = keep;
 }
 
+void draw_quad(const Regions& regions)
+{
+    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+    if (!regions) {
+        gl->glDrawArrays(GL_TRIANGLES, 0, 6);
+        return;
+    }
+    gl->glEnable(GL_SCISSOR_TEST);
+    for (const auto& r : *regions) {
+        gl->glScissor(r.x(), r.y(), r.width(), r.height());
+        gl->glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+    gl->glDisable(GL_SCISSOR_TEST);
+}
+
 View_source take_view_source(const QQuickItem* source)
 {
     View_source result;
@@ -206,16 +221,7 @@ void QViewRenderer::paint(const View_target& target, QSize viewport, const Regio
     gl->glEnableVertexAttribArray(1);
     gl->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(target.direct ? 96 : 0));
     gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(48));
-    if (regions) {
-        gl->glEnable(GL_SCISSOR_TEST);
-        for (const auto& r : *regions) {
-            gl->glScissor(r.x(), r.y(), r.width(), r.height());
-            gl->glDrawArrays(GL_TRIANGLES, 0, 6);
-        }
-        gl->glDisable(GL_SCISSOR_TEST);
-    } else {
-        gl->glDrawArrays(GL_TRIANGLES, 0, 6);
-    }
+    draw_quad(regions);
     program_->release();
 }
 

@@ -65,6 +65,10 @@ struct View_target {
 // that only `keep` may; the target's framebuffer is bound.
 void clear_target(View_target& target, const Regions& keep);
 
+// Draws the bound program's quad (six vertices) inside `regions`, or
+// everywhere when there are none.
+void draw_quad(const Regions& regions);
+
 class QViewRenderer : public QObject {
     Q_OBJECT
 public:

@@ -919,8 +919,12 @@ TEST_F(VideoControllerSetupTest, BoundCamerasShowTheStreamInTheScene) {
     // The three cameras' pictures overlap and every camera shows the same
     // stream: the scene blends one camera's ball with another's black
     // background into grey, and is white only where two balls meet. So
-    // the ball's pixels are those well above the black of the picture.
-    const int white = send_stream_until_white(view, QRect(QPoint(200, 60), QPoint(440, 260)), 50,
+    // the ball's pixels are those well above the black of the picture and
+    // the page's dark grey. The ball moves from frame to frame, and a
+    // loaded machine may show an earlier frame than the last one sent: the
+    // whole window is counted (seen: the ball just right of the cameras'
+    // middle part, at load 30).
+    const int white = send_stream_until_white(view, QRect(QPoint(0, 0), view.size()), 50,
                                               shots + "/scene_of_the_stream.png", 100);
     EXPECT_GT(white, 50) << "the ball in the scene";
     // A failed picture is kept apart: the next passing run overwrites the other.

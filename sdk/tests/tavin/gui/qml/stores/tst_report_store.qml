@@ -358,5 +358,19 @@ Item {
             var record = JSON.parse(files.readContents(localPath(store.currentEvent.path + "event.json")))
             compare(record.reports.map(function(r) { return r.archived }), [true, false, true])
         }
+
+        // Sorted by time, the folder list moves its rows while its count
+        // stays: the current event's place follows them.
+        function test_currentEventPlaceFollowsTheListWhenItsRowsMove() {
+            makeEvent("Ouder")
+            makeEvent("Jonger")
+            tryVerify(function() { return store.currentEvent.index >= 0 }, 5000)
+            compare(store.events.get(store.currentEvent.index, "fileName"), "Jonger")
+            // One folder in and another out before the list looks again.
+            verify(files.createFolder(store.eventsPath + "Nieuwste"))
+            verify(files.move(store.eventsPath + "Ouder", root.dataUrl + "/Ouder-weg"))
+            tryVerify(function() { return store.events.indexOf(store.eventsPath + "Nieuwste") >= 0 }, 5000)
+            compare(store.events.get(store.currentEvent.index, "fileName"), "Jonger")
+        }
     }
 }

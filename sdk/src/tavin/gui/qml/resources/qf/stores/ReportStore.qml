@@ -117,6 +117,14 @@ Store {
         showDotAndDotDot: false
         showOnlyReadable: true
         sortField: FolderListModel.Time
+        // Sorted by time, rows move when a folder is written to while the
+        // count stays: what looks rows up by position follows this.
+        property int revision: 0
+        onRowsInserted: revision++
+        onRowsRemoved: revision++
+        onRowsMoved: revision++
+        onModelReset: revision++
+        onDataChanged: revision++
     }
 
     // --- Paths and names ---
@@ -396,6 +404,7 @@ Store {
         readonly property int index: {
             var count = eventsModel.count
             var folder = eventsModel.folder
+            var revision = eventsModel.revision
             if (!path || count === 0)
                 return -1
             return eventsModel.indexOf(path.replace(/\/$/, ""))

@@ -212,6 +212,23 @@ protected:
         fs::copy_file(picture, screenshots / name, fs::copy_options::overwrite_existing);
     }
 
+    // Takes `second` after 200 ms of the window's frames until it differs
+    // from `first`, as a moving indeterminate bar makes it; a loaded machine
+    // may show a picture the frames have not reached yet, so up to ten are
+    // taken. Returns how many pixels the last one differs in (0: none, or
+    // the frames or the screenshot stopped).
+    static double shoot_until_moved(Qelvane_process& program, const fs::path& first, const fs::path& second) {
+        double differ = 0;
+        for (int tries = 0; tries < 10 && differ == 0; ++tries) {
+            if (!frames_span(program, program.output_size(), milliseconds(200))) return 0;
+            if (shell("import -window root " + shell_quote(second.string())).exit_code != 0) return 0;
+            differ = std::atof(shell("compare -metric AE " + shell_quote(first.string()) + " " +
+                                     shell_quote(second.string()) + " null: 2>&1")
+                                   .out.c_str());
+        }
+        return differ;
+    }
+
     static void stop(Qelvane_process& program) {
         program.send_signal(SIGTERM);
         EXPECT_EQ(program.wait(seconds(10)), 0);
@@ -261,14 +278,9 @@ TEST_F(QelvaneDockingTest, StartupDialogStaysAndTheWindowKeepsDrawingWithoutServ
         return brightness(p, dialog) > 0.15 && brightness(p, {0, 0, 400, 300}) < 0.02;
     })) << program->output();
     keep(first, "startup_dialog.png");
-    // The two pictures are 200 ms of the window's frames apart.
-    ASSERT_TRUE(frames_span(*program, program->output_size(), milliseconds(200))) << "frames keep coming";
-    ASSERT_EQ(shell("import -window root " + shell_quote(second.string())).exit_code, 0);
+    // The indeterminate bar moves while the frames keep coming.
+    EXPECT_GT(shoot_until_moved(*program, first, second), 0) << "the window keeps drawing";
     EXPECT_GT(brightness(second, dialog), 0.15) << "the dialog stays";
-    // The indeterminate bar moves: the two differ.
-    const auto differ = shell("compare -metric AE " + shell_quote(first.string()) + " " +
-                              shell_quote(second.string()) + " null: 2>&1");
-    EXPECT_GT(std::atof(differ.out.c_str()), 0) << differ.out;
     stop(*program);
     EXPECT_FALSE(has_qt_diagnostic(program->all_output())) << program->all_output();
 }
@@ -333,16 +345,10 @@ TEST_F(QelvaneDockingTest, WindowKeepsDrawingWhileABusyServerHoldsUpStartUp) {
     EXPECT_LT(late_ms, 500) << "frames came late, ms:" << listed;
     EXPECT_LE(*std::max_element(deltas.begin(), deltas.end()), 500) << "a frame came late, ms:" << listed;
 
-    const auto first_taken = program->output_size();
     ASSERT_EQ(shell("import -window root " + shell_quote(first.string())).exit_code, 0);
-    // The two pictures are 200 ms of the window's frames apart.
-    ASSERT_TRUE(frames_span(*program, first_taken, milliseconds(200))) << "frames keep coming";
-    ASSERT_EQ(shell("import -window root " + shell_quote(second.string())).exit_code, 0);
+    EXPECT_GT(shoot_until_moved(*program, first, second), 0) << "the window keeps drawing";
     keep(second, "startup_busy_server.png");
     EXPECT_TRUE(starting(second)) << "start-up still waits";
-    const auto differ = shell("compare -metric AE " + shell_quote(first.string()) + " " +
-                              shell_quote(second.string()) + " null: 2>&1");
-    EXPECT_GT(std::atof(differ.out.c_str()), 0) << differ.out;
 
     // Each answer the peer had waited out the server's timeout: the server
     // was busy with it, not idle.

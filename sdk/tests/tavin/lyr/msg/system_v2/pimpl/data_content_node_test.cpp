@@ -9,7 +9,6 @@
 
 #include "../bus_client_fixture.h"
 #include "support/file_bytes.h"
-#include "support/forked_child.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "tavin/pb/controlmessages/v1/ControlMessages.pb.h"
@@ -290,31 +289,40 @@ TEST_F(DataContentNodeTest, PathsHoldingANulAreRefusedWhereverItStands) {
     EXPECT_FALSE(fs::exists(user_data / "inside.txt"));
 }
 
-// One content written and one cut short by a file size limit (in a child,
-// so the test process keeps its limit): the event lists the first, an
-// error names the second and its old file stays whole.
+// One content written and one cut short by a file size limit: the event
+// lists the first, an error names the second and its old file stays whole.
+// The limit is lowered only around the call and its own hard limit kept,
+// so the test process gets it back (a forked child could hang on a lock
+// one of the fixture's threads held at the fork).
 TEST_F(DataContentNodeTest, AFailedContentIsNamedAndLeftOutOfTheEvent) {
     write_file_bytes(projection, "old setup");
     const auto request = set_request({content(pbc::CONFIGURATION, "#short"),
                                       content(pbc::PROJECTION_SETUP, std::string(4096, 'p'))});
-    const auto result = test::run_forked([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64, 64};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("no limit");
-        pbc::events::DataContentUpdateEventMessage event;
-        pbc::ResponseBase response;
-        response.set_responseto(1);
-        response.set_type(pbc::SET_DATA_CONTENT);
+    pbc::events::DataContentUpdateEventMessage event;
+    pbc::ResponseBase response;
+    response.set_responseto(1);
+    response.set_type(pbc::SET_DATA_CONTENT);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    {
+        struct Restore {
+            rlimit limit;
+            void (*handler)(int);
+            ~Restore() {
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, handler);
+            }
+        } restore{old, std::signal(SIGXFSZ, SIG_IGN)};
+        const rlimit limit{64, old.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
         node.set_contents(event, request, response);
-        std::string out;
-        for (const int type : event.contenttypes()) out += std::to_string(type) + " ";
-        for (const auto& error : response.errors()) out += "| " + error.description();
-        return out;
-    });
-    ASSERT_EQ(result.exit_code, 0) << result.out;
-    EXPECT_EQ(result.out.substr(0, 4), "1 | ");
-    EXPECT_NE(result.out.find("PROJECTION_SETUP '" + projection.string() + "'"), std::string::npos) << result.out;
-    EXPECT_EQ(result.out.find("CONFIGURATION"), std::string::npos) << result.out;
+    }
+    std::string out;
+    for (const int type : event.contenttypes()) out += std::to_string(type) + " ";
+    for (const auto& error : response.errors()) out += "| " + error.description();
+    EXPECT_EQ(out.substr(0, 4), "1 | ");
+    EXPECT_NE(out.find("PROJECTION_SETUP '" + projection.string() + "'"), std::string::npos) << out;
+    EXPECT_EQ(out.find("CONFIGURATION"), std::string::npos) << out;
     EXPECT_EQ(read_file_bytes(settings), "#short");
     EXPECT_EQ(read_file_bytes(projection), "old setup");
 }

@@ -56,7 +56,16 @@ class Peer:
         self.events = self.context.socket(zmq.SUB)
         self.events.setsockopt(zmq.LINGER, 0)
         self.events.setsockopt(zmq.SUBSCRIBE, b"")
+        # A subscriber misses what is published before its subscription
+        # reaches the server: wait until the connection is up, as the
+        # subscription goes out right behind the handshake.
+        monitor = self.events.get_monitor_socket(zmq.EVENT_HANDSHAKE_SUCCEEDED)
         self.events.connect("%s:%d" % (scheme_host, int(port) + 1))
+        subscribed = monitor.poll(TIMEOUT_MS)
+        self.events.disable_monitor()
+        monitor.close()
+        if not subscribed:
+            raise RuntimeError("no connection to the events port")
         self.next_id = 1
 
     def ask(self, message_type, fill=None):

@@ -51,6 +51,34 @@ std::uint16_t free_tcp_port() {
     return port;
 }
 
+std::vector<std::uint16_t> free_tcp_ports(std::size_t n) {
+    std::vector<int> held;
+    std::vector<std::uint16_t> ports;
+    const auto release = [&held] {
+        for (const int fd : held) ::close(fd);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) {
+            release();
+            throw std::runtime_error("free_tcp_ports: no socket");
+        }
+        held.push_back(fd);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            release();
+            throw std::runtime_error("free_tcp_ports: bind failed");
+        }
+        ports.push_back(ntohs(address.sin_port));
+    }
+    release();
+    return ports;
+}
+
 std::uint16_t free_tcp_port_pair() {
     for (int attempt = 0; attempt < 50; ++attempt) {
         const std::uint16_t port = free_tcp_port();

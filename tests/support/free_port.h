@@ -8,11 +8,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tavin::test {
 
 // Asks the kernel for an unused port (bind to port 0) and releases it.
 std::uint16_t free_tcp_port();
+
+// n distinct free ports: each stays bound until all are found, so two
+// probes cannot hand out one port twice.
+std::vector<std::uint16_t> free_tcp_ports(std::size_t n);
 
 // A free port whose next port is free too: a control address and its
 // events address (the control port plus one).

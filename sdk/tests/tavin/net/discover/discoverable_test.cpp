@@ -126,8 +126,10 @@ TEST(Discoverable, AnswersEachPullServiceUpToFour) {
         const auto seconds = std::to_string(1.0 + 0.4 * static_cast<double>(c.answers));
         std::vector<std::string> arguments{"127.0.0.1", "5555", "requester", seconds, "127.0.0.1"};
         std::vector<std::string> ports;
-        for (const auto& service : c.services) {
-            const auto port = std::to_string(test::free_tcp_port());
+        const auto free_ports = test::free_tcp_ports(c.services.size());
+        for (std::size_t i = 0; i < c.services.size(); ++i) {
+            const auto& service = c.services[i];
+            const auto port = std::to_string(free_ports[i]);
             if (service == "pull") ports.push_back(port);
             arguments.push_back(service == "pull" ? "7,tcp://*:" + port
                                 : service == "rep" ? "5,tcp://*:" + port

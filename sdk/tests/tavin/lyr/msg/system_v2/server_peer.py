@@ -101,9 +101,13 @@ def main():
         socket = context.socket(zmq.SUB)
         socket.setsockopt(zmq.LINGER, 0)
         socket.setsockopt(zmq.SUBSCRIBE, b"")
+        # The subscription goes out right behind the handshake.
+        monitor = socket.get_monitor_socket(zmq.EVENT_HANDSHAKE_SUCCEEDED)
         socket.connect(ENDPOINT)
-        time.sleep(0.3)  # let the subscription reach the publisher
-        print("ready", flush=True)
+        connected = monitor.poll(10000)
+        socket.disable_monitor()
+        monitor.close()
+        print("ready" if connected else "not connected", flush=True)
         deadline = time.monotonic() + float(ARGS[0])
         remaining = int(ARGS[1])
         while remaining > 0 and time.monotonic() < deadline:

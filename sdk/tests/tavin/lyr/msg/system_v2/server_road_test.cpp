@@ -185,6 +185,20 @@ TEST(ServerRoad, BadInputAndLostPeersLeaveTheServerAnswering) {
     expect_fresh_ping_answered(server, 13);
 }
 
+// A subscription reaches the server some time after the subscriber's
+// handshake, and what is published before is lost: the subscriber counts
+// as subscribed once a logged probe has reached it.
+std::unique_ptr<test::Child_process> subscribe(const Server_layer& server, const std::vector<std::string>& arguments) {
+    auto sub = start_server_peer("sub", server.events_url(), arguments);
+    EXPECT_EQ(sub->read_line(), "ready");
+    for (int probe = 0; probe < 50; ++probe) {
+        log::Entry(log::Severity::Error).write(Text("road-probe"));
+        if (sub->read_line(200ms)) return sub;
+    }
+    ADD_FAILURE() << "no probe reached the subscriber";
+    return sub;
+}
+
 std::vector<Peer_line> with_text(const std::vector<Peer_line>& messages, const std::string& prefix) {
     std::vector<Peer_line> found;
     for (const auto& message : messages)
@@ -203,8 +217,7 @@ TEST(ServerRoad, SubscribersGetLogMessagesFromTheThreshold) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.severities.size());
         Server_layer server(c.arguments);
-        auto sub = start_server_peer("sub", server.events_url(), {"10", "100"});
-        ASSERT_EQ(sub->read_line(), "ready");
+        auto sub = subscribe(server, {"10", "100"});
         const std::string tag = "road-log-" + std::to_string(c.severities.size());
         for (const auto severity : {log::Severity::Debug, log::Severity::Info, log::Severity::Warning,
                                     log::Severity::Error})
@@ -230,26 +243,19 @@ TEST(ServerRoad, SubscribersGetLogMessagesFromTheThreshold) {
 
 TEST(ServerRoad, SubscribersSeeMultiplicityOnlyWhenItIsNotOne) {
     Server_layer server;
-    auto sub = start_server_peer("sub", server.events_url(), {"10", "100"});
-    ASSERT_EQ(sub->read_line(), "ready");
-    // The peer's subscription may reach the publisher after "ready" on a
-    // loaded machine, and what is published before is not delivered: the
-    // pair goes out again, tagged by round, until a round arrives whole.
-    std::vector<Peer_line> records;
-    for (int round = 0; round < 20 && records.size() != 2; ++round) {
-        const std::string tag = "road-multiplicity-" + std::to_string(round) + "-";
-        log::Entry seven(log::Severity::Warning);
-        seven.multiplicity = 7;
-        seven.write(Text(tag + "7"));
-        log::Entry(log::Severity::Warning).write(Text(tag + "1"));
-        std::vector<Peer_line> messages;
-        while (with_text(messages, tag + "1").empty()) {
-            const auto line = sub->read_line(1s);
-            if (!line) break;
-            messages.push_back(parse_peer_line(*line));
-        }
-        records = with_text(messages, tag);
+    auto sub = subscribe(server, {"10", "100"});
+    const std::string tag = "road-multiplicity-";
+    log::Entry seven(log::Severity::Warning);
+    seven.multiplicity = 7;
+    seven.write(Text(tag + "7"));
+    log::Entry(log::Severity::Warning).write(Text(tag + "1"));
+    std::vector<Peer_line> messages;
+    while (with_text(messages, tag + "1").empty()) {
+        const auto line = sub->read_line(10s);
+        ASSERT_TRUE(line);
+        messages.push_back(parse_peer_line(*line));
     }
+    const auto records = with_text(messages, tag);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].at("multiplicity"), "7");
     EXPECT_EQ(records[1].count("multiplicity"), 0u);
@@ -257,8 +263,7 @@ TEST(ServerRoad, SubscribersSeeMultiplicityOnlyWhenItIsNotOne) {
 
 TEST(ServerRoad, DiscoverSystemsIsEchoedToSubscribersAndAnsweredEmpty) {
     Server_layer server;
-    auto sub = start_server_peer("sub", server.events_url(), {"10", "100"});
-    ASSERT_EQ(sub->read_line(), "ready");
+    auto sub = subscribe(server, {"10", "100"});
     auto req = start_server_peer("type", server.control_url(), {"5000", "79", "21"});
     const auto answers = lines_of(*req);
     ASSERT_EQ(answers.size(), 1u);
@@ -281,8 +286,7 @@ TEST(ServerRoad, DiscoverSystemsIsEchoedToSubscribersAndAnsweredEmpty) {
 
 TEST(ServerRoad, SetPipelineReachesTheEngineAndItsStateIsPublished) {
     Server_layer server;
-    auto sub = start_server_peer("sub", server.events_url(), {"10", "100"});
-    ASSERT_EQ(sub->read_line(), "ready");
+    auto sub = subscribe(server, {"10", "100"});
     pb::MessageBase request;
     request.mutable_request()->set_id(31);
     request.mutable_request()->set_type(pb::SET_PIPELINE);
@@ -306,8 +310,7 @@ TEST(ServerRoad, WrittenDataContentIsAnsweredAndPublished) {
     test::Temp_dir dir;
     const auto content = dir / "not" / "yet";
     Server_layer server({"--v2-data-content", content.string()});
-    auto sub = start_server_peer("sub", server.events_url(), {"10", "100"});
-    ASSERT_EQ(sub->read_line(), "ready");
+    auto sub = subscribe(server, {"10", "100"});
     pb::MessageBase request;
     request.mutable_request()->set_id(41);
     request.mutable_request()->set_type(pb::SET_DATA_CONTENT);
@@ -384,8 +387,7 @@ std::vector<std::string> discovery_events_until_stopped(test::Child_process& sub
 
 TEST(ServerRoad, DiscoverDevicesIsAnsweredAtOnceAndEachRunIsPublished) {
     Server_layer server;
-    auto sub = start_server_peer("sub", server.events_url(), {"20", "1000"});
-    ASSERT_EQ(sub->read_line(), "ready");
+    auto sub = subscribe(server, {"20", "1000"});
     // Nothing to discover here, so nothing is cached: each request runs.
     for (const int id : {41, 42}) {
         SCOPED_TRACE(id);
@@ -401,8 +403,7 @@ TEST(ServerRoad, DiscoverDevicesIsAnsweredAtOnceAndEachRunIsPublished) {
 
 TEST(ServerRoad, AnsweredLoadComponentsRunsOneFreshDiscovery) {
     Server_layer server;
-    auto sub = start_server_peer("sub", server.events_url(), {"20", "1000"});
-    ASSERT_EQ(sub->read_line(), "ready");
+    auto sub = subscribe(server, {"20", "1000"});
     pb::MessageBase request;  // no paths: every plug-in goes
     request.mutable_request()->set_id(43);
     request.mutable_request()->set_type(pb::LOAD_COMPONENTS);
@@ -422,8 +423,7 @@ TEST(ServerRoad, AnsweredLoadComponentsRunsOneFreshDiscovery) {
 
 TEST(ServerRoad, ShuttingDownIsPublishedOnStopAndAgainOnDestruction) {
     Server_layer server;
-    auto sub = start_server_peer("sub", server.events_url(), {"3", "100"});
-    ASSERT_EQ(sub->read_line(), "ready");
+    auto sub = subscribe(server, {"3", "100"});
     server.layer()->stop();
     server.destroy();
     int shutting_down = 0;

@@ -5,12 +5,19 @@
 //   projection e2r 3840x1920 1920x1080 ours_fps A gl_ms T v360_fps B ratio A/B
 //   projection testsrc2 3840x1920 fps C              (the baseline's source alone)
 //   projection multicam 4 WxH ours_fps A nona_fps B ratio A/B
+//   projection e2r-steps wall_ms|cpu_ms upload U view V qt_clear C qt_draw D readback R other O frame F
 //
 // e2r: per frame a new 3840x1920 equirectangular upload, one 90° rectilinear
 // view, the picture read back. multicam: four 1920x1080 cameras uploaded
 // per frame into an equirectangular panorama, read back; nona renders the
 // same project from PNG files into an uncompressed TIFF. Each source is
 // uploaded into one texture allocated at the start, in its stored byte order.
+// e2r-steps (run only when named) splits the e2r frame with a glFinish after
+// each step: the upload, the view drawn into the item's framebuffer, Qt
+// Quick's clear of the window and its draw of the item's texture, the
+// readback; "frame" is an unsplit frame. cpu_ms counts every thread of the
+// process (the rasterizer's included); with LP_NUM_THREADS=0 under taskset
+// on one core it is the work per step, which load disturbs little.
 //
 // Run it under a display: tools/with-display.sh build/bin/projection_bench [e2r] [multicam]
 
@@ -26,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -105,6 +113,41 @@ public:
     std::unique_ptr<Upload_texture> texture_;
 };
 
+// Wall and process CPU time per step of a frame, a glFinish closing each.
+class Step_clock {
+public:
+    static constexpr int steps = 6;
+    const char* const names[steps] = {"upload", "view", "qt_clear", "qt_draw", "readback", "other"};
+
+    // Ends the running step (none for -1), starts the next.
+    void mark(int step)
+    {
+        QOpenGLContext::currentContext()->functions()->glFinish();
+        const auto now = Clock::now();
+        const double cpu = process_cpu();
+        if (step >= 0) {
+            wall[step] += std::chrono::duration<double>(now - last_).count();
+            cpu_time[step] += cpu - last_cpu_;
+        }
+        last_ = now;
+        last_cpu_ = cpu;
+    }
+
+    static double process_cpu()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+
+    double wall[steps] = {}, cpu_time[steps] = {};
+
+private:
+    Clock::time_point last_;
+    double last_cpu_ = 0;
+};
+
 class Upload_item : public QQuickItem {
 public:
     explicit Upload_item(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
@@ -131,12 +174,19 @@ protected:
         if (image_) {
             if (!provider_->texture_ || provider_->texture_->textureSize() != image_->size())
                 provider_->texture_ = std::make_unique<Upload_texture>(image_->size());
+            if (step_clock)
+                step_clock->mark(5);
             provider_->texture_->upload(*image_);
+            if (step_clock)
+                step_clock->mark(0);
             Q_EMIT provider_->textureChanged();
         }
         delete old;
         return nullptr;
     }
+
+public:
+    Step_clock* step_clock = nullptr;
 
 private:
     const QImage* image_ = nullptr;
@@ -208,6 +258,42 @@ public:
         gpu_ns += double(timer_->waitForResult());
     }
 
+    // One e2r frame split into steps by `clock` (Step_clock's names). The
+    // item draws its framebuffer on beforeRendering, after the scene
+    // renderer's own handler and before this one; Qt Quick then clears the
+    // window's target and starts its pass.
+    void frame_steps(const std::vector<const QImage*>& images, Step_clock& clock)
+    {
+        if (!steps_watched_) {
+            steps_watched_ = true;
+            QObject::connect(window_.get(), &QQuickWindow::beforeRendering, window_.get(),
+                             [this] { if (clock_) clock_->mark(1); }, Qt::DirectConnection);
+            QObject::connect(window_.get(), &QQuickWindow::beforeRenderPassRecording, window_.get(),
+                             [this] { if (clock_) clock_->mark(2); }, Qt::DirectConnection);
+            QObject::connect(window_.get(), &QQuickWindow::afterRendering, window_.get(),
+                             [this] { if (clock_) clock_->mark(3); }, Qt::DirectConnection);
+        }
+        clock_ = &clock;
+        for (auto* source : sources_)
+            source->step_clock = &clock;
+        clock.mark(-1);
+        for (std::size_t i = 0; i < sources_.size(); ++i)
+            sources_[i]->show(images[i % images.size()]);
+        scene_->update();
+        control_.polishItems();
+        control_.sync();
+        clock.mark(5);
+        control_.render();
+        clock.mark(5);
+        fbo_->bind();
+        context_.functions()->glReadPixels(0, 0, size_.width(), size_.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                                           pixels_.data());
+        clock.mark(4);
+        for (auto* source : sources_)
+            source->step_clock = nullptr;
+        clock_ = nullptr;
+    }
+
     // Whether the picture holds anything but transparent black.
     bool drew() const
     {
@@ -228,6 +314,8 @@ private:
     std::vector<Upload_item*> sources_;
     std::unique_ptr<QOpenGLTimerQuery> timer_;
     std::vector<unsigned char> pixels_;
+    bool steps_watched_ = false;
+    Step_clock* clock_ = nullptr;
 };
 
 // Frames per second of a command that makes `frames` frames (or of `runs`
@@ -259,10 +347,11 @@ QImage pattern(QSize size, int seed)
     return image;
 }
 
-void e2r()
+const QSize e2r_source(3840, 1920), e2r_output(1920, 1080);
+
+// One 90° rectilinear view of an equirectangular camera.
+std::shared_ptr<pm::Scene> e2r_scene()
 {
-    constexpr int frames = 150;
-    const QSize source(3840, 1920), output(1920, 1080);
     auto scene = std::make_shared<pm::Scene>();
     auto view = std::make_shared<pm::View>();
     view->camera->intrinsic->projection = pm::optic::Projection::EQUIRECTANGULAR;
@@ -270,9 +359,15 @@ void e2r()
     view->intrinsic->projection = pm::optic::Projection::RECTILINEAR;
     view->intrinsic->fov = {false, M_PI / 2, 1080.0 / 1920.0};
     scene->views.insert(view);
+    return scene;
+}
+
+void e2r()
+{
+    constexpr int frames = 150;
     // Two images in turn: every frame uploads a whole new texture.
-    const QImage a = pattern(source, 1), b = pattern(source, 2);
-    Offscreen_scene offscreen(scene, output);
+    const QImage a = pattern(e2r_source, 1), b = pattern(e2r_source, 2);
+    Offscreen_scene offscreen(e2r_scene(), e2r_output);
     double gpu_ns = 0;
     offscreen.frame({&a}, gpu_ns); // warm-up: programs linked, layers made
     if (!offscreen.drew())
@@ -290,6 +385,35 @@ void e2r()
     std::printf("projection e2r 3840x1920 1920x1080 ours_fps %.1f gl_ms %.2f v360_fps %.1f ratio %.2f\n", ours,
                 gpu_ns / frames / 1e6, v360, v360 > 0 ? ours / v360 : 0.0);
     std::printf("projection testsrc2 3840x1920 fps %.1f\n", testsrc);
+    std::fflush(stdout);
+}
+
+// Unsplit and split frames in turn, so both see the same load.
+void e2r_steps()
+{
+    constexpr int frames = 60;
+    const QImage a = pattern(e2r_source, 1), b = pattern(e2r_source, 2);
+    Offscreen_scene offscreen(e2r_scene(), e2r_output);
+    double gpu_ns = 0;
+    offscreen.frame({&a}, gpu_ns);
+    Step_clock clock;
+    double frame_wall = 0, frame_cpu = 0;
+    for (int i = 0; i < frames; ++i) {
+        const auto start = Clock::now();
+        const double cpu = Step_clock::process_cpu();
+        offscreen.frame({i % 2 ? &a : &b}, gpu_ns);
+        frame_wall += seconds_since(start);
+        frame_cpu += Step_clock::process_cpu() - cpu;
+        offscreen.frame_steps({i % 2 ? &b : &a}, clock);
+    }
+    const auto line = [&](const char* kind, const double* times, double frame) {
+        std::printf("projection e2r-steps %s", kind);
+        for (int i = 0; i < Step_clock::steps; ++i)
+            std::printf(" %s %.2f", clock.names[i], times[i] / frames * 1e3);
+        std::printf(" frame %.2f\n", frame / frames * 1e3);
+    };
+    line("wall_ms", clock.wall, frame_wall);
+    line("cpu_ms", clock.cpu_time, frame_cpu);
     std::fflush(stdout);
 }
 
@@ -352,11 +476,14 @@ int main(int argc, char** argv)
     delete component.create();
     const auto dir = std::filesystem::temp_directory_path() / ("projection_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    // Arguments name the cases to run (e2r, multicam); none runs both.
+    // Arguments name the cases to run (e2r, multicam, e2r-steps); none runs
+    // the first two.
     const QStringList cases = application.arguments().mid(1);
     try {
         if (cases.isEmpty() || cases.contains("e2r"))
             e2r();
+        if (cases.contains("e2r-steps"))
+            e2r_steps();
         if (cases.isEmpty() || cases.contains("multicam")) {
             multicam({2048, 1024}, dir);
             multicam({4096, 2048}, dir);

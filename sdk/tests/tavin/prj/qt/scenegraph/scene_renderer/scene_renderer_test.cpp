@@ -2,6 +2,7 @@
 // Hugin's nona on the same project, and the renderer's reaction to dynamic
 // and structural changes.
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -249,6 +250,24 @@ Comparison compare(const QImage& ours, const std::vector<QImage>& layers, int ma
     return result;
 }
 
+// nona's layers (one per image line) of the script, rendered in `dir`
+// where the script's images are.
+void run_nona(const test::Temp_dir& dir, const std::string& pto, std::size_t images, std::vector<QImage>& layers)
+{
+    test::write_file_bytes(dir / "case.pto", pto);
+    int status = 0;
+    const auto output = test::run_command(
+        "cd '" + dir.path().string() + "' && rm -f out*.png && timeout 60 nona -m PNG_m -o out case.pto 2>&1", status);
+    ASSERT_EQ(status, 0) << output;
+    for (std::size_t i = 0; i < images; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "out%04zu.png", i);
+        QImage layer(QString::fromStdString((dir / name).string()));
+        ASSERT_FALSE(layer.isNull()) << name << output;
+        layers.push_back(layer.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
 struct Nona_case {
     const char* name;
     // The panorama line's projection, field of view and size.
@@ -304,20 +323,8 @@ TEST_P(NonaComparison, ScenesLookAsNonaRendersThem)
         for (const auto& image : c.images)
             pto += "i w" + std::to_string(source_width) + " h" + std::to_string(source_height) + " " + image +
                    " n\"src.png\"\n";
-        test::write_file_bytes(dir / "case.pto", pto);
-        int status = 0;
-        const auto output = test::run_command(
-            "cd '" + dir.path().string() + "' && rm -f out*.png && timeout 60 nona -m PNG_m -o out case.pto 2>&1",
-            status);
-        ASSERT_EQ(status, 0) << output;
         std::vector<QImage> layers;
-        for (std::size_t i = 0; i < c.images.size(); ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "out%04zu.png", i);
-            QImage layer(QString::fromStdString((dir / name).string()));
-            ASSERT_FALSE(layer.isNull()) << name << output;
-            layers.push_back(layer.convertToFormat(QImage::Format_ARGB32));
-        }
+        ASSERT_NO_FATAL_FAILURE(run_nona(dir, pto, c.images.size(), layers));
         ASSERT_EQ(layers[0].size(), QSize(c.width, c.height));
 
         std::string report;
@@ -344,6 +351,130 @@ TEST_P(NonaComparison, ScenesLookAsNonaRendersThem)
         if (const char* keep = std::getenv("TAVIN_KEEP_PICTURES")) {
             ours.save(QString(keep) + "/" + c.name + (es ? "_es" : "") + "_ours.png");
             layers[0].save(QString(keep) + "/" + c.name + "_nona.png");
+        }
+    }
+}
+
+// Vignetting: a flat grey camera whose correction divides by
+// Va + Vb·r² + Vc·r⁴ + Vd·r⁶. nona divides in the light of its camera
+// response, which the model lacks; its linear response ("Rt1", a key our
+// scripts do not carry) makes it divide the values as ours does. "Vm5"
+// (radial, by division) is the correction the model knows.
+struct Vignetting_case {
+    const char* name;
+    const char* panorama;
+    int width, height;
+    const char* image;
+};
+
+const Vignetting_case vignetting_cases[] = {
+    {"centred fall-off", "f0 v100", 160, 120, "f0 v100 r0 p0 y0 Va1 Vb1.5 Vc1 Vd0 Vx0 Vy0"},
+    {"shifted centre, turned camera", "f2 v120", 300, 200, "f0 v100 r5 p-5 y10 Va1 Vb1 Vc0.5 Vd0.5 Vx12 Vy-8"},
+    {"crop, shifted centre, raised base", "f0 v100", 160, 120,
+     "f0 v100 r0 p0 y0 S10,140,5,100 Va1.2 Vb0.8 Vc0.6 Vd0 Vx-10 Vy6"},
+};
+
+// Pixels 2 px or more inside both pictures' coverage.
+std::vector<bool> inner_pixels(const QImage& ours, const QImage& nona)
+{
+    const int w = ours.width(), h = ours.height();
+    std::vector<bool> inner(std::size_t(w) * h, false);
+    auto covered = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && qAlpha(ours.pixel(x, y)) > 127 && qAlpha(nona.pixel(x, y)) > 127;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool all = true;
+            for (int dy = -2; dy <= 2 && all; ++dy)
+                for (int dx = -2; dx <= 2 && all; ++dx)
+                    all = covered(x + dx, y + dy);
+            inner[std::size_t(y) * w + x] = all;
+        }
+    return inner;
+}
+
+// The pixels at or above `level` times the picture's centre (brightest) value.
+std::vector<bool> level_set(const QImage& picture, const std::vector<bool>& inner, double level)
+{
+    int centre = 0;
+    for (std::size_t i = 0; i < inner.size(); ++i)
+        if (inner[i])
+            centre = std::max(centre, qGreen(picture.pixel(int(i) % picture.width(), int(i) / picture.width())));
+    std::vector<bool> set(inner.size(), false);
+    for (std::size_t i = 0; i < inner.size(); ++i)
+        set[i] = inner[i] && qGreen(picture.pixel(int(i) % picture.width(), int(i) / picture.width())) >= level * centre;
+    return set;
+}
+
+// Pixels of `a` farther than 1 px from every pixel of `b`.
+int outside_by_more_than_a_pixel(const std::vector<bool>& a, const std::vector<bool>& b, int w)
+{
+    const int h = int(a.size()) / w;
+    int outside = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!a[std::size_t(y) * w + x])
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = x + dx >= 0 && y + dy >= 0 && x + dx < w && y + dy < h && b[std::size_t(y + dy) * w + x + dx];
+            outside += !near;
+        }
+    return outside;
+}
+
+// Each level's contour (where the picture, normalised to its centre value,
+// crosses the level) lies within 1 px of nona's: each picture's pixels at
+// or above the level are within 1 px of the other's.
+TEST_P(NonaComparison, VignettingFallsOffAlongNonasContours)
+{
+    const bool es = GetParam();
+    test::Temp_dir dir;
+    const std::string image_path = (dir / "grey.png").string();
+    QImage grey(source_width, source_height, QImage::Format_RGB888);
+    grey.fill(qRgb(200, 200, 200));
+    ASSERT_TRUE(grey.save(QString::fromStdString(image_path)));
+    for (const auto& c : vignetting_cases) {
+        SCOPED_TRACE(c.name);
+        const std::string head = std::string("p ") + c.panorama + " w" + std::to_string(c.width) + " h" +
+                                 std::to_string(c.height) + " n\"PNG_m\"\nm i5\ni w" + std::to_string(source_width) +
+                                 " h" + std::to_string(source_height) + " " + c.image + " Vm5";
+        std::vector<QImage> layers;
+        ASSERT_NO_FATAL_FAILURE(run_nona(dir, head + " Rt1 n\"grey.png\"\n", 1, layers));
+        const QImage& nona = layers[0];
+        ASSERT_EQ(nona.size(), QSize(c.width, c.height));
+
+        std::string report;
+        auto setup = util::pto::parse(head + " n\"grey.png\"\n", [&](const std::string& r) { report = r; });
+        ASSERT_TRUE(setup) << report;
+        Scene_window window(image_path, std::make_shared<prj::model::Scene>(*setup->scenes.begin()),
+                            QSize(c.width, c.height), es);
+        const QImage ours = window.picture();
+        ASSERT_EQ(ours.size(), nona.size());
+
+        const auto inner = inner_pixels(ours, nona);
+        const auto compared = std::count(inner.begin(), inner.end(), true);
+        ASSERT_GT(compared, c.width * c.height / 4);
+        int crossed = 0;
+        for (const double level : {0.9, 0.8, 0.7, 0.6, 0.5}) {
+            const auto our_set = level_set(ours, inner, level), nona_set = level_set(nona, inner, level);
+            const auto inside = std::count(nona_set.begin(), nona_set.end(), true);
+            // Levels the picture does not fall to have no contour.
+            if (inside == compared)
+                continue;
+            ++crossed;
+            const int our_stray = outside_by_more_than_a_pixel(our_set, nona_set, c.width);
+            const int nona_stray = outside_by_more_than_a_pixel(nona_set, our_set, c.width);
+            std::printf("%s%s, level %.1f: %d of ours and %d of nona's pixels beyond 1 px of the other's\n", c.name,
+                        es ? " (ES)" : "", level, our_stray, nona_stray);
+            EXPECT_EQ(our_stray, 0) << "level " << level;
+            EXPECT_EQ(nona_stray, 0) << "level " << level;
+        }
+        EXPECT_GE(crossed, 3);
+        if (const char* keep = std::getenv("TAVIN_KEEP_PICTURES")) {
+            ours.save(QString(keep) + "/vignetting " + c.name + (es ? "_es" : "") + "_ours.png");
+            nona.save(QString(keep) + "/vignetting " + c.name + "_nona.png");
         }
     }
 }

@@ -41,11 +41,16 @@ def main():
     socket.bind("tcp://127.0.0.1:*")
     say("ready " + socket.getsockopt_string(zmq.LAST_ENDPOINT))
     deadline = time.monotonic() + 60
+    warming = True
     while time.monotonic() < deadline:
-        readable, _, _ = select.select([sys.stdin], [], [], 0.02)
+        readable, _, _ = select.select([sys.stdin], [], [], 0.02 if warming else 1)
         if not readable:
-            socket.send(frame("warm"))
+            if warming:
+                socket.send(frame("warm"))
             continue
+        # No more "warm" after the first command: one still coming after the
+        # last numbered frame could push that frame out of a full queue.
+        warming = False
         words = sys.stdin.readline().split()
         if not words or words[0] == "quit":
             break

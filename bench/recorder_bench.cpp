@@ -31,6 +31,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <QUrl>
 #include <gst/gst.h>
 
@@ -48,6 +49,7 @@ constexpr int frames = 300;
 constexpr const char* scene_qml = R"(
 import QtQuick 2.12
 import QtQuick.Window 2.3
+import "qrc:/Utility.js" as Utility
 Window {
     id: window
     width: 640; height: 360; visible: true
@@ -59,10 +61,13 @@ Window {
         Rectangle { x: (window.n * 13) % (parent.width - 100); y: 40; width: 100; height: 100; color: "white" }
     }
     Connections { target: window; function onFrameSwapped() { window.n++ } }
+    // As SceneCapture's mirror: recursive only where it draws itself, as
+    // a recursive layer is rebuilt at every grab.
     ShaderEffectSource {
+        id: capture
         objectName: "capture"
         width: 10; height: 10
-        sourceItem: shown; live: true; recursive: true
+        sourceItem: shown; live: true; recursive: Utility.drawsItself(capture)
         textureSize: Qt.size(1920, 1080)
         format: ShaderEffectSource.RGBA
     }
@@ -77,12 +82,18 @@ double cpu_seconds(int who) {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Handles the GUI thread's events until `condition` holds. It sleeps
+// between events: polling would keep a core busy that the encoder and the
+// rasterizer need, and the baseline has no such thread. Every frame shown
+// brings events; the timer wakes the loop for what other threads change.
 template <typename Condition>
-bool spin_until(Condition condition, std::chrono::seconds deadline) {
+bool wait_until(Condition condition, std::chrono::seconds deadline) {
+    QTimer tick;
+    tick.start(10);
     const auto end = Clock::now() + deadline;
     while (!condition()) {
         if (Clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -110,7 +121,7 @@ double ours_fps(const fs::path& file) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 0;
     }
-    if (!spin_until([&] { return window->openglContext() != nullptr && window->property("n").toInt() > 2; },
+    if (!wait_until([&] { return window->openglContext() != nullptr && window->property("n").toInt() > 2; },
                     std::chrono::seconds(30)))
         return 0;
 
@@ -124,9 +135,9 @@ double ours_fps(const fs::path& file) {
     const auto begin = Clock::now();
     const double cpu = cpu_seconds(RUSAGE_SELF);
     muxer.start();
-    if (!spin_until([&] { return pipeline->frames_pushed() >= frames; }, std::chrono::seconds(300))) return 0;
+    if (!wait_until([&] { return pipeline->frames_pushed() >= frames; }, std::chrono::seconds(300))) return 0;
     muxer.stop();
-    if (!spin_until([&] { return stopped; }, std::chrono::seconds(60))) return 0;
+    if (!wait_until([&] { return stopped; }, std::chrono::seconds(60))) return 0;
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     // Where the frames went: grabs dropped mean the encoder was the limit.
     std::fprintf(stderr, "ours: %llu frames pushed, %llu grabs dropped (encoder behind), %.1f s, "

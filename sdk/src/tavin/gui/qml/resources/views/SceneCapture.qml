@@ -81,7 +81,9 @@ Item {
         sourceItem: capture.sourceItem
         textureSize: capture.textureSize
         format: ShaderEffectSource.RGBA
-        recursive: true
+        // Recursive only where it draws itself: a recursive layer is
+        // rebuilt at every grab (Utility.drawsItself).
+        recursive: Utility.drawsItself(mirror)
         live: true
     }
 

@@ -2,6 +2,7 @@
 // ratio kept, and the scene's control laid over it.
 import QtQuick 2.12
 import "qrc:/qf/stores"
+import "qrc:/Utility.js" as Utility
 
 ShaderEffectSource {
     id: view
@@ -17,7 +18,9 @@ ShaderEffectSource {
         return isFinite(a) && a > 0 ? Math.min(other * a, dimension) : dimension
     }
 
-    recursive: true
+    // Recursive only where it draws itself: a recursive layer is rebuilt
+    // at every grab (Utility.drawsItself).
+    recursive: Utility.drawsItself(view)
     width: parent ? fit(parent.width, parent.height, 1 / aspect) : 0
     height: parent ? fit(parent.height, parent.width, aspect) : 0
 

@@ -81,7 +81,10 @@ Item {
             verify(!sources.tabBar.enabled)
             compare(sources.captureSource.textureSize, Qt.size(1920, 960))
             swapped.clear()
-            tryVerify(function() { return swapped.count >= 15 }, 30000, "frames recorded")
+            // The report's still is the frame at 1 s: the clip must be longer.
+            var started = Date.now()
+            tryVerify(function() { return swapped.count >= 15 && Date.now() - started > 1500 }, 30000,
+                      "frames recorded over more than a second")
             mouseClick(capture)
             verify(!capture.checked)
             verify(!remote.lockCurrentScene)

@@ -761,6 +761,9 @@ int main(int argc, char** argv) {
     if (GstPlugin* plugin = gst_plugin_load_by_name("qmlgl")) gst_object_unref(plugin);
     latency_steps::install_tracer();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As the program: a window asked to draw does so at the event loop's
+    // next turn, not after Qt's default 5 ms.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication application(argc, argv);
     // The player set-up reads the video playback options: their defaults,
     // without extra demuxer options, since with "nobuffer" FFmpeg drops the

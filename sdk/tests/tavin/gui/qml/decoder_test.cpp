@@ -217,6 +217,10 @@ TEST_F(DecoderTest, BranchesAreNumberedAndRemovingOneLeavesTheOtherPlaying) {
     decoder.reset();
 }
 
+// Counted by the streaming thread; set before any thread runs, since the
+// probe reaches that thread through GLib alone.
+std::atomic<int> frames_to_decoder{0};
+
 // The source stamps frames with the time they come: a sink that waited on
 // the clock would hold every frame back by the pipeline's latency and throw
 // away each one decoded later than that, as after a slow key frame.
@@ -237,11 +241,11 @@ TEST_F(DecoderTest, AFrameDecodedLateIsStillShown) {
     GstPad* pad = gst_element_get_static_pad(queue.get(), "src");
     const gulong probe = gst_pad_add_probe(
         pad, GST_PAD_PROBE_TYPE_BUFFER,
-        +[](GstPad*, GstPadProbeInfo*, gpointer data) {
-            if (++*static_cast<int*>(data) % 8 == 0) std::this_thread::sleep_for(60ms);
+        +[](GstPad*, GstPadProbeInfo*, gpointer) {
+            if (++frames_to_decoder % 8 == 0) std::this_thread::sleep_for(60ms);
             return GST_PAD_PROBE_OK;
         },
-        new int(0), [](gpointer data) { delete static_cast<int*>(data); });
+        nullptr, nullptr);
     auto stats = [&](const char* field) {
         GstStructure* structure = nullptr;
         g_object_get(sink.get(), "stats", &structure, nullptr);

@@ -96,6 +96,7 @@ inline State& state() {
 
 inline void mark(int step, int number, Clock::time_point at = Clock::now()) {
     State& s = state();
+    if (!s.on) return;
     std::lock_guard lock(s.mutex);
     if (number <= 0 || static_cast<std::size_t>(number) >= s.times[step].size()) return;
     auto& slot = s.times[step][number];

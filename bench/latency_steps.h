@@ -121,17 +121,19 @@ inline void start(const std::vector<std::string>& units, const QQuickItem* item)
 
 inline void stop() { state().on = false; }
 
-// The earliest frame of these bytes that was sent and has not reached the
-// step yet: frames keep their order.
+// The latest frame of these bytes that was sent and has not reached the
+// step yet: frames keep their order, and one left behind was dropped (the
+// source element keeps only the newest).
 inline int number_of_bytes(int step, const std::uint8_t* data, std::size_t size) {
     const auto h = hash_bytes(data, size);
     State& s = state();
     std::lock_guard lock(s.mutex);
     const auto found = s.by_hash.find(h);
     if (found == s.by_hash.end()) return 0;
+    int latest = 0;
     for (int n : found->second)
-        if (s.times[send][n] && !s.times[step][n]) return n;
-    return 0;
+        if (s.times[send][n] && !s.times[step][n]) latest = n;
+    return latest;
 }
 
 inline int number_of_pts(GstClockTime pts) {

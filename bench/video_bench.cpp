@@ -32,7 +32,12 @@
 //     avdec_h264 ! fakesink sync=false`, timed at the sink. frames counts
 //     the frames rendered (and measured).
 //
-// Usage: video_bench [case ...] [--frames N] [--seconds S]; cases run in
+// With --steps the latency case also prints, per path, where the time
+// goes: for each step of a frame's way (latency_steps.h) the median and
+// p99 from the step before and from the send, and the frames not shown by
+// the last step they reached.
+//
+// Usage: video_bench [case ...] [--frames N] [--seconds S] [--steps]; cases run in
 // the order of the table below (all when none is named).
 
 // The SDK has members named "slots".
@@ -77,6 +82,7 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+#include "latency_steps.h"
 #include "support/local_system.h"
 #include "tavin/cmp/msg/base_type_message.h"
 #include "tavin/gui/media/base_type_player.h"
@@ -105,6 +111,7 @@ using namespace std::chrono_literals;
 struct Settings {
     int frames = 600;
     int seconds = 30;
+    bool steps = false;  // the latency case also prints where the time goes
     fs::path directory;
 };
 
@@ -561,6 +568,13 @@ private:
 class Render_watch {
 public:
     explicit Render_watch(QQuickWindow& window, std::size_t frames) : rendered_(frames + 2) {
+        // The render pass's start, for the step times (render thread).
+        pass_connections_[0] = QObject::connect(
+            &window, &QQuickWindow::beforeSynchronizing, &window, [this] { pass_sync_ = Clock::now(); },
+            Qt::DirectConnection);
+        pass_connections_[1] = QObject::connect(
+            &window, &QQuickWindow::beforeRendering, &window, [this] { pass_render_ = Clock::now(); },
+            Qt::DirectConnection);
         connection_ = QObject::connect(
             &window, &QQuickWindow::afterRendering, &window,
             [this, &window] {
@@ -580,12 +594,19 @@ public:
                 const auto now = Clock::now();
                 std::lock_guard lock(mutex_);
                 last_ = number;
-                if (number > 0 && static_cast<std::size_t>(number) < rendered_.size() && !rendered_[number])
+                if (number > 0 && static_cast<std::size_t>(number) < rendered_.size() && !rendered_[number]) {
                     rendered_[number] = now;
+                    latency_steps::mark(latency_steps::sync, number, pass_sync_);
+                    latency_steps::mark(latency_steps::render, number, pass_render_);
+                    latency_steps::mark(latency_steps::shown, number, now);
+                }
             },
             Qt::DirectConnection);
     }
-    ~Render_watch() { QObject::disconnect(connection_); }
+    ~Render_watch() {
+        QObject::disconnect(connection_);
+        for (const auto& connection : pass_connections_) QObject::disconnect(connection);
+    }
     std::vector<std::optional<Clock::time_point>> rendered() {
         std::lock_guard lock(mutex_);
         return rendered_;
@@ -597,6 +618,9 @@ public:
 
 private:
     QMetaObject::Connection connection_;
+    QMetaObject::Connection pass_connections_[2];
+    Clock::time_point pass_sync_;    // render thread
+    Clock::time_point pass_render_;  // render thread
     std::mutex mutex_;
     std::vector<std::optional<Clock::time_point>> rendered_;  // by frame number
     int last_ = 0;
@@ -620,6 +644,7 @@ std::vector<Clock::time_point> send_paced(Local_system& system, Baseline_decoder
     for (std::size_t i = 0; i < messages.size(); ++i) {
         while (Clock::now() < due) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         sent[i + 1] = Clock::now();
+        latency_steps::mark(latency_steps::send, static_cast<int>(i + 1), sent[i + 1]);
         system.sink().deliver(messages[i]);
         baseline.push(units[i], static_cast<int>(i));
         due += period;
@@ -670,6 +695,7 @@ void latency_1080p30(const Settings& settings) {
         if (item == nullptr) throw std::runtime_error("no video item for " + path);
         item->setSize(QSizeF(960, 540));
         Baseline_decoder baseline;
+        if (settings.steps) latency_steps::start(units, item);
         Render_watch watch(view, messages.size());
         const auto sent = send_paced(system, baseline, messages, units);
         const auto rendered = watch.rendered();
@@ -687,6 +713,16 @@ void latency_1080p30(const Settings& settings) {
                     percentile(ours, 0.5), percentile(ours, 0.99), percentile(base, 0.5), percentile(base, 0.99),
                     path.c_str(), ours.size());
         std::fflush(stdout);
+        if (settings.steps) {
+            latency_steps::stop();
+            namespace ls = latency_steps;
+            if (path == "player")
+                ls::print("player", {ls::send, ls::decoder_in, ls::decoded, ls::item_update, ls::sync, ls::render,
+                                     ls::shown});
+            else
+                ls::print("gst", {ls::send, ls::source_out, ls::queue_out, ls::decoder_out, ls::sink_in, ls::sink_due,
+                                  ls::sink_done, ls::sync, ls::render, ls::shown});
+        }
         if (path == "player") {
             video.on_window_visible(false);
         } else {
@@ -723,7 +759,11 @@ int main(int argc, char** argv) {
     // GStreamer's qt sink and its QML item come from Debian's loadable
     // plug-in; loading it registers the QML module before any engine exists.
     if (GstPlugin* plugin = gst_plugin_load_by_name("qmlgl")) gst_object_unref(plugin);
+    latency_steps::install_tracer();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As the program: a window asked to draw does so at the event loop's
+    // next turn, not after Qt's default 5 ms.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication application(argc, argv);
     // The player set-up reads the video playback options: their defaults,
     // without extra demuxer options, since with "nobuffer" FFmpeg drops the
@@ -738,6 +778,8 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--frames" && i + 1 < argc)
             settings.frames = std::stoi(argv[++i]);
+        else if (argument == "--steps")
+            settings.steps = true;
         else if (argument == "--seconds" && i + 1 < argc)
             settings.seconds = std::stoi(argv[++i]);
         else

@@ -18,6 +18,10 @@ bool set_up_qt() {
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
     // The web view's engine shares its OpenGL context with Qt Quick's.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    // A window asked to draw (a video item with a new frame) draws at the
+    // event loop's next turn: Qt waits 5 ms by default to gather requests,
+    // and every video frame paid them. A value the user set stays.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     qInstallMessageHandler(tavin::app::qel::qt_message_handler);
     return true;
 }

@@ -99,8 +99,12 @@ void Decoder::add_branch(const gui::gst::Element_ptr& source, QQuickItem* item) 
     if (!sink)
         log::Entry(log::Severity::Error).write(Text::format("Cannot make an element of factory 'qmlglsink'."));
     // A sink brought to READY without its widget fails the whole pipeline.
+    // The source stamps each frame with the time it came, so the clock can
+    // only hold a frame back by the pipeline's latency and throw away one
+    // decoded later than that (and make the decoder throw away more): a
+    // live picture is shown as soon as it is ready.
     else
-        g_object_set(sink.get(), "widget", static_cast<gpointer>(item), nullptr);
+        g_object_set(sink.get(), "widget", static_cast<gpointer>(item), "sync", FALSE, nullptr);
     {
         std::lock_guard lock(mutex_);
         // One more is dropped, its sink released below.

@@ -217,6 +217,52 @@ TEST_F(DecoderTest, BranchesAreNumberedAndRemovingOneLeavesTheOtherPlaying) {
     decoder.reset();
 }
 
+// Counted by the streaming thread; set before any thread runs, since the
+// probe reaches that thread through GLib alone.
+std::atomic<int> frames_to_decoder{0};
+
+// The source stamps frames with the time they come: a sink that waited on
+// the clock would hold every frame back by the pipeline's latency and throw
+// away each one decoded later than that, as after a slow key frame.
+TEST_F(DecoderTest, AFrameDecodedLateIsStillShown) {
+    Decoder decoder;
+    GstElement* pipeline = decoder.pipeline();
+    Feed feed(decoder, items[0], "t_1");
+    ASSERT_TRUE(spin_until([&] { return has_element(pipeline, "glsinkbin_1"); })) << names_below(pipeline);
+    const auto queue = gui::gst::Element_ptr::adopt(gst_bin_get_by_name(GST_BIN(pipeline), "queue1"));
+    const auto bin = gui::gst::Element_ptr::adopt(gst_bin_get_by_name(GST_BIN(pipeline), "glsinkbin_1"));
+    ASSERT_TRUE(queue && bin);
+    GstElement* sink_element = nullptr;
+    g_object_get(bin.get(), "sink", &sink_element, nullptr);
+    const auto sink = gui::gst::Element_ptr::adopt(sink_element);
+    ASSERT_TRUE(sink);
+    // Every eighth frame takes 60 ms more on its way to the decoder, and
+    // the frames queued behind it come late with it.
+    GstPad* pad = gst_element_get_static_pad(queue.get(), "src");
+    const gulong probe = gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        +[](GstPad*, GstPadProbeInfo*, gpointer) {
+            if (++frames_to_decoder % 8 == 0) std::this_thread::sleep_for(60ms);
+            return GST_PAD_PROBE_OK;
+        },
+        nullptr, nullptr);
+    auto stats = [&](const char* field) {
+        GstStructure* structure = nullptr;
+        g_object_get(sink.get(), "stats", &structure, nullptr);
+        guint64 value = 0;
+        if (structure != nullptr) {
+            gst_structure_get_uint64(structure, field, &value);
+            gst_structure_free(structure);
+        }
+        return value;
+    };
+    EXPECT_TRUE(spin_until([&] { return stats("rendered") >= 40; }, 20s)) << stats("rendered");
+    EXPECT_EQ(stats("dropped"), 0u);
+    gst_pad_remove_probe(pad, probe);
+    gst_object_unref(pad);
+    feed.stop();
+}
+
 // An item may go as soon as its removal returns: an addition still waiting
 // is cancelled, so no sink is handed the gone item and no branch is left
 // for it; one already being made is taken out before remove_branch

@@ -66,12 +66,13 @@
 //
 // Thread-safe. One mutex guards the lists; tasks run, and are built and
 // destroyed, outside it. The counts (waiting tasks per sender, active tasks
-// per receiver) are atomic, so a worker's own kept delivery of the kind
-// that never waits is pushed and started, one of a waiting kind let in
-// under the mutex is started, and a task whose receiver has nothing
+// per receiver) are atomic, so a worker's own kept delivery is pushed and
+// started (one of a waiting kind claims its receiver by exchange, when the
+// receiver has nothing waiting and room for it), one of a waiting kind let
+// in under the mutex is started, and a task whose receiver has nothing
 // waiting ends, without the mutex: a chain of such hops on one worker
 // touches the lock the other workers and the senders share at most once
-// a hop.
+// a hop, and not at all while nobody else uses its receivers.
 // A receiver that has tasks waiting is marked; a task that ends on it takes
 // the mutex to let the next one in. Nodes come from a free list (and one
 // spare per worker, for its kept delivery, and the inbox's spare stack), so
@@ -178,7 +179,7 @@ public:
         Task_function callable(std::forward<F>(function));
         auto& context = worker_context();
         if constexpr (runs_own_first) {
-            if (context.queue == this && !context.kept_one && !may_wait(kind)) {
+            if (context.queue == this && !context.kept_one) {
                 if (const auto pushed = keep_quickly(callable, first_key, second_key, kind, context)) return *pushed;
             }
         }
@@ -739,15 +740,7 @@ private:
         for (std::size_t i = 0; i < count; ++i) {
             run_task(taken[i]->task.function);
             taken[i]->task.function.reset();
-            if (ends_quickly(*taken[i]->receiver)) {
-                Sleeper* wake = nullptr;
-                {
-                    const auto lock = lock_quickly();
-                    admit(*taken[i]->receiver);
-                    wake = claim_wake_up();
-                }
-                if (wake) wake->woken.release();
-            }
+            release(*taken[i]->receiver);
         }
         context.running_for = outer;
         // Decremented before the flag is read: a stop either sees the count
@@ -799,13 +792,23 @@ private:
         // either is counted out here, or sees the mark and comes for this
         // one.
         receiver.has_waiting.store(true, std::memory_order_seq_cst);
-        if (!Policy::may_take(node->task.kind, receiver.active.load(std::memory_order_seq_cst))) {
+        if (!claim(receiver, node->task.kind)) {
             receiver.waiting.push_back(node);
             return false;
         }
         receiver.has_waiting.store(false, std::memory_order_relaxed);
-        receiver.active.fetch_add(1, std::memory_order_seq_cst);
         node->holds_receiver = true;
+        return true;
+    }
+
+    // Counts a task of a waiting kind into its receiver's active ones if
+    // the policy lets it start now. By exchange: a worker keeping its
+    // delivery claims without the lock (keep_quickly).
+    static bool claim(Receiver& receiver, std::int32_t kind) noexcept {
+        std::uint32_t active = receiver.active.load(std::memory_order_seq_cst);
+        do {
+            if (!Policy::may_take(kind, active)) return false;
+        } while (!receiver.active.compare_exchange_weak(active, active + 1, std::memory_order_seq_cst));
         return true;
     }
 
@@ -915,9 +918,11 @@ private:
         give_spares(first, last, count);
     }
 
-    // A worker's first push of a kind that never waits, kept in the
-    // worker's spare node without the lock. Nothing when the lock is needed
-    // (no spare node, or a key's record not made yet).
+    // A worker's first push, kept in the worker's spare node without the
+    // lock. One of a waiting kind claims its receiver first, and only while
+    // none of the receiver's tasks waits: it would have to queue behind
+    // them. Nothing when the lock is needed (no spare node, a key's record
+    // not made yet, or the receiver busy).
     std::optional<bool> keep_quickly(Task_function& callable, First_key first_key, Second_key second_key,
                                      std::int32_t kind, Worker_context& context) {
         auto* node = static_cast<Node*>(context.spare);
@@ -925,8 +930,17 @@ private:
         Receiver* receiver = receivers_.find(second_key);
         if (!node || !sender || !receiver) return std::nullopt;
         if (!running_.load(std::memory_order_acquire)) return false;
-        if (!count_in(*sender)) return false;
+        const bool waits = may_wait(kind);
+        // A task pushed to its waiting list before this push began marked
+        // it first; one pushed meanwhile is not ordered before this one.
+        if (waits && (receiver->has_waiting.load(std::memory_order_seq_cst) || !claim(*receiver, kind)))
+            return std::nullopt;
+        if (!count_in(*sender)) {
+            if (waits) release(*receiver);
+            return false;
+        }
         fill(node, callable, first_key, second_key, kind, sender, receiver);
+        node->holds_receiver = waits;
         context.spare = nullptr;
         context.kept_one = true;
         context.kept.store(node, std::memory_order_release);
@@ -955,6 +969,19 @@ private:
         if (stamped) context.task_started.store(0, std::memory_order_relaxed);
     }
 
+    // Ends a hold on the receiver outside the lock, and lets its next
+    // waiting task in when there is one.
+    void release(Receiver& receiver) {
+        if (!ends_quickly(receiver)) return;
+        Sleeper* wake = nullptr;
+        {
+            const auto lock = lock_quickly();
+            admit(receiver);
+            wake = claim_wake_up();
+        }
+        if (wake) wake->woken.release();
+    }
+
     // Takes a sleeper off the list unless a wake-up has claimed it.
     bool unlist(Sleeper* sleeper) noexcept {
         for (Sleeper** link = &sleepers_; *link; link = &(*link)->next) {
@@ -970,11 +997,9 @@ private:
     // Lets a receiver's waiting tasks into the ready list as far as the
     // policy allows. Under the lock.
     void admit(Receiver& receiver) noexcept {
-        while (!receiver.waiting.empty() &&
-               Policy::may_take(receiver.waiting.head->task.kind, receiver.active.load(std::memory_order_seq_cst))) {
+        while (!receiver.waiting.empty() && claim(receiver, receiver.waiting.head->task.kind)) {
             Node* node = receiver.waiting.pop_front();
             node->holds_receiver = true;
-            receiver.active.fetch_add(1, std::memory_order_seq_cst);
             make_ready(node);
         }
         if (receiver.waiting.empty()) receiver.has_waiting.store(false, std::memory_order_relaxed);

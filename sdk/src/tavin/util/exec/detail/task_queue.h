@@ -466,36 +466,60 @@ private:
     // A worker's wake-up, released at most once per sleep: a word the
     // sleeper sleeps on in the kernel (not std::binary_semaphore, which on
     // a busy machine polls with sleeps, see tavin/core/futex.h). The
-    // waker's wake call uses only the word's address, so the sleeper may
-    // return, and its wake-up go, as soon as the word reads released.
+    // sleeper marks the word before it enters the kernel, and a release
+    // makes the wake call only then: a sleeper still looking at the word
+    // (it stays awake a while first) costs its waker no system call. The
+    // wake call uses only the word's address, so the sleeper may return,
+    // and its wake-up go, as soon as the word reads released.
     class Wake_up {
     public:
         void release() noexcept {
-            state_.store(1, std::memory_order_release);
-            futex_wake(state_, 1);
+            if (state_.exchange(released, std::memory_order_acq_rel) == in_kernel) futex_wake(state_, 1);
         }
         // Looks at the word for `awake` first: a release that soon saves
         // the trip into the kernel and back.
         bool try_acquire_for(std::chrono::milliseconds within, std::chrono::microseconds awake) noexcept {
             const auto start = Clock::now();
-            for (int i = 0; awake.count() > 0 && state_.load(std::memory_order_relaxed) == 0; ++i) {
+            for (int i = 0; awake.count() > 0 && state_.load(std::memory_order_relaxed) == idle; ++i) {
                 if (i % 64 == 63 && Clock::now() - start >= awake) break;
                 cpu_relax();
             }
             const auto deadline = start + within;
             for (;;) {
-                if (state_.exchange(0, std::memory_order_acquire) == 1) return true;
+                if (announce()) return take();
                 const auto left = deadline - Clock::now();
-                if (left <= Clock::duration::zero()) return false;
-                futex_wait(state_, 0, left);
+                if (left <= Clock::duration::zero()) {
+                    // Withdrawn, unless a release came meanwhile.
+                    std::uint32_t expected = in_kernel;
+                    if (state_.compare_exchange_strong(expected, idle, std::memory_order_acquire)) return false;
+                    return take();
+                }
+                futex_wait(state_, in_kernel, left);
             }
         }
         void acquire() noexcept {
-            while (state_.exchange(0, std::memory_order_acquire) != 1) futex_wait(state_, 0);
+            while (!announce()) futex_wait(state_, in_kernel);
+            take();
         }
 
     private:
-        std::atomic<std::uint32_t> state_{0};  // 1: released
+        static constexpr std::uint32_t idle = 0;
+        static constexpr std::uint32_t released = 1;
+        static constexpr std::uint32_t in_kernel = 2;  // the sleeper may be in the kernel
+
+        // Marks the sleeper as about to wait in the kernel; true when the
+        // word reads released instead.
+        bool announce() noexcept {
+            std::uint32_t expected = idle;
+            return !state_.compare_exchange_strong(expected, in_kernel, std::memory_order_acquire) &&
+                   expected == released;
+        }
+        bool take() noexcept {
+            state_.store(idle, std::memory_order_relaxed);
+            return true;
+        }
+
+        std::atomic<std::uint32_t> state_{idle};
     };
 
     // A sleeping worker, on its own stack while it waits.

@@ -1,7 +1,7 @@
 #pragma once
 // tavin::sch::bus::back::Scheduler_output_pipe_node: a scheduler output
 // pipe. Its receiver node on the engine's back bus wraps each message into
-// a new Simple_scheduler_output holding (pipe name, message) and calls
+// a Simple_scheduler_output holding (pipe name, message) and calls
 // every outside consumer with it, in the delivering thread; a consumer that
 // throws a standard exception does not keep the others from theirs. While
 // the pipe has no consumer, messages end there.
@@ -23,7 +23,6 @@
 #include "tavin/sch/scheduler_pipe.h"
 #include "tavin/util/bus/delivery.h"
 #include "tavin/util/bus/receiver_node_handle.h"
-#include "tavin/util/recycling_allocator.h"
 
 namespace tavin::sch::bus::back {
 
@@ -40,9 +39,8 @@ public:
             [state](const Message& message) {
                 // No value is made for a pipe nobody consumes.
                 if (state->signal.empty()) return;
-                // Its block comes from the last one freed on this thread.
-                state->signal(std::allocate_shared<const base::Simple_scheduler_output>(
-                    util::Recycling_allocator<base::Simple_scheduler_output>(), state->name, message.message));
+                // Made from the last one released on this thread.
+                state->signal(base::Simple_scheduler_output::make(state->name, message.message));
             },
             util::bus::serial_kind);
     }

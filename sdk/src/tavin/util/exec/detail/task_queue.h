@@ -66,12 +66,13 @@
 //
 // Thread-safe. One mutex guards the lists; tasks run, and are built and
 // destroyed, outside it. The counts (waiting tasks per sender, active tasks
-// per receiver) are atomic, so a worker's own kept delivery of the kind
-// that never waits is pushed and started, one of a waiting kind let in
-// under the mutex is started, and a task whose receiver has nothing
+// per receiver) are atomic, so a worker's own kept delivery is pushed and
+// started (one of a waiting kind claims its receiver by exchange, when the
+// receiver has nothing waiting and room for it), one of a waiting kind let
+// in under the mutex is started, and a task whose receiver has nothing
 // waiting ends, without the mutex: a chain of such hops on one worker
 // touches the lock the other workers and the senders share at most once
-// a hop.
+// a hop, and not at all while nobody else uses its receivers.
 // A receiver that has tasks waiting is marked; a task that ends on it takes
 // the mutex to let the next one in. Nodes come from a free list (and one
 // spare per worker, for its kept delivery, and the inbox's spare stack), so
@@ -178,7 +179,7 @@ public:
         Task_function callable(std::forward<F>(function));
         auto& context = worker_context();
         if constexpr (runs_own_first) {
-            if (context.queue == this && !context.kept_one && !may_wait(kind)) {
+            if (context.queue == this && !context.kept_one) {
                 if (const auto pushed = keep_quickly(callable, first_key, second_key, kind, context)) return *pushed;
             }
         }
@@ -465,36 +466,60 @@ private:
     // A worker's wake-up, released at most once per sleep: a word the
     // sleeper sleeps on in the kernel (not std::binary_semaphore, which on
     // a busy machine polls with sleeps, see tavin/core/futex.h). The
-    // waker's wake call uses only the word's address, so the sleeper may
-    // return, and its wake-up go, as soon as the word reads released.
+    // sleeper marks the word before it enters the kernel, and a release
+    // makes the wake call only then: a sleeper still looking at the word
+    // (it stays awake a while first) costs its waker no system call. The
+    // wake call uses only the word's address, so the sleeper may return,
+    // and its wake-up go, as soon as the word reads released.
     class Wake_up {
     public:
         void release() noexcept {
-            state_.store(1, std::memory_order_release);
-            futex_wake(state_, 1);
+            if (state_.exchange(released, std::memory_order_acq_rel) == in_kernel) futex_wake(state_, 1);
         }
         // Looks at the word for `awake` first: a release that soon saves
         // the trip into the kernel and back.
         bool try_acquire_for(std::chrono::milliseconds within, std::chrono::microseconds awake) noexcept {
             const auto start = Clock::now();
-            for (int i = 0; awake.count() > 0 && state_.load(std::memory_order_relaxed) == 0; ++i) {
+            for (int i = 0; awake.count() > 0 && state_.load(std::memory_order_relaxed) == idle; ++i) {
                 if (i % 64 == 63 && Clock::now() - start >= awake) break;
                 cpu_relax();
             }
             const auto deadline = start + within;
             for (;;) {
-                if (state_.exchange(0, std::memory_order_acquire) == 1) return true;
+                if (announce()) return take();
                 const auto left = deadline - Clock::now();
-                if (left <= Clock::duration::zero()) return false;
-                futex_wait(state_, 0, left);
+                if (left <= Clock::duration::zero()) {
+                    // Withdrawn, unless a release came meanwhile.
+                    std::uint32_t expected = in_kernel;
+                    if (state_.compare_exchange_strong(expected, idle, std::memory_order_acquire)) return false;
+                    return take();
+                }
+                futex_wait(state_, in_kernel, left);
             }
         }
         void acquire() noexcept {
-            while (state_.exchange(0, std::memory_order_acquire) != 1) futex_wait(state_, 0);
+            while (!announce()) futex_wait(state_, in_kernel);
+            take();
         }
 
     private:
-        std::atomic<std::uint32_t> state_{0};  // 1: released
+        static constexpr std::uint32_t idle = 0;
+        static constexpr std::uint32_t released = 1;
+        static constexpr std::uint32_t in_kernel = 2;  // the sleeper may be in the kernel
+
+        // Marks the sleeper as about to wait in the kernel; true when the
+        // word reads released instead.
+        bool announce() noexcept {
+            std::uint32_t expected = idle;
+            return !state_.compare_exchange_strong(expected, in_kernel, std::memory_order_acquire) &&
+                   expected == released;
+        }
+        bool take() noexcept {
+            state_.store(idle, std::memory_order_relaxed);
+            return true;
+        }
+
+        std::atomic<std::uint32_t> state_{idle};
     };
 
     // A sleeping worker, on its own stack while it waits.
@@ -739,15 +764,7 @@ private:
         for (std::size_t i = 0; i < count; ++i) {
             run_task(taken[i]->task.function);
             taken[i]->task.function.reset();
-            if (ends_quickly(*taken[i]->receiver)) {
-                Sleeper* wake = nullptr;
-                {
-                    const auto lock = lock_quickly();
-                    admit(*taken[i]->receiver);
-                    wake = claim_wake_up();
-                }
-                if (wake) wake->woken.release();
-            }
+            release(*taken[i]->receiver);
         }
         context.running_for = outer;
         // Decremented before the flag is read: a stop either sees the count
@@ -799,13 +816,23 @@ private:
         // either is counted out here, or sees the mark and comes for this
         // one.
         receiver.has_waiting.store(true, std::memory_order_seq_cst);
-        if (!Policy::may_take(node->task.kind, receiver.active.load(std::memory_order_seq_cst))) {
+        if (!claim(receiver, node->task.kind)) {
             receiver.waiting.push_back(node);
             return false;
         }
         receiver.has_waiting.store(false, std::memory_order_relaxed);
-        receiver.active.fetch_add(1, std::memory_order_seq_cst);
         node->holds_receiver = true;
+        return true;
+    }
+
+    // Counts a task of a waiting kind into its receiver's active ones if
+    // the policy lets it start now. By exchange: a worker keeping its
+    // delivery claims without the lock (keep_quickly).
+    static bool claim(Receiver& receiver, std::int32_t kind) noexcept {
+        std::uint32_t active = receiver.active.load(std::memory_order_seq_cst);
+        do {
+            if (!Policy::may_take(kind, active)) return false;
+        } while (!receiver.active.compare_exchange_weak(active, active + 1, std::memory_order_seq_cst));
         return true;
     }
 
@@ -915,9 +942,11 @@ private:
         give_spares(first, last, count);
     }
 
-    // A worker's first push of a kind that never waits, kept in the
-    // worker's spare node without the lock. Nothing when the lock is needed
-    // (no spare node, or a key's record not made yet).
+    // A worker's first push, kept in the worker's spare node without the
+    // lock. One of a waiting kind claims its receiver first, and only while
+    // none of the receiver's tasks waits: it would have to queue behind
+    // them. Nothing when the lock is needed (no spare node, a key's record
+    // not made yet, or the receiver busy).
     std::optional<bool> keep_quickly(Task_function& callable, First_key first_key, Second_key second_key,
                                      std::int32_t kind, Worker_context& context) {
         auto* node = static_cast<Node*>(context.spare);
@@ -925,8 +954,17 @@ private:
         Receiver* receiver = receivers_.find(second_key);
         if (!node || !sender || !receiver) return std::nullopt;
         if (!running_.load(std::memory_order_acquire)) return false;
-        if (!count_in(*sender)) return false;
+        const bool waits = may_wait(kind);
+        // A task pushed to its waiting list before this push began marked
+        // it first; one pushed meanwhile is not ordered before this one.
+        if (waits && (receiver->has_waiting.load(std::memory_order_seq_cst) || !claim(*receiver, kind)))
+            return std::nullopt;
+        if (!count_in(*sender)) {
+            if (waits) release(*receiver);
+            return false;
+        }
         fill(node, callable, first_key, second_key, kind, sender, receiver);
+        node->holds_receiver = waits;
         context.spare = nullptr;
         context.kept_one = true;
         context.kept.store(node, std::memory_order_release);
@@ -955,6 +993,19 @@ private:
         if (stamped) context.task_started.store(0, std::memory_order_relaxed);
     }
 
+    // Ends a hold on the receiver outside the lock, and lets its next
+    // waiting task in when there is one.
+    void release(Receiver& receiver) {
+        if (!ends_quickly(receiver)) return;
+        Sleeper* wake = nullptr;
+        {
+            const auto lock = lock_quickly();
+            admit(receiver);
+            wake = claim_wake_up();
+        }
+        if (wake) wake->woken.release();
+    }
+
     // Takes a sleeper off the list unless a wake-up has claimed it.
     bool unlist(Sleeper* sleeper) noexcept {
         for (Sleeper** link = &sleepers_; *link; link = &(*link)->next) {
@@ -970,11 +1021,9 @@ private:
     // Lets a receiver's waiting tasks into the ready list as far as the
     // policy allows. Under the lock.
     void admit(Receiver& receiver) noexcept {
-        while (!receiver.waiting.empty() &&
-               Policy::may_take(receiver.waiting.head->task.kind, receiver.active.load(std::memory_order_seq_cst))) {
+        while (!receiver.waiting.empty() && claim(receiver, receiver.waiting.head->task.kind)) {
             Node* node = receiver.waiting.pop_front();
             node->holds_receiver = true;
-            receiver.active.fetch_add(1, std::memory_order_seq_cst);
             make_ready(node);
         }
         if (receiver.waiting.empty()) receiver.has_waiting.store(false, std::memory_order_relaxed);

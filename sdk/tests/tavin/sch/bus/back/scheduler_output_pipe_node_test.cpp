@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,45 @@ TEST(SchedulerOutputPipeNode, PublishesOneSharedValueToEveryConsumer) {
     EXPECT_FALSE(connection.connected());
     bus.send_to_node(id, back::Message{message, "A"});
     EXPECT_EQ(first.size(), 2u);
+}
+
+// Outputs are made from the last one released on the thread: a released
+// output holds its message no longer, one still held is never handed out
+// again, and each pipe's outputs carry that pipe's name.
+TEST(SchedulerOutputPipeNode, OutputsMadeAgainHoldOnlyTheirOwnMessage) {
+    Back_bus bus;
+    const auto cache = std::make_shared<Dummy_scheduler_output_cache>();
+    Node out("out", cache, bus);
+    Node other("other", cache, bus);
+    std::vector<Output> kept;
+    out.connect_receiver([&](const Output& o) { kept.push_back(o); });
+    other.connect_receiver([&](const Output& o) { kept.push_back(o); });
+    const auto send = [&](const Node& node, const std::shared_ptr<tavin::cmp::Empty_message>& message) {
+        ASSERT_TRUE(bus.send_to_node(node.receiver_id(), back::Message{message, "A"}));
+    };
+
+    auto first = std::make_shared<tavin::cmp::Empty_message>();
+    const std::weak_ptr<tavin::cmp::Empty_message> first_alive = first;
+    send(out, first);
+    first.reset();
+    kept.clear();
+    EXPECT_TRUE(first_alive.expired()) << "a released output dropped its message";
+
+    const auto second = std::make_shared<tavin::cmp::Empty_message>();
+    const auto third = std::make_shared<tavin::cmp::Empty_message>();
+    send(out, second);
+    send(out, third);  // the second's output is still held
+    const auto fourth = std::make_shared<tavin::cmp::Empty_message>();
+    send(other, fourth);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_NE(kept[0], kept[1]);
+    const std::vector<std::pair<std::string, std::shared_ptr<const tavin::cmp::Message>>> expected = {
+        {"out", second}, {"out", third}, {"other", fourth}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto& messages = kept[i]->get_messages();
+        ASSERT_EQ(messages.size(), 1u) << i;
+        EXPECT_EQ(messages.at(expected[i].first), expected[i].second) << i;
+    }
 }
 
 TEST(SchedulerOutputPipeNode, HasNoInputSide) {

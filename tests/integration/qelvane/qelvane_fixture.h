@@ -37,6 +37,14 @@ std::string mapped_qelvane_window(std::chrono::seconds within);
 // A ZeroMQ address on the loopback interface.
 inline std::string loopback_url(std::uint16_t port) { return "tcp://127.0.0.1:" + std::to_string(port); }
 
+// A subscriber to every event of the program serving at `port` (events on
+// the next port), printing "message …" lines. A subscription reaches the
+// program some time after the subscriber's handshake, and what is
+// published before is lost, so it counts as subscribed only once a request
+// of its own (DISCOVER_SYSTEMS, which the server echoes to subscribers) has
+// come back to it; a test failure when none does.
+std::unique_ptr<Child_process> start_event_subscriber(std::uint16_t port);
+
 // qelvane running in the background; what it prints on standard output and
 // standard error is collected by a thread of its own, so it never blocks on
 // a full pipe. Killed when still running at destruction.

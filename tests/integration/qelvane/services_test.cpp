@@ -35,17 +35,6 @@ using Clock = std::chrono::steady_clock;
 
 const std::string example_peer = std::string(TAVIN_SOURCE_DIR) + "/examples/pipeline_peer.py";
 
-// A subscriber to every event at the address; "ready" once subscribed.
-std::unique_ptr<Child_process> start_subscriber(std::uint16_t events_port) {
-    auto peer = std::make_unique<Child_process>(
-        debian_python(), std::vector<std::string>{std::string(TAVIN_SOURCE_DIR) +
-                                                      "/sdk/tests/tavin/lyr/msg/system_v2/server_peer.py",
-                                                  generated_modules, "sub", loopback_url(events_port), "30", "1000"});
-    const auto ready = peer->read_line();
-    EXPECT_EQ(ready, "ready");
-    return peer;
-}
-
 // Whether the subscriber prints an event of that type within the time.
 bool sees_event(Child_process& subscriber, int type, milliseconds within = seconds(10)) {
     const auto deadline = Clock::now() + within;
@@ -127,7 +116,7 @@ TEST_F(QelvaneServicesTest, APeerSetsStartsAndStopsAPipelineOnItsServer) {
     const auto program = serve();
     const std::string same_system = "Server and client are running on same system: system_guid = ";
     ASSERT_TRUE(program->wait_for(same_system)) << program->output();
-    auto subscriber = start_subscriber(port + 1);
+    auto subscriber = start_event_subscriber(port);
 
     const auto file = write_gate_pipeline(dir.path() / "gate.tvp");
     const auto run = run_example_peer(port, file.string());
@@ -161,7 +150,7 @@ TEST_F(QelvaneServicesTest, SigintStopsItCleanlyToo) {
     TAVIN_IN_NETWORK_NAMESPACE();  // the program binds the ports it is given
     const auto program = serve();
     ASSERT_TRUE(program->wait_for("Server and client are running on same system")) << program->output();
-    auto subscriber = start_subscriber(port + 1);
+    auto subscriber = start_event_subscriber(port);
     expect_clean_stop(*program, *subscriber, SIGINT);
 }
 

@@ -108,10 +108,7 @@ TEST_F(QelvaneWindowTest, SigtermEndsTheWindowTellsSubscribersAndExitsWithinTwoS
     const auto program = open_window();
     ASSERT_TRUE(program->wait_for("Server and client are running on same system")) << program->output();
     ASSERT_FALSE(mapped_window().empty()) << program->output();
-    Child_process subscriber(debian_python(),
-                             {std::string(TAVIN_SOURCE_DIR) + "/sdk/tests/tavin/lyr/msg/system_v2/server_peer.py",
-                              generated_modules, "sub", loopback_url(port + 1), "30", "1000"});
-    ASSERT_EQ(subscriber.read_line(), "ready");
+    const auto subscriber = start_event_subscriber(port);
 
     const auto sent = Clock::now();
     program->send_signal(SIGTERM);
@@ -128,7 +125,7 @@ TEST_F(QelvaneWindowTest, SigtermEndsTheWindowTellsSubscribersAndExitsWithinTwoS
     const auto deadline = Clock::now() + seconds(10);
     while (!shutting_down && Clock::now() < deadline) {
         const auto line =
-            subscriber.read_line(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
+            subscriber->read_line(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
         if (!line) break;
         shutting_down = line->find("event_type=51") != std::string::npos;
     }

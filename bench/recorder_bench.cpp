@@ -49,7 +49,6 @@ constexpr int frames = 300;
 constexpr const char* scene_qml = R"(
 import QtQuick 2.12
 import QtQuick.Window 2.3
-import "qrc:/Utility.js" as Utility
 Window {
     id: window
     width: 640; height: 360; visible: true
@@ -61,13 +60,10 @@ Window {
         Rectangle { x: (window.n * 13) % (parent.width - 100); y: 40; width: 100; height: 100; color: "white" }
     }
     Connections { target: window; function onFrameSwapped() { window.n++ } }
-    // As SceneCapture's mirror: recursive only where it draws itself, as
-    // a recursive layer is rebuilt at every grab.
     ShaderEffectSource {
-        id: capture
         objectName: "capture"
         width: 10; height: 10
-        sourceItem: shown; live: true; recursive: Utility.drawsItself(capture)
+        sourceItem: shown; live: true; recursive: true
         textureSize: Qt.size(1920, 1080)
         format: ShaderEffectSource.RGBA
     }

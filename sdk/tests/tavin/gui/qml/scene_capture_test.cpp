@@ -1,20 +1,14 @@
 // The scenes window's capture component: its texture sizes, a video of a
-// 4096 × 2048 stream item as the report's MP4, the framebuffers it costs,
-// and a snapshot as its PNG.
+// 4096 × 2048 stream item as the report's MP4, and a snapshot as its PNG.
 
-#include <dlfcn.h>
-
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include <QImage>
-#include <QOpenGLFramebufferObject>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,20 +18,6 @@
 #include "support/command.h"
 #include "support/temp_dir.h"
 #include "tavin/gui/qml/plugin.h"
-
-// Framebuffer objects made in this process. The scene graph's layers make
-// theirs through this constructor, and the test program's definition comes
-// first in the dynamic linker's lookup: it counts, then calls Qt's own.
-std::atomic<int> framebuffers_made{0};
-
-extern "C" void _ZN24QOpenGLFramebufferObjectC1ERK5QSizeRK30QOpenGLFramebufferObjectFormat(
-    void* self, const QSize& size, const QOpenGLFramebufferObjectFormat& format) {
-    using Constructor = void (*)(void*, const QSize&, const QOpenGLFramebufferObjectFormat&);
-    static const auto qt_constructor = reinterpret_cast<Constructor>(
-        dlsym(RTLD_NEXT, "_ZN24QOpenGLFramebufferObjectC1ERK5QSizeRK30QOpenGLFramebufferObjectFormat"));
-    ++framebuffers_made;
-    qt_constructor(self, size, format);
-}
 
 namespace tavin::gui::qml {
 namespace {
@@ -55,7 +35,7 @@ Window {
     ShaderEffectSource {
         objectName: "shown"
         anchors.fill: parent
-        sourceItem: stream; live: true
+        sourceItem: stream; live: true; recursive: true
     }
     SceneCapture { objectName: "capture"; sourceItem: stream; anchors.centerIn: parent }
 })";
@@ -121,47 +101,6 @@ TEST_F(SceneCaptureTest, CapturesTheStreamIntoTheStagingFileAt1920By960) {
     ASSERT_EQ(status, 0) << out;
     EXPECT_THAT(out, ::testing::HasSubstr("codec_name=h264\nwidth=1920\nheight=960\n"));
     EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr("nb_read_frames=0")));
-}
-
-TEST_F(SceneCaptureTest, RecordingMakesNoFramebufferAFrame) {
-    ASSERT_GT(framebuffers_made, 0) << "the constructor is not the one the scene graph calls";
-    QSignalSpy captured(capture, SIGNAL(videoCaptured(QUrl)));
-    QMetaObject::invokeMethod(capture, "start");
-    test::Frame_counter swapped(window.get());
-    ASSERT_TRUE(swapped.wait(5, 60000));
-    // Each grab of a recursive layer made one (a new 1920 x 960 target, cleared).
-    const int before = framebuffers_made;
-    ASSERT_TRUE(swapped.wait(30, 60000));
-    EXPECT_LE(framebuffers_made - before, 2);
-    QMetaObject::invokeMethod(capture, "stop");
-    ASSERT_TRUE(captured.wait(20000));
-}
-
-TEST_F(SceneCaptureTest, MirrorIsRecursiveOnlyWhereItDrawsItself) {
-    QQmlComponent component(&engine);
-    component.setData(R"(
-import QtQuick 2.12
-import "qrc:/views"
-Item {
-    property alias outside: outside
-    Item { id: source; objectName: "source"; width: 100; height: 100 }
-    Item { id: elsewhere; objectName: "elsewhere" }
-    SceneCapture { id: outside; sourceItem: source }
-    SceneCapture { objectName: "inside"; parent: source; sourceItem: source }
-})", QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
-    const auto recursive = [](QObject* capture) {
-        return capture->property("mirror").value<QObject*>()->property("recursive").toBool();
-    };
-    auto* outside = root->property("outside").value<QQuickItem*>();
-    EXPECT_FALSE(recursive(outside));
-    EXPECT_TRUE(recursive(root->findChild<QObject*>("inside")));
-    // Moved into its source, and out again.
-    outside->setParentItem(root->findChild<QQuickItem*>("source"));
-    EXPECT_TRUE(recursive(outside));
-    outside->setParentItem(root->findChild<QQuickItem*>("elsewhere"));
-    EXPECT_FALSE(recursive(outside));
 }
 
 TEST_F(SceneCaptureTest, SnapshotGivesTheShownPictureToTheCallback) {

@@ -84,19 +84,3 @@ function findByName(list, name) {
     }
     return null
 }
-
-// Whether the ShaderEffectSource `effectSource` lies inside its own source
-// item, so that it draws a picture of itself: what its `recursive` has to
-// say. Qt 5.15's layer takes its second, recursive framebuffer for one left
-// over from multisampling and makes a new one, cleared, at every grab (at
-// 1920 x 1080 most of the render thread's time under a software
-// rasterizer); outside its source the picture is the same without it.
-// The parents read here make a binding follow moves of any of them.
-function drawsItself(effectSource) {
-    var source = effectSource ? effectSource.sourceItem : null
-    for (var item = effectSource; item && source; item = item.parent) {
-        if (item === source)
-            return true
-    }
-    return false
-}

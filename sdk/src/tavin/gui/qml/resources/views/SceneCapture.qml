@@ -81,9 +81,7 @@ Item {
         sourceItem: capture.sourceItem
         textureSize: capture.textureSize
         format: ShaderEffectSource.RGBA
-        // Recursive only where it draws itself: a recursive layer is
-        // rebuilt at every grab (Utility.drawsItself).
-        recursive: Utility.drawsItself(mirror)
+        recursive: true
         live: true
     }
 

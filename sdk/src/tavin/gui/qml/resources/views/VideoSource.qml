@@ -2,7 +2,6 @@
 // ratio kept, and the scene's control laid over it.
 import QtQuick 2.12
 import "qrc:/qf/stores"
-import "qrc:/Utility.js" as Utility
 
 ShaderEffectSource {
     id: view
@@ -18,9 +17,7 @@ ShaderEffectSource {
         return isFinite(a) && a > 0 ? Math.min(other * a, dimension) : dimension
     }
 
-    // Recursive only where it draws itself: a recursive layer is rebuilt
-    // at every grab (Utility.drawsItself).
-    recursive: Utility.drawsItself(view)
+    recursive: true
     width: parent ? fit(parent.width, parent.height, 1 / aspect) : 0
     height: parent ? fit(parent.height, parent.width, aspect) : 0
 

@@ -371,10 +371,10 @@ TEST_F(DecoderTest, SixtyFiveAdditionsWaitingForOneStateChangeRunSixtyFour) {
         pipeline, "element-added", G_CALLBACK(+[](GstBin*, GstElement* element, gpointer data) {
             auto* c = static_cast<Context*>(data);
             if (element != c->element) return;
-            {
-                std::lock_guard lock(*c->mutex);
-                *c->flag = true;
-            }
+            // Under the lock: once the wait has seen the flag, the handler
+            // is done with what it points to.
+            std::lock_guard lock(*c->mutex);
+            *c->flag = true;
             c->added->notify_all();
         }),
         &context);

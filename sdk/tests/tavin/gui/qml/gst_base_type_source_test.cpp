@@ -47,10 +47,10 @@ public:
 private:
     static GstPadProbeReturn on_buffer(GstPad*, GstPadProbeInfo*, gpointer data) {
         auto* self = static_cast<Taken_counter*>(data);
-        {
-            std::lock_guard lock(self->mutex_);
-            ++self->taken_;
-        }
+        // Notified under the lock: once a wait has seen the last buffer, its
+        // callback is done with the counter, which may then go.
+        std::lock_guard lock(self->mutex_);
+        ++self->taken_;
         self->changed_.notify_all();
         return GST_PAD_PROBE_OK;
     }

@@ -219,7 +219,7 @@ TEST_F(DecoderTest, BranchesAreNumberedAndRemovingOneLeavesTheOtherPlaying) {
 
 // Counted by the streaming thread; set before any thread runs, since the
 // probe reaches that thread through GLib alone.
-std::atomic<int> frames_to_decoder{0};
+std::atomic<int> frames_to_sink{0};
 
 // The source stamps frames with the time they come: a sink that waited on
 // the clock would hold every frame back by the pipeline's latency and throw
@@ -227,25 +227,32 @@ std::atomic<int> frames_to_decoder{0};
 TEST_F(DecoderTest, AFrameDecodedLateIsStillShown) {
     Decoder decoder;
     GstElement* pipeline = decoder.pipeline();
+    // The pipeline's clock jumps 60 ms ahead as every eighth frame reaches
+    // the sink: that frame, and those on their way behind it, come as late
+    // as after a decode that long.
+    const Retain_ptr<GstClock, gui::gst::gst_object_context> clock(
+        GST_CLOCK(g_object_new(GST_TYPE_SYSTEM_CLOCK, "name", "jumping clock", nullptr)));
+    gst_pipeline_use_clock(GST_PIPELINE(pipeline), clock.get());
     Feed feed(decoder, items[0], "t_1");
     ASSERT_TRUE(spin_until([&] { return has_element(pipeline, "glsinkbin_1"); })) << names_below(pipeline);
-    const auto queue = gui::gst::Element_ptr::adopt(gst_bin_get_by_name(GST_BIN(pipeline), "queue1"));
     const auto bin = gui::gst::Element_ptr::adopt(gst_bin_get_by_name(GST_BIN(pipeline), "glsinkbin_1"));
-    ASSERT_TRUE(queue && bin);
+    ASSERT_TRUE(bin);
     GstElement* sink_element = nullptr;
     g_object_get(bin.get(), "sink", &sink_element, nullptr);
     const auto sink = gui::gst::Element_ptr::adopt(sink_element);
     ASSERT_TRUE(sink);
-    // Every eighth frame takes 60 ms more on its way to the decoder, and
-    // the frames queued behind it come late with it.
-    GstPad* pad = gst_element_get_static_pad(queue.get(), "src");
+    GstPad* pad = gst_element_get_static_pad(bin.get(), "sink");
     const gulong probe = gst_pad_add_probe(
         pad, GST_PAD_PROBE_TYPE_BUFFER,
-        +[](GstPad*, GstPadProbeInfo*, gpointer) {
-            if (++frames_to_decoder % 8 == 0) std::this_thread::sleep_for(60ms);
+        +[](GstPad*, GstPadProbeInfo*, gpointer data) {
+            if (++frames_to_sink % 8 != 0) return GST_PAD_PROBE_OK;
+            auto* jumping = static_cast<GstClock*>(data);
+            GstClockTime internal = 0, external = 0, rate_num = 1, rate_denom = 1;
+            gst_clock_get_calibration(jumping, &internal, &external, &rate_num, &rate_denom);
+            gst_clock_set_calibration(jumping, internal, external + 60 * GST_MSECOND, rate_num, rate_denom);
             return GST_PAD_PROBE_OK;
         },
-        nullptr, nullptr);
+        clock.get(), nullptr);
     auto stats = [&](const char* field) {
         GstStructure* structure = nullptr;
         g_object_get(sink.get(), "stats", &structure, nullptr);

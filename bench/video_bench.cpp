@@ -626,13 +626,6 @@ private:
     int last_ = 0;
 };
 
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return -1;
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(std::min<double>(values.size() - 1, p * (values.size() - 1) + 0.5));
-    return values[at];
-}
-
 // Sends every unit at the stream's rate into the system and the baseline,
 // spinning the GUI thread between sends; the send times by frame number.
 std::vector<Clock::time_point> send_paced(Local_system& system, Baseline_decoder& baseline,
@@ -705,12 +698,13 @@ void latency_1080p30(const Settings& settings) {
         const auto decoded = baseline.decoded();
         std::vector<double> ours, base;
         for (std::size_t n = 1; n < sent.size(); ++n) {
-            if (rendered[n]) ours.push_back(std::chrono::duration<double, std::milli>(*rendered[n] - sent[n]).count());
+            if (rendered[n]) ours.push_back(latency_steps::ms(*rendered[n] - sent[n]));
             if (n - 1 < decoded.size())
-                base.push_back(std::chrono::duration<double, std::milli>(decoded[n - 1] - sent[n]).count());
+                base.push_back(latency_steps::ms(decoded[n - 1] - sent[n]));
         }
         std::printf("video latency 1080p30 p50 %.1f p99 %.1f baseline p50 %.1f p99 %.1f path %s frames %zu\n",
-                    percentile(ours, 0.5), percentile(ours, 0.99), percentile(base, 0.5), percentile(base, 0.99),
+                    latency_steps::percentile(ours, 0.5), latency_steps::percentile(ours, 0.99),
+                    latency_steps::percentile(base, 0.5), latency_steps::percentile(base, 0.99),
                     path.c_str(), ours.size());
         std::fflush(stdout);
         if (settings.steps) {

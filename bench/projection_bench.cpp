@@ -33,7 +33,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -51,6 +50,7 @@
 #include <QSGTexture>
 #include <QSGTextureProvider>
 
+#include "support/processor_time.h"
 #include "tavin/log/logger.h"
 #include "tavin/prj/model/setup.h"
 #include "tavin/prj/model/view.h"
@@ -124,21 +124,13 @@ public:
     {
         QOpenGLContext::currentContext()->functions()->glFinish();
         const auto now = Clock::now();
-        const double cpu = process_cpu();
+        const double cpu = tavin::bench::processor_seconds();
         if (step >= 0) {
             wall[step] += std::chrono::duration<double>(now - last_).count();
             cpu_time[step] += cpu - last_cpu_;
         }
         last_ = now;
         last_cpu_ = cpu;
-    }
-
-    static double process_cpu()
-    {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
 
     double wall[steps] = {}, cpu_time[steps] = {};
@@ -400,10 +392,10 @@ void e2r_steps()
     double frame_wall = 0, frame_cpu = 0;
     for (int i = 0; i < frames; ++i) {
         const auto start = Clock::now();
-        const double cpu = Step_clock::process_cpu();
+        const double cpu = tavin::bench::processor_seconds();
         offscreen.frame({i % 2 ? &a : &b}, gpu_ns);
         frame_wall += seconds_since(start);
-        frame_cpu += Step_clock::process_cpu() - cpu;
+        frame_cpu += tavin::bench::processor_seconds() - cpu;
         offscreen.frame_steps({i % 2 ? &b : &a}, clock);
     }
     const auto line = [&](const char* kind, const double* times, double frame) {

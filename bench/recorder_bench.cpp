@@ -13,7 +13,6 @@
 //     x264enc pass=quant ! mp4mux ! filesink
 // timed from its start to its exit. The goal is a ratio of at least 0.9.
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,6 +34,7 @@
 #include <QUrl>
 #include <gst/gst.h>
 
+#include "support/processor_time.h"
 #include "tavin/gui/qml/gst_muxer.h"
 #include "tavin/log/logger.h"
 #include "tavin/gui/qml/muxer.h"
@@ -69,15 +69,6 @@ Window {
     }
 })";
 
-// Processor seconds used so far by this process (who) or its waited-for
-// children: what a frame costs, whatever else the machine runs.
-double cpu_seconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // Handles the GUI thread's events until `condition` holds. It sleeps
 // between events: polling would keep a core busy that the encoder and the
 // rasterizer need, and the baseline has no such thread. Every frame shown
@@ -100,11 +91,11 @@ double baseline_fps(const fs::path& file) {
                                 " ! video/x-raw,format=I420 ! x264enc pass=quant ! mp4mux ! filesink location='" +
                                 file.string() + "' > /dev/null";
     const auto begin = Clock::now();
-    const double cpu = cpu_seconds(RUSAGE_CHILDREN);
+    const double cpu = tavin::bench::processor_seconds(RUSAGE_CHILDREN);
     if (std::system(command.c_str()) != 0) return 0;
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     std::fprintf(stderr, "baseline: %.1f s, %.1f processor ms a frame\n", seconds,
-                 (cpu_seconds(RUSAGE_CHILDREN) - cpu) * 1000 / frames);
+                 (tavin::bench::processor_seconds(RUSAGE_CHILDREN) - cpu) * 1000 / frames);
     return frames / seconds;
 }
 
@@ -129,7 +120,7 @@ double ours_fps(const fs::path& file) {
     const auto& pipeline = muxer.pipeline();
 
     const auto begin = Clock::now();
-    const double cpu = cpu_seconds(RUSAGE_SELF);
+    const double cpu = tavin::bench::processor_seconds(RUSAGE_SELF);
     muxer.start();
     if (!wait_until([&] { return pipeline->frames_pushed() >= frames; }, std::chrono::seconds(300))) return 0;
     muxer.stop();
@@ -140,7 +131,7 @@ double ours_fps(const fs::path& file) {
                  "%.1f processor ms a frame\n",
                  static_cast<unsigned long long>(pipeline->frames_pushed()),
                  static_cast<unsigned long long>(pipeline->frames_dropped()), seconds,
-                 (cpu_seconds(RUSAGE_SELF) - cpu) * 1000 / double(pipeline->frames_pushed()));
+                 (tavin::bench::processor_seconds(RUSAGE_SELF) - cpu) * 1000 / double(pipeline->frames_pushed()));
     return double(pipeline->frames_pushed()) / seconds;
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "support/eventually.h"
+#include "support/subscription.h"
 
 namespace tavin::test {
 
@@ -162,14 +163,13 @@ std::unique_ptr<Child_process> start_event_subscriber(std::uint16_t port) {
     auto subscriber = std::make_unique<Child_process>(
         debian_python(), std::vector<std::string>{peer, generated_modules, "sub", loopback_url(port + 1), "60", "10000"});
     EXPECT_EQ(subscriber->read_line(), "ready");
-    for (int probe = 0; probe < 20; ++probe) {
-        Child_process request(debian_python(), {peer, generated_modules, "type", loopback_url(port), "5000", "79", "7"});
-        request.read_all();
-        request.wait();
-        while (const auto line = subscriber->read_line(std::chrono::milliseconds(500)))
-            if (line->find("request_type=79") != std::string::npos) return subscriber;
-    }
-    ADD_FAILURE() << "no request of the subscriber's came back to it";
+    const auto request = [&] {
+        Child_process asking(debian_python(), {peer, generated_modules, "type", loopback_url(port), "5000", "79", "7"});
+        asking.read_all();
+        asking.wait();
+    };
+    EXPECT_TRUE(await_subscription(*subscriber, request, "request_type=79"))
+        << "no request of the subscriber's came back to it";
     return subscriber;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "server_layer_fixture.h"
+#include "support/subscription.h"
 #include "support/temp_dir.h"
 #include "tavin/log/entry.h"
 #include "tavin/lyr/msg/system_v2/server_node_set.h"
@@ -191,11 +192,9 @@ TEST(ServerRoad, BadInputAndLostPeersLeaveTheServerAnswering) {
 std::unique_ptr<test::Child_process> subscribe(const Server_layer& server, const std::vector<std::string>& arguments) {
     auto sub = start_server_peer("sub", server.events_url(), arguments);
     EXPECT_EQ(sub->read_line(), "ready");
-    for (int probe = 0; probe < 50; ++probe) {
-        log::Entry(log::Severity::Error).write(Text("road-probe"));
-        if (sub->read_line(200ms)) return sub;
-    }
-    ADD_FAILURE() << "no probe reached the subscriber";
+    EXPECT_TRUE(test::await_subscription(
+        *sub, [] { log::Entry(log::Severity::Error).write(Text("road-probe")); }, "road-probe"))
+        << "no probe reached the subscriber";
     return sub;
 }
 

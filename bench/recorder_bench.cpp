@@ -5,9 +5,14 @@
 //
 //   recorder 1920x1080 <ours_fps> baseline <fps> ratio <ours/baseline>
 //
-// Ours: a 1920 x 1080 texture of an item redrawn unthrottled (it changes
-// after every frame shown), recorded from start until 300 frames were
-// pushed and the file is finished after stop. Baseline:
+// Ours: a 1920 x 1080 layer (a live ShaderEffectSource) of an item redrawn
+// unthrottled: colour bars like the baseline's under a square that an
+// animation moves at every frame the window draws. Recorded from start
+// until 300 frames were pushed and the file is finished after stop. With
+// --recursive the layer is recursive, as the scenes window's capture is;
+// Qt 5.15 then makes both of the layer's framebuffers anew at every grab
+// when it is not multisampled, and that rate is the render loop's.
+// Baseline:
 //   gst-launch-1.0 videotestsrc num-buffers=300 ! video/x-raw,width=1920,
 //     height=1080,format=RGBA ! videoconvert ! video/x-raw,format=I420 !
 //     x264enc pass=quant ! mp4mux ! filesink
@@ -29,6 +34,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QSurfaceFormat>
 #include <QTimer>
 #include <QUrl>
@@ -53,17 +59,25 @@ Window {
     id: window
     width: 640; height: 360; visible: true
     property int n: 0
-    Rectangle {
+    Connections { target: window; function onFrameSwapped() { window.n++ } }
+    Item {
         id: shown
         anchors.fill: parent
-        color: Qt.rgba((window.n % 256) / 255, ((window.n * 7) % 256) / 255, 0.5, 1)
-        Rectangle { x: (window.n * 13) % (parent.width - 100); y: 40; width: 100; height: 100; color: "white" }
+        Row {
+            Repeater {
+                model: ["#c0c0c0", "#c0c000", "#00c0c0", "#00c000", "#c000c0", "#c00000", "#0000c0"]
+                Rectangle { width: shown.width / 7; height: shown.height; color: modelData }
+            }
+        }
+        Rectangle {
+            y: 40; width: 100; height: 100; color: "white"
+            NumberAnimation on x { from: 0; to: 540; duration: 1000; loops: Animation.Infinite }
+        }
     }
-    Connections { target: window; function onFrameSwapped() { window.n++ } }
     ShaderEffectSource {
         objectName: "capture"
         width: 10; height: 10
-        sourceItem: shown; live: true; recursive: true
+        sourceItem: shown; live: true; recursive: %1
         textureSize: Qt.size(1920, 1080)
         format: ShaderEffectSource.RGBA
     }
@@ -99,10 +113,10 @@ double baseline_fps(const fs::path& file) {
     return frames / seconds;
 }
 
-double ours_fps(const fs::path& file) {
+double ours_fps(const fs::path& file, bool recursive) {
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData(scene_qml, QUrl());
+    component.setData(QString::fromUtf8(scene_qml).arg(recursive ? "true" : "false").toUtf8(), QUrl());
     std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
     if (!window) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
@@ -145,11 +159,13 @@ int main(int argc, char** argv) {
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
     QGuiApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool recursive = arguments.contains("--recursive");
 
     const fs::path dir = fs::temp_directory_path() / ("recorder_bench." + std::to_string(::getpid()));
     fs::create_directories(dir);
     const double baseline = baseline_fps(dir / "baseline.mp4");
-    const double ours = ours_fps(dir / "ours.mp4");
+    const double ours = ours_fps(dir / "ours.mp4", recursive);
     fs::remove_all(dir);
     if (baseline <= 0 || ours <= 0) {
         std::fprintf(stderr, "recorder_bench: a run failed (ours %.1f, baseline %.1f)\n", ours, baseline);

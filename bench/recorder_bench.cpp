@@ -11,7 +11,8 @@
 // until 300 frames were pushed and the file is finished after stop. With
 // --recursive the layer is recursive, as the scenes window's capture is;
 // Qt 5.15 then makes both of the layer's framebuffers anew at every grab
-// when it is not multisampled, and that rate is the render loop's.
+// when it is not multisampled, and that rate is the render loop's. With
+// --busy-machine both sides run beside a busy loop on every core.
 // Baseline:
 //   gst-launch-1.0 videotestsrc num-buffers=300 ! video/x-raw,width=1920,
 //     height=1080,format=RGBA ! videoconvert ! video/x-raw,format=I420 !
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QCoreApplication>
@@ -40,6 +42,7 @@
 #include <QUrl>
 #include <gst/gst.h>
 
+#include "support/busy_machine.h"
 #include "support/processor_time.h"
 #include "tavin/gui/qml/gst_muxer.h"
 #include "tavin/log/logger.h"
@@ -113,7 +116,7 @@ double baseline_fps(const fs::path& file) {
     return frames / seconds;
 }
 
-double ours_fps(const fs::path& file, bool recursive) {
+double ours_fps(const fs::path& file, bool recursive, bool busy) {
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(QString::fromUtf8(scene_qml).arg(recursive ? "true" : "false").toUtf8(), QUrl());
@@ -142,10 +145,11 @@ double ours_fps(const fs::path& file, bool recursive) {
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     // Where the frames went: grabs dropped mean the encoder was the limit.
     std::fprintf(stderr, "ours: %llu frames pushed, %llu grabs dropped (encoder behind), %.1f s, "
-                 "%.1f processor ms a frame\n",
+                 "%.1f processor ms a frame%s\n",
                  static_cast<unsigned long long>(pipeline->frames_pushed()),
                  static_cast<unsigned long long>(pipeline->frames_dropped()), seconds,
-                 (tavin::bench::processor_seconds(RUSAGE_SELF) - cpu) * 1000 / double(pipeline->frames_pushed()));
+                 (tavin::bench::processor_seconds(RUSAGE_SELF) - cpu) * 1000 / double(pipeline->frames_pushed()),
+                 busy ? " (the busy loops' included)" : "");
     return double(pipeline->frames_pushed()) / seconds;
 }
 
@@ -154,6 +158,7 @@ double ours_fps(const fs::path& file, bool recursive) {
 int main(int argc, char** argv) {
     // Standard output is the figure alone.
     const auto sink = tavin::log::add_stdout_sink(std::cerr, tavin::log::Severity::Warning);
+    const bool busy = tavin::bench::take_busy_machine_flag(argc, argv);
     gst_init(&argc, &argv);
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);
@@ -164,8 +169,12 @@ int main(int argc, char** argv) {
 
     const fs::path dir = fs::temp_directory_path() / ("recorder_bench." + std::to_string(::getpid()));
     fs::create_directories(dir);
+    std::fprintf(stderr, "load average %s\n", tavin::bench::load_average().c_str());
+    std::optional<tavin::bench::Busy_machine> busy_machine;
+    if (busy) busy_machine.emplace();
     const double baseline = baseline_fps(dir / "baseline.mp4");
-    const double ours = ours_fps(dir / "ours.mp4", recursive);
+    const double ours = ours_fps(dir / "ours.mp4", recursive, busy);
+    busy_machine.reset();
     fs::remove_all(dir);
     if (baseline <= 0 || ours <= 0) {
         std::fprintf(stderr, "recorder_bench: a run failed (ours %.1f, baseline %.1f)\n", ours, baseline);

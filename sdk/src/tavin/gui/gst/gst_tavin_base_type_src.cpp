@@ -24,6 +24,8 @@ struct Source_state {
     GstCaps* caps = nullptr;
     GstBuffer* pending = nullptr;
     bool flushing = false;
+    bool handed_out = false;  // a buffer left since the element started
+    bool lost = false;        // a pending buffer was replaced since the last one left
 };
 
 } // namespace
@@ -85,8 +87,37 @@ gboolean set_caps(GstBaseSrc* base, GstCaps* caps) {
 }
 
 gboolean start(GstBaseSrc* base) {
+    Source_state& state = state_of(self_of(base));
+    std::lock_guard lock(state.lock);
+    state.flushing = false;
+    state.handed_out = false;
+    state.lost = false;
+    return TRUE;
+}
+
+gboolean unlock_stop(GstBaseSrc* base) {
     set_flushing(self_of(base), false, false);
     return TRUE;
+}
+
+// The frames after a replaced one refer to a picture the decoder never
+// gets: a gap that says data is missing lets a decoder that waits for
+// sync points drop them up to the next key frame, instead of drawing
+// broken pictures. Sent only once a buffer has left, after the stream's
+// first events: a decoder starting between key frames waits by itself.
+void announce_lost_frames(GstBaseSrc* base) {
+    GstElement* element = GST_ELEMENT(base);
+    GstClock* clock = gst_element_get_clock(element);
+    if (clock == nullptr) return;
+    const GstClockTime now = gst_clock_get_time(clock);
+    gst_object_unref(clock);
+    const GstClockTime base_time = gst_element_get_base_time(element);
+    if (now < base_time) return;
+    // Stamped as do-timestamp stamps the buffers: the running time.
+    GstEvent* gap = gst_event_new_gap(now - base_time, GST_CLOCK_TIME_NONE);
+    gst_event_set_gap_flags(gap, GST_GAP_FLAG_MISSING_DATA);
+    GST_CAT_DEBUG_OBJECT(gst_tavin_base_type_src_debug, base, "frames were replaced before they were taken; announcing a gap");
+    gst_pad_push_event(GST_BASE_SRC_PAD(base), gap);
 }
 
 gboolean stop(GstBaseSrc* base) {
@@ -113,16 +144,22 @@ GstFlowReturn create(GstPushSrc* push, GstBuffer** out) {
     Source_state& state = state_of(self_of(push));
     GstBuffer* buffer = nullptr;
     bool flushing = false;
+    bool lost = false;
     {
         std::unique_lock lock(state.lock);
         state.buffer_ready.wait(lock, [&state] { return state.pending != nullptr || state.flushing; });
         buffer = std::exchange(state.pending, nullptr);
         flushing = state.flushing;
+        if (!flushing) {
+            lost = std::exchange(state.lost, false) && state.handed_out;
+            state.handed_out = true;
+        }
     }
     if (flushing) {
         if (buffer != nullptr) gst_buffer_unref(buffer);
         return GST_FLOW_FLUSHING;
     }
+    if (lost) announce_lost_frames(GST_BASE_SRC(push));
     *out = buffer;
     return GST_FLOW_OK;
 }
@@ -174,7 +211,7 @@ static void gst_tavin_base_type_src_class_init(GstTavinBaseTypeSrcClass* klass) 
     base_class->get_times = get_times;
     base_class->is_seekable = is_seekable;
     base_class->unlock = unlock;
-    base_class->unlock_stop = start;
+    base_class->unlock_stop = unlock_stop;
     push_class->create = create;
 }
 
@@ -263,6 +300,7 @@ bool base_type_source_offer(GstElement* source, std::string_view bytes) {
         // destroys the condition only once it holds the lock.
         std::lock_guard lock(state.lock);
         replaced = std::exchange(state.pending, buffer);
+        if (replaced != nullptr) state.lost = true;
         state.buffer_ready.notify_all();
     }
     // Released outside the lock: the streaming thread may be waiting for it.

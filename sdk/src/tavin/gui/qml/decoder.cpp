@@ -9,6 +9,7 @@
 #include <gst/gst.h>
 
 #include "tavin/core/text.h"
+#include "tavin/gui/gst/key_frame_wait.h"
 #include "tavin/log/entry.h"
 
 namespace tavin::gui::qml {
@@ -259,6 +260,7 @@ void Decoder::run_add(Action& action) {
     // without its widget fails the whole pipeline.
     g_signal_connect(branch.decodebin.get(), "autoplug-select", G_CALLBACK(on_autoplug_select), &decoder_plugin_);
     g_signal_connect(branch.decodebin.get(), "pad-added", G_CALLBACK(on_pad_added), branch.glsinkbin.get());
+    gui::gst::wait_for_key_frames(branch.decodebin.get());
     g_object_set(branch.glsinkbin.get(), "sink", branch.sink.get(), nullptr);
     GstBin* bin = GST_BIN(pipeline());
     if (gst_bin_add(bin, source) && gst_bin_add(bin, branch.queue.get()) && gst_bin_add(bin, branch.decodebin.get()))

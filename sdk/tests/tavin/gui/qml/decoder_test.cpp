@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include <QCoreApplication>
@@ -116,6 +117,27 @@ std::vector<std::string> factories_below(GstElement* bin) {
     g_value_unset(&item);
     gst_iterator_free(it);
     return names;
+}
+
+// Whether the element of `factory` below `bin` skips input up to a key
+// frame when it starts between key frames or data went missing.
+bool waits_for_key_frames(GstElement* bin, const char* factory) {
+    bool waits = false;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* made_by = gst_element_get_factory(element);
+        if (made_by != nullptr && std::string_view(GST_OBJECT_NAME(made_by)) == factory) {
+            gboolean value = FALSE;
+            g_object_get(element, "automatic-request-sync-points", &value, nullptr);
+            waits = value;
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return waits;
 }
 
 class DecoderTest : public testing::Test {
@@ -345,6 +367,8 @@ TEST_F(DecoderTest, ADecoderPluginLimitsWhatDecodebinUses) {
             return std::find(used.begin(), used.end(), "avdec_h264") != used.end();
         }));
         EXPECT_EQ(std::find(used.begin(), used.end(), "h264parse") != used.end(), c.parser);
+        EXPECT_TRUE(waits_for_key_frames(decoder.pipeline(), "avdec_h264"))
+            << "a decoder that lost frames draws nothing up to the next key frame";
         EXPECT_TRUE(playing(0));
         feed.stop();
     }

@@ -1,5 +1,6 @@
 #include "tavin/gui/qml/gst_base_type_source.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gst/app/gstappsink.h>
@@ -14,6 +16,7 @@
 
 #include "h264_frames.h"
 #include "support/temp_dir.h"
+#include "tavin/gui/gst/key_frame_wait.h"
 
 namespace tavin::gui::qml {
 namespace {
@@ -62,13 +65,16 @@ private:
     int taken_ = 0;
 };
 
-// element ! queue ! decodebin ! (convert) ! appsink
+// element ! queue ! decodebin ! (convert) ! appsink; with `key_frames`,
+// its decoder waits for key frames as the program's decoders do.
 class Decode_pipeline {
 public:
-    Decode_pipeline(GstElement* source, const char* after_decode = nullptr, const char* sink_caps = nullptr) {
+    Decode_pipeline(GstElement* source, const char* after_decode = nullptr, const char* sink_caps = nullptr,
+                    bool key_frames = false) {
         pipeline_ = gst_pipeline_new(nullptr);
         GstElement* queue = gst_element_factory_make("queue", nullptr);
         GstElement* decodebin = gst_element_factory_make("decodebin", nullptr);
+        if (key_frames) gui::gst::wait_for_key_frames(decodebin);
         sink_ = gst_element_factory_make("appsink", nullptr);
         g_object_set(sink_, "sync", FALSE, "max-buffers", 0, nullptr);
         if (sink_caps != nullptr) {
@@ -157,6 +163,113 @@ TEST(GstBaseTypeSource, DecodesEveryFrameOfAnH264Stream) {
         ++decoded;
     }
     EXPECT_EQ(decoded, frames.size());
+}
+
+// Holds the element's streaming thread at its pad, with the buffer it
+// took, until released.
+class Pad_hold {
+public:
+    explicit Pad_hold(GstElement* element) : pad_(gst_element_get_static_pad(element, "src")) {
+        probe_ = gst_pad_add_probe(pad_, GstPadProbeType(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_BUFFER),
+                                   &Pad_hold::on_blocked, this, nullptr);
+    }
+    ~Pad_hold() {
+        release();
+        gst_object_unref(pad_);
+    }
+    bool wait_until_held() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return held_; });
+    }
+    void release() {
+        if (probe_ != 0) gst_pad_remove_probe(pad_, std::exchange(probe_, 0));
+    }
+
+private:
+    static GstPadProbeReturn on_blocked(GstPad*, GstPadProbeInfo*, gpointer data) {
+        auto* self = static_cast<Pad_hold*>(data);
+        std::lock_guard lock(self->mutex_);
+        self->held_ = true;
+        self->changed_.notify_all();
+        return GST_PAD_PROBE_OK;
+    }
+
+    GstPad* pad_;
+    gulong probe_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+};
+
+std::string picture_of(GstSample* sample) {
+    GstMapInfo map;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    gst_buffer_map(buffer, &map, GST_MAP_READ);
+    std::string bytes(reinterpret_cast<const char*>(map.data), map.size);
+    gst_buffer_unmap(buffer, &map);
+    gst_sample_unref(sample);
+    return bytes;
+}
+
+// A frame replaced before the streaming thread took it is lost, and the
+// frames after it refer to a picture the decoder never got. The element
+// says data went missing, and the decoder then skips up to the next key
+// frame: every picture that comes out is one of the whole stream's.
+TEST(GstBaseTypeSource, FramesAfterALostOneWaitForTheNextKeyFrame) {
+    test::H264_frames encoder(320, 240, 20, "ball");  // key frames 0 and 10
+    const std::vector<std::string> frames = encoder.all();
+    ASSERT_EQ(frames.size(), 20u);
+    const auto message = [&](std::size_t i) { return video_message({{.buffer = frames[i], .width = 320, .height = 240}}); };
+
+    // The whole stream's pictures, one frame at a time.
+    std::vector<std::string> whole;
+    {
+        Gst_base_type_source source(lyr::Resource_query("?sink=video"), {});
+        source.receive_data(message(0));
+        Taken_counter taken(source.element().get());
+        Decode_pipeline decode(source.element().get(), nullptr, "video/x-raw", true);
+        for (std::size_t i = 1; i < frames.size(); ++i) {
+            ASSERT_TRUE(taken.wait_for(int(i)));
+            source.receive_data(message(i));
+        }
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            GstSample* sample = decode.pull();
+            ASSERT_NE(sample, nullptr) << "picture " << i;
+            whole.push_back(picture_of(sample));
+        }
+    }
+
+    Gst_base_type_source source(lyr::Resource_query("?sink=video"), {});
+    source.receive_data(message(0));
+    Taken_counter taken(source.element().get());
+    Decode_pipeline decode(source.element().get(), nullptr, "video/x-raw", true);
+    for (std::size_t i = 1; i < 4; ++i) {
+        ASSERT_TRUE(taken.wait_for(int(i)));
+        source.receive_data(message(i));
+    }
+    ASSERT_TRUE(taken.wait_for(4));
+    {
+        // Frame 4 taken and held at the pad; 5 waits and 6 replaces it.
+        Pad_hold hold(source.element().get());
+        source.receive_data(message(4));
+        ASSERT_TRUE(hold.wait_until_held());
+        source.receive_data(message(5));
+        source.receive_data(message(6));
+    }
+    for (std::size_t i = 7; i < frames.size(); ++i) {
+        ASSERT_TRUE(taken.wait_for(int(i) - 1));
+        source.receive_data(message(i));
+    }
+    std::vector<std::size_t> shown;
+    while (shown.empty() || shown.back() != frames.size() - 1) {
+        GstSample* sample = decode.pull();
+        ASSERT_NE(sample, nullptr) << "pictures so far: " << testing::PrintToString(shown);
+        const std::string picture = picture_of(sample);
+        const auto found = std::find(whole.begin(), whole.end(), picture);
+        ASSERT_NE(found, whole.end()) << "a broken picture after " << testing::PrintToString(shown);
+        shown.push_back(std::size_t(found - whole.begin()));
+    }
+    EXPECT_EQ(shown, (std::vector<std::size_t>{0, 1, 2, 3, 4, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
 }
 
 TEST(GstBaseTypeSource, TakesTheFirstItemOfARequestedStream) {

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <utility>
 
 #include <gmock/gmock.h>
@@ -15,6 +12,7 @@
 #include <gst/gst.h>
 
 #include "h264_frames.h"
+#include "support/counter.h"
 #include "support/temp_dir.h"
 #include "tavin/gui/gst/key_frame_wait.h"
 
@@ -32,37 +30,35 @@ std::string caps_text(GstCaps* caps) {
 }
 
 // Counts the buffers that leave the element, so frames can be offered one
-// at a time, each once the last one was taken.
+// at a time, each once the last one was taken. A holding probe keeps the
+// streaming thread at the pad, with the buffer it took, until released.
 class Taken_counter {
 public:
-    explicit Taken_counter(GstElement* element) : pad_(gst_element_get_static_pad(element, "src")) {
-        probe_ = gst_pad_add_probe(pad_, GST_PAD_PROBE_TYPE_BUFFER, &Taken_counter::on_buffer, this, nullptr);
+    enum class Mode { count, hold };
+    explicit Taken_counter(GstElement* element, Mode mode = Mode::count)
+        : pad_(gst_element_get_static_pad(element, "src")) {
+        const auto type = mode == Mode::hold ? GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_BUFFER
+                                             : GST_PAD_PROBE_TYPE_BUFFER;
+        probe_ = gst_pad_add_probe(pad_, GstPadProbeType(type), &Taken_counter::on_buffer, this, nullptr);
     }
     ~Taken_counter() {
-        gst_pad_remove_probe(pad_, probe_);
+        release();
         gst_object_unref(pad_);
     }
-    bool wait_for(int n) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return taken_ >= n; });
+    bool wait_for(int n) { return taken_.wait_for(n); }
+    void release() {
+        if (probe_ != 0) gst_pad_remove_probe(pad_, std::exchange(probe_, 0));
     }
 
 private:
     static GstPadProbeReturn on_buffer(GstPad*, GstPadProbeInfo*, gpointer data) {
-        auto* self = static_cast<Taken_counter*>(data);
-        // Notified under the lock: once a wait has seen the last buffer, its
-        // callback is done with the counter, which may then go.
-        std::lock_guard lock(self->mutex_);
-        ++self->taken_;
-        self->changed_.notify_all();
+        static_cast<Taken_counter*>(data)->taken_.add();
         return GST_PAD_PROBE_OK;
     }
 
     GstPad* pad_;
     gulong probe_ = 0;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int taken_ = 0;
+    test::Counter taken_;
 };
 
 // element ! queue ! decodebin ! (convert) ! appsink; with `key_frames`,
@@ -165,52 +161,6 @@ TEST(GstBaseTypeSource, DecodesEveryFrameOfAnH264Stream) {
     EXPECT_EQ(decoded, frames.size());
 }
 
-// Holds the element's streaming thread at its pad, with the buffer it
-// took, until released.
-class Pad_hold {
-public:
-    explicit Pad_hold(GstElement* element) : pad_(gst_element_get_static_pad(element, "src")) {
-        probe_ = gst_pad_add_probe(pad_, GstPadProbeType(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_BUFFER),
-                                   &Pad_hold::on_blocked, this, nullptr);
-    }
-    ~Pad_hold() {
-        release();
-        gst_object_unref(pad_);
-    }
-    bool wait_until_held() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return held_; });
-    }
-    void release() {
-        if (probe_ != 0) gst_pad_remove_probe(pad_, std::exchange(probe_, 0));
-    }
-
-private:
-    static GstPadProbeReturn on_blocked(GstPad*, GstPadProbeInfo*, gpointer data) {
-        auto* self = static_cast<Pad_hold*>(data);
-        std::lock_guard lock(self->mutex_);
-        self->held_ = true;
-        self->changed_.notify_all();
-        return GST_PAD_PROBE_OK;
-    }
-
-    GstPad* pad_;
-    gulong probe_ = 0;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool held_ = false;
-};
-
-std::string picture_of(GstSample* sample) {
-    GstMapInfo map;
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    gst_buffer_map(buffer, &map, GST_MAP_READ);
-    std::string bytes(reinterpret_cast<const char*>(map.data), map.size);
-    gst_buffer_unmap(buffer, &map);
-    gst_sample_unref(sample);
-    return bytes;
-}
-
 // A frame replaced before the streaming thread took it is lost, and the
 // frames after it refer to a picture the decoder never got. The element
 // says data went missing, and the decoder then skips up to the next key
@@ -235,7 +185,7 @@ TEST(GstBaseTypeSource, FramesAfterALostOneWaitForTheNextKeyFrame) {
         for (std::size_t i = 0; i < frames.size(); ++i) {
             GstSample* sample = decode.pull();
             ASSERT_NE(sample, nullptr) << "picture " << i;
-            whole.push_back(picture_of(sample));
+            whole.push_back(test::take_bytes(sample));
         }
     }
 
@@ -250,9 +200,9 @@ TEST(GstBaseTypeSource, FramesAfterALostOneWaitForTheNextKeyFrame) {
     ASSERT_TRUE(taken.wait_for(4));
     {
         // Frame 4 taken and held at the pad; 5 waits and 6 replaces it.
-        Pad_hold hold(source.element().get());
+        Taken_counter hold(source.element().get(), Taken_counter::Mode::hold);
         source.receive_data(message(4));
-        ASSERT_TRUE(hold.wait_until_held());
+        ASSERT_TRUE(hold.wait_for(1));
         source.receive_data(message(5));
         source.receive_data(message(6));
     }
@@ -264,7 +214,7 @@ TEST(GstBaseTypeSource, FramesAfterALostOneWaitForTheNextKeyFrame) {
     while (shown.empty() || shown.back() != frames.size() - 1) {
         GstSample* sample = decode.pull();
         ASSERT_NE(sample, nullptr) << "pictures so far: " << testing::PrintToString(shown);
-        const std::string picture = picture_of(sample);
+        const std::string picture = test::take_bytes(sample);
         const auto found = std::find(whole.begin(), whole.end(), picture);
         ASSERT_NE(found, whole.end()) << "a broken picture after " << testing::PrintToString(shown);
         shown.push_back(std::size_t(found - whole.begin()));

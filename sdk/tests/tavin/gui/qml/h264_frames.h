@@ -21,6 +21,17 @@
 
 namespace tavin::test {
 
+// The bytes of a sample's buffer; the sample is released.
+inline std::string take_bytes(GstSample* sample) {
+    GstMapInfo map;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    gst_buffer_map(buffer, &map, GST_MAP_READ);
+    std::string bytes(reinterpret_cast<const char*>(map.data), map.size);
+    gst_buffer_unmap(buffer, &map);
+    gst_sample_unref(sample);
+    return bytes;
+}
+
 class H264_frames {
 public:
     // count < 0: a live, endless stream.
@@ -49,13 +60,7 @@ public:
     std::optional<std::string> next() {
         GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 5 * GST_SECOND);
         if (sample == nullptr) return std::nullopt;
-        GstMapInfo map;
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
-        gst_buffer_map(buffer, &map, GST_MAP_READ);
-        std::string bytes(reinterpret_cast<const char*>(map.data), map.size);
-        gst_buffer_unmap(buffer, &map);
-        gst_sample_unref(sample);
-        return bytes;
+        return take_bytes(sample);
     }
 
     std::vector<std::string> all() {

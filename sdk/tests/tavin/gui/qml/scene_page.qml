@@ -15,6 +15,7 @@ Rectangle {
     readonly property var scenes: setup && setup.scenes ? setup.scenes : null
     readonly property int cameraCount: store.camerasArray.length
     property int boundCount: 0
+    readonly property int camerasLeft: store.initializingCameras.todo
 
     QtObject {
         id: store

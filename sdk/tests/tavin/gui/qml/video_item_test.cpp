@@ -902,13 +902,17 @@ TEST_F(VideoControllerSetupTest, BoundCamerasShowTheStreamInTheScene) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     video().set_root_item(qvariant_cast<QQuickItem*>(page->property("textures")));
     deliver({{pbc::PROJECTION_SETUP, setup_json("cameras", "?sink=video out"), "cameras"}});
-    // Deadlines for a thread-checked build on a loaded machine, where the
-    // loader's rounds take seconds.
+    // Deadlines for a thread-checked build on a loaded machine: this thread
+    // draws the scene between the loader's rounds (the basic render loop),
+    // and there a frame of the scene takes 1 to 3 s; each of the four
+    // rounds waits for one to three of them.
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("cameraCount").toInt() == 3; }, 20000));
     QMetaObject::invokeMethod(page, "bind");
     auto* stream = qobject_cast<Video_item*>(video().getSource("?sink=video out"));
     ASSERT_NE(stream, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("boundCount").toInt() == 3; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("boundCount").toInt() == 3; }, 90000))
+        << "bound " << page->property("boundCount").toInt() << ", cameras left "
+        << page->property("camerasLeft").toInt();
     for (auto* camera : display()->findChildren<prj::qt::model::QCamera*>())
         EXPECT_EQ(camera->getSource(), stream) << camera->getSourceQuery().toStdString();
     const QString shots = QString(TAVIN_BINARY_DIR) + "/screenshots";

@@ -169,9 +169,9 @@ int main(int argc, char** argv) {
 
     const fs::path dir = fs::temp_directory_path() / ("recorder_bench." + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::fprintf(stderr, "load average %s\n", tavin::bench::load_average().c_str());
     std::optional<tavin::bench::Busy_machine> busy_machine;
     if (busy) busy_machine.emplace();
+    tavin::bench::print_mode(busy, busy_machine ? busy_machine->threads() : 0);
     const double baseline = baseline_fps(dir / "baseline.mp4");
     const double ours = ours_fps(dir / "ours.mp4", recursive, busy);
     busy_machine.reset();

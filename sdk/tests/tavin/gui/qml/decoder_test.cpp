@@ -88,34 +88,36 @@ bool has_element(GstElement* pipeline, const char* name) {
     return true;
 }
 
-// Names of every element below the bin.
-std::string names_below(GstElement* bin) {
-    std::string names;
+// Calls `visit` with every element below the bin, at any depth.
+template <typename Visit>
+void for_each_below(GstElement* bin, Visit visit) {
     GstIterator* it = gst_bin_iterate_recurse(GST_BIN(bin));
     GValue item = G_VALUE_INIT;
     while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        names += GST_ELEMENT_NAME(GST_ELEMENT(g_value_get_object(&item)));
-        names += " ";
+        visit(GST_ELEMENT(g_value_get_object(&item)));
         g_value_reset(&item);
     }
     g_value_unset(&item);
     gst_iterator_free(it);
+}
+
+// Names of every element below the bin.
+std::string names_below(GstElement* bin) {
+    std::string names;
+    for_each_below(bin, [&](GstElement* element) {
+        names += GST_ELEMENT_NAME(element);
+        names += " ";
+    });
     return names;
 }
 
 // Factory names of every element below the bin.
 std::vector<std::string> factories_below(GstElement* bin) {
     std::vector<std::string> names;
-    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(bin));
-    GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        auto* element = GST_ELEMENT(g_value_get_object(&item));
+    for_each_below(bin, [&](GstElement* element) {
         if (GstElementFactory* factory = gst_element_get_factory(element))
             names.emplace_back(GST_OBJECT_NAME(factory));
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
+    });
     return names;
 }
 
@@ -123,20 +125,13 @@ std::vector<std::string> factories_below(GstElement* bin) {
 // frame when it starts between key frames or data went missing.
 bool waits_for_key_frames(GstElement* bin, const char* factory) {
     bool waits = false;
-    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(bin));
-    GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        auto* element = GST_ELEMENT(g_value_get_object(&item));
+    for_each_below(bin, [&](GstElement* element) {
         GstElementFactory* made_by = gst_element_get_factory(element);
-        if (made_by != nullptr && std::string_view(GST_OBJECT_NAME(made_by)) == factory) {
-            gboolean value = FALSE;
-            g_object_get(element, "automatic-request-sync-points", &value, nullptr);
-            waits = value;
-        }
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
+        if (made_by == nullptr || std::string_view(GST_OBJECT_NAME(made_by)) != factory) return;
+        gboolean value = FALSE;
+        g_object_get(element, "automatic-request-sync-points", &value, nullptr);
+        waits = value;
+    });
     return waits;
 }
 
